@@ -1,0 +1,92 @@
+// Split the data codewords into blocks, add each block's error-correction
+// codewords and interleave: data column by column, then EC the same way.
+#include <algorithm>
+
+#include "VelmarQREncoder.h"
+
+namespace velmar {
+
+bool TEncoder::ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataBytes, int32_t NumRSBlocks,
+                                 int32_t BlockID, int32_t& NumDataBytesInBlock,
+                                 int32_t& NumECBytesInBlock) {
+  if (NumRSBlocks <= 0 || BlockID < 0 || BlockID >= NumRSBlocks) {
+    FEncoderError = true;
+    return false;
+  }
+  const int32_t blocksInGroup2 = NumTotalBytes % NumRSBlocks;
+  const int32_t blocksInGroup1 = NumRSBlocks - blocksInGroup2;
+  const int32_t totalInGroup1 = NumTotalBytes / NumRSBlocks;
+  const int32_t totalInGroup2 = totalInGroup1 + 1;
+  const int32_t dataInGroup1 = NumDataBytes / NumRSBlocks;
+  const int32_t dataInGroup2 = dataInGroup1 + 1;
+  const int32_t ecInGroup1 = totalInGroup1 - dataInGroup1;
+  const int32_t ecInGroup2 = totalInGroup2 - dataInGroup2;
+  if (ecInGroup1 != ecInGroup2 || blocksInGroup1 + blocksInGroup2 != NumRSBlocks ||
+      (dataInGroup1 + ecInGroup1) * blocksInGroup1 + (dataInGroup2 + ecInGroup2) * blocksInGroup2 !=
+          NumTotalBytes) {
+    FEncoderError = true;
+    return false;
+  }
+  if (BlockID < blocksInGroup1) {
+    NumDataBytesInBlock = dataInGroup1;
+    NumECBytesInBlock = ecInGroup1;
+  } else {
+    NumDataBytesInBlock = dataInGroup2;
+    NumECBytesInBlock = ecInGroup2;
+  }
+  return true;
+}
+
+TByteArray TEncoder::ComputeECBytes(const TByteArray& DataBytes, int32_t NumECBytesInBlock) {
+  const int32_t ecBytes = std::max(0, NumECBytesInBlock);
+  TIntegerArray toEncode(DataBytes.size() + static_cast<size_t>(ecBytes), 0);
+  std::copy(DataBytes.begin(), DataBytes.end(), toEncode.begin());
+  {
+    // The field owns the encoder's polynomials: it must outlive the encoder.
+    const auto field = TGenericGF::CreateQRCodeField256();
+    TReedSolomonEncoder encoder(field.get());
+    encoder.Encode(toEncode, ecBytes);
+  }
+  TByteArray ec(static_cast<size_t>(ecBytes));
+  for (size_t i = 0; i < ec.size(); ++i)
+    ec[i] = static_cast<uint8_t>(toEncode[DataBytes.size() + i] & 0xFF);
+  return ec;
+}
+
+void TEncoder::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes, int32_t NumDataBytes,
+                                int32_t NumRSBlocks, TBitArray& Result) {
+  if (Bits.GetSizeInBytes() != NumDataBytes || NumRSBlocks <= 0) {
+    FEncoderError = true;
+    return;
+  }
+  std::vector<TBlockPair> blocks;
+  blocks.reserve(static_cast<size_t>(NumRSBlocks));
+  int32_t dataOffset = 0;
+  size_t maxData = 0;
+  size_t maxEC = 0;
+  for (int32_t i = 0; i < NumRSBlocks; ++i) {
+    int32_t numData = 0;
+    int32_t numEC = 0;
+    if (!ComputeBlockSizes(NumTotalBytes, NumDataBytes, NumRSBlocks, i, numData, numEC)) continue;
+    TByteArray data(static_cast<size_t>(std::max(0, numData)));
+    Bits.ToBytes(8 * dataOffset, data, 0, numData);
+    TByteArray ec = ComputeECBytes(data, numEC);
+    maxData = std::max(maxData, data.size());
+    maxEC = std::max(maxEC, ec.size());
+    blocks.emplace_back(std::move(data), std::move(ec));
+    dataOffset += numData;
+  }
+  if (dataOffset != NumDataBytes) {
+    FEncoderError = true;
+    return;
+  }
+  for (size_t i = 0; i < maxData; ++i)
+    for (const TBlockPair& b : blocks)
+      if (i < b.GetDataBytes().size()) Result.AppendBits(b.GetDataBytes()[i], 8);
+  for (size_t i = 0; i < maxEC; ++i)
+    for (const TBlockPair& b : blocks)
+      if (i < b.GetErrorCorrectionBytes().size()) Result.AppendBits(b.GetErrorCorrectionBytes()[i], 8);
+  if (Result.GetSizeInBytes() != NumTotalBytes) FEncoderError = true;
+}
+
+}  // namespace velmar

@@ -1,0 +1,104 @@
+// The matrix builder's first steps: empty every cell, then lay the finder
+// patterns with their separators, the dark module, the alignment patterns
+// and the timing patterns.
+#include "VelmarQREncoder.h"
+
+namespace velmar {
+
+namespace {
+
+constexpr uint8_t kFinderPattern[7 * 7] = {
+    1, 1, 1, 1, 1, 1, 1,  //
+    1, 0, 0, 0, 0, 0, 1,  //
+    1, 0, 1, 1, 1, 0, 1,  //
+    1, 0, 1, 1, 1, 0, 1,  //
+    1, 0, 1, 1, 1, 0, 1,  //
+    1, 0, 0, 0, 0, 0, 1,  //
+    1, 1, 1, 1, 1, 1, 1,  //
+};
+
+constexpr uint8_t kAlignmentPattern[5 * 5] = {
+    1, 1, 1, 1, 1,  //
+    1, 0, 0, 0, 1,  //
+    1, 0, 1, 0, 1,  //
+    1, 0, 0, 0, 1,  //
+    1, 1, 1, 1, 1,  //
+};
+
+constexpr uint8_t kSeparator[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+
+bool IsUnset(int32_t Value) { return Value == -1; }
+
+}  // namespace
+
+void TMatrixUtil::ResetMatrix(TByteMatrix& Matrix) { Matrix.Clear(TByteMatrix::Empty); }
+
+void TMatrixUtil::PlaceFunctionPatterns(int32_t Version, TByteMatrix& Matrix) {
+  PlaceFindersAndSeparators(Matrix);
+  PlaceDarkModule(Matrix);
+  PlaceAlignmentPatterns(Version, Matrix);
+  PlaceTimingPatterns(Matrix);
+}
+
+// A fixed block goes only onto empty cells; the first occupied cell is a
+// fault, and the rest of that block is abandoned.
+void TMatrixUtil::PlaceBlock(int32_t X, int32_t Y, int32_t W, int32_t H, const uint8_t* Cells,
+                             TByteMatrix& Matrix) {
+  for (int32_t dy = 0; dy < H; ++dy) {
+    for (int32_t dx = 0; dx < W; ++dx) {
+      if (!IsUnset(Matrix.Get(X + dx, Y + dy))) {
+        FMatrixUtilError = true;
+        return;
+      }
+      Matrix.SetInteger(X + dx, Y + dy, Cells[dy * W + dx]);
+    }
+  }
+}
+
+void TMatrixUtil::PlaceFindersAndSeparators(TByteMatrix& Matrix) {
+  const int32_t n = Matrix.Width();
+  PlaceBlock(0, 0, 7, 7, kFinderPattern, Matrix);
+  PlaceBlock(n - 7, 0, 7, 7, kFinderPattern, Matrix);
+  PlaceBlock(0, n - 7, 7, 7, kFinderPattern, Matrix);
+  PlaceBlock(0, 7, 8, 1, kSeparator, Matrix);
+  PlaceBlock(n - 8, 7, 8, 1, kSeparator, Matrix);
+  PlaceBlock(0, n - 8, 8, 1, kSeparator, Matrix);
+  PlaceBlock(7, 0, 1, 7, kSeparator, Matrix);
+  PlaceBlock(n - 8, 0, 1, 7, kSeparator, Matrix);
+  PlaceBlock(7, n - 7, 1, 7, kSeparator, Matrix);
+}
+
+void TMatrixUtil::PlaceDarkModule(TByteMatrix& Matrix) {
+  const int32_t n = Matrix.Height();
+  if (Matrix.Get(8, n - 8) == 0) {
+    FMatrixUtilError = true;
+    return;
+  }
+  Matrix.SetInteger(8, n - 8, 1);
+}
+
+void TMatrixUtil::PlaceAlignmentPatterns(int32_t Version, TByteMatrix& Matrix) {
+  if (Version < 2) return;
+  const int16_t* centers = AlignmentCentersRow(Version);
+  for (int32_t i = 0; i < 7; ++i) {
+    const int32_t y = centers[i];
+    if (y < 0) continue;
+    for (int32_t j = 0; j < 7; ++j) {
+      const int32_t x = centers[j];
+      if (x < 0) continue;
+      // Centres on a finder pattern are already taken and are skipped.
+      if (IsUnset(Matrix.Get(x, y))) PlaceBlock(x - 2, y - 2, 5, 5, kAlignmentPattern, Matrix);
+    }
+  }
+}
+
+void TMatrixUtil::PlaceTimingPatterns(TByteMatrix& Matrix) {
+  const int32_t n = Matrix.Width();
+  for (int32_t i = 8; i < n - 8; ++i) {
+    const int32_t bit = (i + 1) % 2;
+    if (IsUnset(Matrix.Get(i, 6))) Matrix.SetInteger(i, 6, bit);
+    if (IsUnset(Matrix.Get(6, i))) Matrix.SetInteger(6, i, bit);
+  }
+}
+
+}  // namespace velmar

@@ -1,0 +1,177 @@
+// GF(256) with the QR Code primitive polynomial, and polynomials over it.
+#include <algorithm>
+
+#include "VelmarQREncoder.h"
+
+namespace velmar {
+
+// ---------------------------------------------------------------- field
+
+TGenericGF::TGenericGF(int32_t Primitive, int32_t Size, int32_t B)
+    : FSize(Size), FPrimitive(Primitive), FGeneratorBase(B) {}
+
+TGenericGF::~TGenericGF() = default;  // FPolyList frees each polynomial once
+
+std::unique_ptr<TGenericGF> TGenericGF::CreateQRCodeField256() {
+  return std::make_unique<TGenericGF>(0x011D, 256, 0);
+}
+
+void TGenericGF::BuildTables() {
+  if (FSize < 2) FSize = 2;
+  FExpTable.assign(static_cast<size_t>(FSize), 0);
+  FLogTable.assign(static_cast<size_t>(FSize), 0);
+  int32_t x = 1;
+  for (int32_t i = 0; i < FSize; ++i) {
+    FExpTable[static_cast<size_t>(i)] = x;
+    x <<= 1;
+    if (x >= FSize) x = (x ^ FPrimitive) & (FSize - 1);
+  }
+  for (int32_t i = 0; i < FSize - 1; ++i)
+    FLogTable[static_cast<size_t>(FExpTable[static_cast<size_t>(i)])] = i;
+  FInitialized = true;
+  FZero = TGenericGFPoly::Create(this, {0});
+  FOne = TGenericGFPoly::Create(this, {1});
+}
+
+int32_t TGenericGF::Exp(int32_t A) {
+  EnsureTables();
+  if (A < 0 || A >= FSize) return 0;
+  return FExpTable[static_cast<size_t>(A)];
+}
+
+int32_t TGenericGF::Log(int32_t A) {
+  EnsureTables();
+  if (A <= 0 || A >= FSize) return 0;
+  return FLogTable[static_cast<size_t>(A)];
+}
+
+int32_t TGenericGF::Inverse(int32_t A) {
+  EnsureTables();
+  if (A <= 0 || A >= FSize) return 0;
+  return FExpTable[static_cast<size_t>(FSize - 1 - FLogTable[static_cast<size_t>(A)])];
+}
+
+int32_t TGenericGF::Multiply(int32_t A, int32_t B) {
+  EnsureTables();
+  if (A <= 0 || B <= 0 || A >= FSize || B >= FSize) return 0;
+  return FExpTable[static_cast<size_t>(
+      (FLogTable[static_cast<size_t>(A)] + FLogTable[static_cast<size_t>(B)]) % (FSize - 1))];
+}
+
+TGenericGFPoly* TGenericGF::GetZero() {
+  EnsureTables();
+  return FZero;
+}
+
+TGenericGFPoly* TGenericGF::BuildMonomial(int32_t Degree, int32_t Coefficient) {
+  EnsureTables();
+  if (Degree < 0) return nullptr;
+  if (Coefficient == 0) return FZero;
+  TIntegerArray c(static_cast<size_t>(Degree) + 1, 0);
+  c[0] = Coefficient;
+  return TGenericGFPoly::Create(this, std::move(c));
+}
+
+// ---------------------------------------------------------------- polynomial
+
+TGenericGFPoly::TGenericGFPoly(TGenericGF* AField, TIntegerArray ACoefficients)
+    : FField(AField), FCoefficients(std::move(ACoefficients)) {}
+
+TGenericGFPoly* TGenericGFPoly::Create(TGenericGF* AField, TIntegerArray ACoefficients) {
+  if (AField == nullptr) return nullptr;
+  if (ACoefficients.empty()) ACoefficients.push_back(0);
+  if (ACoefficients.size() > 1 && ACoefficients[0] == 0) {
+    const auto first = std::find_if(ACoefficients.begin() + 1, ACoefficients.end(),
+                                    [](int32_t c) { return c != 0; });
+    if (first == ACoefficients.end()) {
+      AField->EnsureTables();
+      ACoefficients.assign(1, 0);
+    } else {
+      ACoefficients.erase(ACoefficients.begin(), first);
+    }
+  }
+  AField->FPolyList.push_back(
+      std::unique_ptr<TGenericGFPoly>(new TGenericGFPoly(AField, std::move(ACoefficients))));
+  return AField->FPolyList.back().get();
+}
+
+int32_t TGenericGFPoly::GetCoefficient(int32_t Degree) const {
+  if (Degree < 0 || Degree > GetDegree()) return 0;
+  return FCoefficients[FCoefficients.size() - 1 - static_cast<size_t>(Degree)];
+}
+
+TGenericGFPoly* TGenericGFPoly::AddOrSubtract(TGenericGFPoly* Other) {
+  if (Other == nullptr || Other->FField != FField) return nullptr;
+  if (IsZero()) return Other;
+  if (Other->IsZero()) return this;
+  const TIntegerArray* smaller = &FCoefficients;
+  const TIntegerArray* larger = &Other->FCoefficients;
+  if (larger->size() < smaller->size()) std::swap(smaller, larger);
+  TIntegerArray sum(*larger);
+  const size_t d = larger->size() - smaller->size();
+  for (size_t i = d; i < larger->size(); ++i) sum[i] = (*smaller)[i - d] ^ (*larger)[i];
+  return Create(FField, std::move(sum));
+}
+
+TGenericGFPoly* TGenericGFPoly::Multiply(TGenericGFPoly* Other) {
+  if (Other == nullptr || Other->FField != FField) return nullptr;
+  if (IsZero() || Other->IsZero()) return FField->GetZero();
+  const TIntegerArray& a = FCoefficients;
+  const TIntegerArray& b = Other->FCoefficients;
+  TIntegerArray product(a.size() + b.size() - 1, 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == 0) continue;
+    for (size_t j = 0; j < b.size(); ++j) product[i + j] ^= FField->Multiply(a[i], b[j]);
+  }
+  return Create(FField, std::move(product));
+}
+
+TGenericGFPoly* TGenericGFPoly::MultiplyByMonomial(int32_t Degree, int32_t Coefficient) {
+  if (Degree < 0) return nullptr;
+  if (Coefficient == 0) return FField->GetZero();
+  TIntegerArray product(FCoefficients.size() + static_cast<size_t>(Degree), 0);
+  for (size_t i = 0; i < FCoefficients.size(); ++i)
+    product[i] = FField->Multiply(FCoefficients[i], Coefficient);
+  return Create(FField, std::move(product));
+}
+
+TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
+  if (Other == nullptr || Other->FField != FField || Other->IsZero()) return {};
+  TGenericGF* field = FField;
+  field->EnsureTables();
+  const int32_t otherDegree = Other->GetDegree();
+  if (IsZero() || GetDegree() < otherDegree) return {field->GetZero(), this};
+
+  // Long division in place: each step clears the remainder's leading term by
+  // subtracting scale * x^difference * Other, exactly as term-by-term
+  // division does, without building the intermediate polynomials.
+  const TIntegerArray& exp = field->FExpTable;
+  const TIntegerArray& log = field->FLogTable;
+  const int32_t order = field->FSize - 1;
+  const TIntegerArray& divisor = Other->FCoefficients;
+  const int32_t logInverse = order - log[static_cast<size_t>(divisor[0])];
+
+  // Logs of the divisor's coefficients, -1 for zero coefficients.
+  TIntegerArray divisorLog(divisor.size());
+  for (size_t j = 0; j < divisor.size(); ++j)
+    divisorLog[j] = divisor[j] == 0 ? -1 : log[static_cast<size_t>(divisor[j])];
+
+  TIntegerArray rem(FCoefficients);
+  const size_t steps = rem.size() - divisor.size() + 1;
+  TIntegerArray quotient(steps, 0);
+  for (size_t i = 0; i < steps; ++i) {
+    const int32_t lead = rem[i];
+    if (lead == 0) continue;
+    const int32_t logScale = (log[static_cast<size_t>(lead)] + logInverse) % order;
+    quotient[i] = exp[static_cast<size_t>(logScale)];
+    for (size_t j = 0; j < divisor.size(); ++j) {
+      if (divisorLog[j] < 0) continue;
+      rem[i + j] ^= exp[static_cast<size_t>((divisorLog[j] + logScale) % order)];
+    }
+  }
+  TIntegerArray remainder(rem.begin() + static_cast<ptrdiff_t>(steps), rem.end());
+  if (remainder.empty()) remainder.push_back(0);
+  return {Create(field, std::move(quotient)), Create(field, std::move(remainder))};
+}
+
+}  // namespace velmar

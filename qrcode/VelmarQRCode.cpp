@@ -1,0 +1,56 @@
+#include "VelmarQRCode.h"
+
+namespace velmar {
+
+void GenerateGrid(const std::u16string& Text, int32_t Encoding, T2DBooleanArray& Grid) {
+  TErrorCorrectionLevel level = TErrorCorrectionLevel::L();
+  TEncoder encoder;
+  TQRCode record;
+  encoder.BuildSymbol(Text, Encoding, level, record);
+  const TByteMatrix* matrix = record.Matrix();
+  if (matrix == nullptr) return;
+  const int32_t n = matrix->Height();
+  Grid.assign(static_cast<size_t>(n), std::vector<bool>(static_cast<size_t>(n), false));
+  for (int32_t y = 0; y < n; ++y) {
+    const uint8_t* row = matrix->Row(y);
+    for (int32_t x = 0; x < n && x < matrix->Width(); ++x)
+      Grid[static_cast<size_t>(x)][static_cast<size_t>(y)] = row[x] == 1;
+  }
+}
+
+void TVelmarQRCode::SetData(const std::u16string& Value) {
+  if (Value == FData) return;
+  FData = Value;
+  RegenerateSymbol();
+}
+
+void TVelmarQRCode::SetEncoding(TQRCodeEncoding Value) {
+  if (Value == FEncoding) return;
+  FEncoding = Value;
+  RegenerateSymbol();
+}
+
+void TVelmarQRCode::SetQuietZone(int32_t Value) {
+  if (Value == FQuietZone || Value < 0 || Value > 100) return;
+  FQuietZone = Value;
+  RegenerateSymbol();
+}
+
+void TVelmarQRCode::RegenerateSymbol() {
+  T2DBooleanArray grid;
+  GenerateGrid(FData, FEncoding, grid);
+  FElements = std::move(grid);
+  FRows = FColumns = static_cast<int32_t>(FElements.size()) + 2 * FQuietZone;
+  ++FRegenerations;
+}
+
+bool TVelmarQRCode::GetIsBlack(int32_t Row, int32_t Column) const {
+  const int64_t r = static_cast<int64_t>(Row) - FQuietZone;
+  const int64_t c = static_cast<int64_t>(Column) - FQuietZone;
+  if (r < 0 || c < 0) return false;
+  if (r >= FRows - 2 * FQuietZone || c >= FColumns - 2 * FQuietZone) return false;
+  const auto& column = FElements[static_cast<size_t>(c)];
+  return static_cast<size_t>(r) < column.size() && column[static_cast<size_t>(r)];
+}
+
+}  // namespace velmar
