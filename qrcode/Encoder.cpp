@@ -5,8 +5,10 @@ namespace velmar {
 
 void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
                            const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
+  // An ordinal outside the enumeration is an option no stage knows: byte
+  // mode with no bytes, as for any unknown option.
   TQRCodeEncoding encoding =
-      (Encoding >= qrAuto && Encoding <= qrShiftJIS) ? static_cast<TQRCodeEncoding>(Encoding) : qrAuto;
+      static_cast<TQRCodeEncoding>((Encoding >= 0 && Encoding <= 0xFF) ? Encoding : 0xFF);
 
   TBitArray dataBits;
   TBitArray headerBits;
