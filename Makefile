@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test unit-test
+.PHONY: deps configure build run test unit-test bench
 
 deps:
 	bash scripts/install-deps.sh
@@ -21,3 +21,13 @@ test: unit-test
 
 unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# Benchmarks side by side with libqrencode and qrcodegen, in a Release build
+# of their own; each program ends with its ratio table.
+BENCH_BUILD ?= build-bench
+BENCH_ARGS ?=
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench encode_once $(if $(wildcard app/CMakeLists.txt),keystroke_bench)
+	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
+	$(if $(wildcard app/CMakeLists.txt),$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS))

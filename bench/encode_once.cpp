@@ -1,0 +1,35 @@
+// BuildSymbol of the benchmark text, for peak-memory measurements and
+// instruction profiles:
+//   encode_once [size] [latin1|shiftjis|none] [repeat]
+// "none" builds the text and stops, which gives the process's baseline;
+// repeat (default 1) runs that many encodings one after another.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "BenchInputs.h"
+#include "VelmarQREncoder.h"
+
+int main(int argc, char** argv) {
+  const int size = argc > 1 ? std::atoi(argv[1]) : 2953;
+  const char* how = argc > 2 ? argv[2] : "latin1";
+  const std::u16string text = tavrik_bench::Widen(tavrik_bench::PrintableAscii(size));
+  if (std::strcmp(how, "none") == 0) {
+    std::printf("%zu code units, not encoded\n", text.size());
+    return 0;
+  }
+  const auto encoding = std::strcmp(how, "shiftjis") == 0 ? velmar::qrShiftJIS : velmar::qrISO88591;
+  const int repeat = argc > 3 ? std::atoi(argv[3]) : 1;
+  for (int i = 1; i < repeat; ++i) {
+    velmar::TEncoder encoder;
+    velmar::TQRCode record;
+    encoder.BuildSymbol(text, encoding, velmar::TErrorCorrectionLevel::L(), record);
+  }
+  velmar::TEncoder encoder;
+  velmar::TQRCode record;
+  encoder.BuildSymbol(text, encoding, velmar::TErrorCorrectionLevel::L(), record);
+  std::printf("%zu code units: version %d, mask %d\n", text.size(), record.Version(),
+              record.MaskPattern());
+  return record.Matrix() != nullptr ? 0 : 1;
+}
