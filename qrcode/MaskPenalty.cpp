@@ -3,14 +3,32 @@
 // The rules run on the matrix packed into bit rows (bit x of a row is the
 // cell in column x, set for a dark cell), so that every rule compares 64
 // cells per operation: runs, blocks and finder-like patterns become
-// shifts, ands and population counts. Cells are expected to be 0 or 1, as
-// in every finished matrix.
+// shifts, ands and population counts. Rows of up to 192 cells (a version-40
+// symbol has 177) are a fixed number of words that the compiler unrolls;
+// wider matrices, which no symbol has, are scored cell by cell. Cells are
+// expected to be 0 or 1, as in every finished matrix; any other value
+// counts as light.
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "VelmarQREncoder.h"
+
+// Every helper below is inlined into the few entry points, so that where the
+// entry points are compiled twice (with and without the popcnt instruction,
+// chosen once at load time) the counts use the instruction when the CPU has
+// it. Baseline x86-64 has no popcnt, and a call into libgcc per word costs
+// more than the rule itself.
+#define VELMAR_INLINE inline __attribute__((always_inline))
+#if defined(__x86_64__) && defined(__linux__) && !defined(__clang__) && \
+    !defined(__POPCNT__) && !defined(__SANITIZE_ADDRESS__)
+#define VELMAR_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define VELMAR_POPCNT_CLONES
+#endif
 
 namespace velmar {
 
@@ -18,252 +36,365 @@ namespace {
 
 using Word = uint64_t;
 
-class BitRows {
- public:
-  explicit BitRows(TByteMatrix& matrix)
-      : w_(matrix.Width()), h_(matrix.Height()), words_((w_ + 63) / 64) {
-    bits_.assign(static_cast<size_t>(h_) * static_cast<size_t>(words_), 0);
-    const T2DByteArray rows = matrix.GetArray();
-    for (int32_t y = 0; y < h_; ++y) {
-      const uint8_t* cells = rows[y];
-      Word* out = Row(y);
-      for (int32_t x = 0; x < w_; ++x)
-        out[x >> 6] |= static_cast<Word>(cells[x] == 1) << (x & 63);
+VELMAR_INLINE int32_t Pop(Word w) { return __builtin_popcountll(w); }
+
+// ---------------------------------------------------------------- packing
+
+// Bit i set where byte i of the eight cells in v is 1.
+VELMAR_INLINE Word DarkOf8(uint64_t v) {
+  const uint64_t x = v ^ 0x0101010101010101ULL;  // zero bytes where the cell is 1
+  const uint64_t high = 0x7F7F7F7F7F7F7F7FULL;
+  const uint64_t zero = ~(((x & high) + high) | x) & 0x8080808080808080ULL;
+  return ((zero >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+VELMAR_INLINE void PackRow(const uint8_t* cells, int32_t width, Word* out, int32_t words) {
+  for (int32_t i = 0; i < words; ++i) out[i] = 0;
+  int32_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 8 <= width; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, cells + x, sizeof v);
+      out[x >> 6] |= DarkOf8(v) << (x & 63);
     }
+  }
+  for (; x < width; ++x) out[x >> 6] |= static_cast<Word>(cells[x] == 1) << (x & 63);
+}
+
+// ---------------------------------------------------------------- fixed rows
+
+// One row of W words; bit x of the row is bit x % 64 of word x / 64.
+template <int W>
+struct Line {
+  Word w[W];
+};
+
+template <int W>
+VELMAR_INLINE Line<W> Load(const Word* p) {
+  Line<W> l;
+  for (int i = 0; i < W; ++i) l.w[i] = p[i];
+  return l;
+}
+
+// out[x] = a[x - k], 0 < k < 64
+template <int W>
+VELMAR_INLINE Line<W> Up(const Line<W>& a, int k) {
+  Line<W> o;
+  for (int i = 0; i < W; ++i) o.w[i] = (a.w[i] << k) | (i > 0 ? a.w[i - 1] >> (64 - k) : 0);
+  return o;
+}
+
+// out[x] = a[x + k], 0 < k < 64
+template <int W>
+VELMAR_INLINE Line<W> Down(const Line<W>& a, int k) {
+  Line<W> o;
+  for (int i = 0; i < W; ++i) o.w[i] = (a.w[i] >> k) | (i + 1 < W ? a.w[i + 1] << (64 - k) : 0);
+  return o;
+}
+
+// Bits lo..hi set (none when hi < lo).
+template <int W>
+VELMAR_INLINE Line<W> Range(int32_t lo, int32_t hi) {
+  Line<W> o;
+  for (int i = 0; i < W; ++i) {
+    const int32_t a = std::max(lo, 64 * i);
+    const int32_t b = std::min(hi, 64 * i + 63);
+    if (a > b) {
+      o.w[i] = 0;
+    } else {
+      const int32_t n = b - a + 1;
+      o.w[i] = (n == 64 ? ~Word{0} : ((Word{1} << n) - 1)) << (a - 64 * i);
+    }
+  }
+  return o;
+}
+
+template <int W>
+VELMAR_INLINE int32_t Count(const Line<W>& a) {
+  int32_t n = 0;
+  for (int i = 0; i < W; ++i) n += Pop(a.w[i]);
+  return n;
+}
+
+// The packed matrix: W words per row, rows top to bottom.
+template <int W>
+class Packed {
+ public:
+  VELMAR_INLINE explicit Packed(const TByteMatrix& m) : w_(m.Width()), h_(m.Height()) {
+    const size_t n = static_cast<size_t>(h_) * W;
+    if (n <= kInline) {
+      bits_ = inline_;
+    } else {
+      heap_.resize(n);
+      bits_ = heap_.data();
+    }
+    for (int32_t y = 0; y < h_; ++y) PackRow(m.Row(y), w_, bits_ + static_cast<size_t>(y) * W, W);
+  }
+  Packed(const Packed&) = delete;
+  Packed& operator=(const Packed&) = delete;
+
+  VELMAR_INLINE const Word* Row(int32_t y) const { return bits_ + static_cast<size_t>(y) * W; }
+  VELMAR_INLINE Line<W> At(int32_t y) const { return Load<W>(Row(y)); }
+
+  // Rule 1 along the rows. A run of L >= 5 equal cells scores L - 2: one
+  // point for every cell that closes five equal cells, plus two for the
+  // run's first such cell.
+  VELMAR_INLINE int32_t RunsAlongRows() const {
+    const Line<W> valid = Range<W>(1, w_ - 1);
+    int32_t score = 0;
+    for (int32_t y = 0; y < h_; ++y) {
+      const Line<W> a = At(y);
+      const Line<W> prev = Up(a, 1);
+      Line<W> same;
+      for (int i = 0; i < W; ++i) same.w[i] = ~(a.w[i] ^ prev.w[i]) & valid.w[i];
+      const Line<W> s1 = Up(same, 1), s2 = Up(same, 2), s3 = Up(same, 3);
+      Line<W> five;
+      for (int i = 0; i < W; ++i) five.w[i] = same.w[i] & s1.w[i] & s2.w[i] & s3.w[i];
+      const Line<W> fivePrev = Up(five, 1);
+      Line<W> starts;
+      for (int i = 0; i < W; ++i) starts.w[i] = five.w[i] & ~fivePrev.w[i];
+      score += Count(five) + 2 * Count(starts);
+    }
+    return score;
+  }
+
+  // Rule 1 along the columns, all columns at once: same_k holds, per
+  // column, whether the cell k rows up equals the one above it.
+  VELMAR_INLINE int32_t RunsAlongColumns() const {
+    const Line<W> valid = Range<W>(0, w_ - 1);
+    Line<W> same0{}, same1{}, same2{}, same3{}, fivePrev{};
+    int32_t score = 0;
+    for (int32_t y = 1; y < h_; ++y) {
+      const Word* a = Row(y);
+      const Word* b = Row(y - 1);
+      same3 = same2;
+      same2 = same1;
+      same1 = same0;
+      for (int i = 0; i < W; ++i) same0.w[i] = ~(a[i] ^ b[i]) & valid.w[i];
+      if (y < 4) continue;
+      Line<W> five, starts;
+      for (int i = 0; i < W; ++i) {
+        five.w[i] = same0.w[i] & same1.w[i] & same2.w[i] & same3.w[i];
+        starts.w[i] = five.w[i] & ~fivePrev.w[i];
+      }
+      score += Count(five) + 2 * Count(starts);
+      fivePrev = five;
+    }
+    return score;
+  }
+
+  // Rule 2: a 2 x 2 window of one colour at (x, y) scores 3.
+  VELMAR_INLINE int32_t Blocks() const {
+    const Line<W> valid = Range<W>(0, w_ - 2);
+    int32_t score = 0;
+    for (int32_t y = 0; y + 1 < h_; ++y) {
+      const Line<W> a = At(y), b = At(y + 1);
+      const Line<W> a1 = Down(a, 1), b1 = Down(b, 1);
+      Line<W> all;
+      for (int i = 0; i < W; ++i)
+        all.w[i] = ~(a.w[i] ^ b.w[i]) & ~(a.w[i] ^ a1.w[i]) & ~(b.w[i] ^ b1.w[i]) & valid.w[i];
+      score += 3 * Count(all);
+    }
+    return score;
+  }
+
+  // Rule 3 along the rows: 1 0 1 1 1 0 1 starting at x, with four light
+  // cells after it or, failing that, before it.
+  VELMAR_INLINE int32_t FinderLikesAlongRows() const {
+    const Line<W> patternValid = Range<W>(0, w_ - 7);
+    const Line<W> afterValid = Range<W>(0, w_ - 11);
+    const Line<W> beforeValid = Range<W>(4, w_ - 1);
+    int32_t score = 0;
+    for (int32_t y = 0; y < h_; ++y) {
+      const Line<W> a = At(y);
+      const Line<W> s1 = Down(a, 1), s2 = Down(a, 2), s3 = Down(a, 3), s4 = Down(a, 4),
+                    s5 = Down(a, 5), s6 = Down(a, 6), s7 = Down(a, 7), s8 = Down(a, 8),
+                    s9 = Down(a, 9), s10 = Down(a, 10);
+      const Line<W> b1 = Up(a, 1), b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
+      Line<W> hits;
+      for (int i = 0; i < W; ++i) {
+        const Word pattern = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] &
+                             s6.w[i] & patternValid.w[i];
+        const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid.w[i];
+        const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid.w[i];
+        hits.w[i] = pattern & (after | before);
+      }
+      score += 40 * Count(hits);
+    }
+    return score;
+  }
+
+  // Rule 3 along the columns, all columns at once.
+  VELMAR_INLINE int32_t FinderLikesAlongColumns() const {
+    const Line<W> valid = Range<W>(0, w_ - 1);
+    int32_t score = 0;
+    for (int32_t y = 0; y + 6 < h_; ++y) {
+      const Word* r0 = Row(y);
+      Line<W> hits;
+      for (int i = 0; i < W; ++i) {
+        auto r = [&](int32_t k) { return r0[static_cast<ptrdiff_t>(k) * W + i]; };
+        const Word pattern = r(0) & ~r(1) & r(2) & r(3) & r(4) & ~r(5) & r(6);
+        const Word after = y + 10 < h_ ? ~(r(7) | r(8) | r(9) | r(10)) : 0;
+        const Word before = y >= 4 ? ~(r(-1) | r(-2) | r(-3) | r(-4)) : 0;
+        hits.w[i] = pattern & (after | before) & valid.w[i];
+      }
+      score += 40 * Count(hits);
+    }
+    return score;
+  }
+
+  VELMAR_INLINE int64_t DarkCells() const {
+    int64_t dark = 0;
+    for (int32_t y = 0; y < h_; ++y) dark += Count(At(y));
+    return dark;
   }
 
   int32_t Width() const { return w_; }
   int32_t Height() const { return h_; }
-  int32_t Words() const { return words_; }
-  const Word* Row(int32_t y) const { return bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(words_); }
-  Word* Row(int32_t y) { return bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(words_); }
 
  private:
-  int32_t w_, h_, words_;
-  std::vector<Word> bits_;
-};
-
-// A row-sized bit vector on the stack for the common sizes (up to 192
-// columns, version 40 is 177), on the heap beyond.
-class Line {
- public:
-  explicit Line(int32_t words) : n_(words) {
-    if (n_ > kInline) heap_.resize(static_cast<size_t>(n_));
-    p_ = n_ > kInline ? heap_.data() : inline_;
-    for (int32_t i = 0; i < n_; ++i) p_[i] = 0;
-  }
-  Line(const Line& o) : Line(o.n_) {
-    for (int32_t i = 0; i < n_; ++i) p_[i] = o.p_[i];
-  }
-  Line& operator=(const Line& o) {
-    for (int32_t i = 0; i < n_; ++i) p_[i] = o.p_[i];
-    return *this;
-  }
-  Word& operator[](int32_t i) { return p_[i]; }
-  Word operator[](int32_t i) const { return p_[i]; }
-  int32_t Words() const { return n_; }
-
- private:
-  static constexpr int32_t kInline = 3;
-  int32_t n_;
-  Word inline_[kInline] = {0, 0, 0};
+  static constexpr size_t kInline = 192 * W;
+  int32_t w_, h_;
+  Word* bits_;
+  Word inline_[kInline];
   std::vector<Word> heap_;
-  Word* p_;
 };
 
-Line Load(const Word* row, int32_t words) {
-  Line l(words);
-  for (int32_t i = 0; i < words; ++i) l[i] = row[i];
-  return l;
-}
+// ---------------------------------------------------------------- any width
 
-// out[x] = a[x + k]
-Line ShiftDown(const Line& a, int32_t k) {
-  Line out(a.Words());
-  const int32_t n = a.Words();
-  const int32_t ws = k >> 6;
-  const int32_t bs = k & 63;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t src = i + ws;
-    Word v = src < n ? a[src] >> bs : 0;
-    if (bs != 0 && src + 1 < n) v |= a[src + 1] << (64 - bs);
-    out[i] = v;
+// The rules cell by cell, for matrices wider than the packed rows take.
+class CellByCell {
+ public:
+  explicit CellByCell(const TByteMatrix& m) : m_(m) {}
+
+  int32_t Dark(int32_t x, int32_t y) const { return m_.Row(y)[x] == 1 ? 1 : 0; }
+
+  int32_t Runs(bool horizontal) const {
+    const int32_t lines = horizontal ? m_.Height() : m_.Width();
+    const int32_t length = horizontal ? m_.Width() : m_.Height();
+    int32_t score = 0;
+    for (int32_t a = 0; a < lines; ++a) {
+      int32_t run = 0;
+      int32_t prev = -1;
+      for (int32_t b = 0; b < length; ++b) {
+        const int32_t v = horizontal ? Dark(b, a) : Dark(a, b);
+        run = v == prev ? run + 1 : 1;
+        prev = v;
+        if (run == 5) score += 3;
+        if (run > 5) score += 1;
+      }
+    }
+    return score;
   }
-  return out;
-}
+  int32_t RunsAlongRows() const { return Runs(true); }
+  int32_t RunsAlongColumns() const { return Runs(false); }
 
-// out[x] = a[x - k]
-Line ShiftUp(const Line& a, int32_t k) {
-  Line out(a.Words());
-  const int32_t n = a.Words();
-  const int32_t ws = k >> 6;
-  const int32_t bs = k & 63;
-  for (int32_t i = n - 1; i >= 0; --i) {
-    const int32_t src = i - ws;
-    Word v = src >= 0 ? a[src] << bs : 0;
-    if (bs != 0 && src - 1 >= 0) v |= a[src - 1] >> (64 - bs);
-    out[i] = v;
+  int32_t Blocks() const {
+    int32_t score = 0;
+    for (int32_t y = 0; y + 1 < m_.Height(); ++y)
+      for (int32_t x = 0; x + 1 < m_.Width(); ++x) {
+        const int32_t v = Dark(x, y);
+        if (Dark(x + 1, y) == v && Dark(x, y + 1) == v && Dark(x + 1, y + 1) == v) score += 3;
+      }
+    return score;
   }
-  return out;
-}
 
-// Bits lo..hi set (empty when hi < lo).
-Line Range(int32_t words, int32_t lo, int32_t hi) {
-  Line out(words);
-  for (int32_t x = std::max(lo, 0); x <= hi && x < 64 * words; ++x) out[x >> 6] |= Word{1} << (x & 63);
-  return out;
-}
-
-template <typename F>
-Line Combine(int32_t words, F f) {
-  Line out(words);
-  for (int32_t i = 0; i < words; ++i) out[i] = f(i);
-  return out;
-}
-
-int32_t Count(const Line& a) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < a.Words(); ++i) n += std::popcount(a[i]);
-  return n;
-}
-
-// A run of L >= 5 equal cells scores L - 2: one point for every cell that
-// closes five equal cells, plus two for the run's first such cell.
-int32_t RunsAlongRows(const BitRows& m) {
-  const int32_t words = m.Words();
-  const Line valid = Range(words, 1, m.Width() - 1);
-  int32_t score = 0;
-  for (int32_t y = 0; y < m.Height(); ++y) {
-    const Line a = Load(m.Row(y), words);
-    const Line prev = ShiftUp(a, 1);
-    const Line same = Combine(words, [&](int32_t i) { return ~(a[i] ^ prev[i]) & valid[i]; });
-    const Line s1 = ShiftUp(same, 1), s2 = ShiftUp(same, 2), s3 = ShiftUp(same, 3);
-    const Line five = Combine(words, [&](int32_t i) { return same[i] & s1[i] & s2[i] & s3[i]; });
-    const Line fivePrev = ShiftUp(five, 1);
-    const Line starts = Combine(words, [&](int32_t i) { return five[i] & ~fivePrev[i]; });
-    score += Count(five) + 2 * Count(starts);
+  int32_t FinderLikes(bool horizontal) const {
+    static constexpr int32_t kPattern[7] = {1, 0, 1, 1, 1, 0, 1};
+    const int32_t size = horizontal ? m_.Width() : m_.Height();
+    int32_t score = 0;
+    for (int32_t y = 0; y < m_.Height(); ++y)
+      for (int32_t x = 0; x < m_.Width(); ++x) {
+        auto at = [&](int32_t k) { return horizontal ? Dark(x + k, y) : Dark(x, y + k); };
+        const int32_t pos = horizontal ? x : y;
+        if (pos + 6 >= size) continue;
+        bool match = true;
+        for (int32_t k = 0; k < 7 && match; ++k) match = at(k) == kPattern[k];
+        if (!match) continue;
+        const bool after = pos + 10 < size && at(7) == 0 && at(8) == 0 && at(9) == 0 && at(10) == 0;
+        const bool before = pos >= 4 && at(-1) == 0 && at(-2) == 0 && at(-3) == 0 && at(-4) == 0;
+        if (after || before) score += 40;
+      }
+    return score;
   }
-  return score;
-}
+  int32_t FinderLikesAlongRows() const { return FinderLikes(true); }
+  int32_t FinderLikesAlongColumns() const { return FinderLikes(false); }
 
-int32_t RunsAlongColumns(const BitRows& m) {
-  const int32_t words = m.Words();
-  const Line valid = Range(words, 0, m.Width() - 1);
-  int32_t score = 0;
-  // same[k] holds, per column, "cell at row y-k equals the one above it".
-  Line same0(words), same1(words), same2(words), same3(words), fivePrev(words);
-  for (int32_t y = 1; y < m.Height(); ++y) {
-    const Word* a = m.Row(y);
-    const Word* b = m.Row(y - 1);
-    same3 = same2;
-    same2 = same1;
-    same1 = same0;
-    same0 = Combine(words, [&](int32_t i) { return ~(a[i] ^ b[i]) & valid[i]; });
-    if (y < 4) continue;
-    const Line five = Combine(words, [&](int32_t i) { return same0[i] & same1[i] & same2[i] & same3[i]; });
-    const Line starts = Combine(words, [&](int32_t i) { return five[i] & ~fivePrev[i]; });
-    score += Count(five) + 2 * Count(starts);
-    fivePrev = five;
+  int64_t DarkCells() const {
+    int64_t dark = 0;
+    for (int32_t y = 0; y < m_.Height(); ++y)
+      for (int32_t x = 0; x < m_.Width(); ++x) dark += Dark(x, y);
+    return dark;
   }
-  return score;
-}
 
-int32_t Blocks(const BitRows& m) {
-  const int32_t words = m.Words();
-  const Line valid = Range(words, 0, m.Width() - 2);
-  int32_t score = 0;
-  for (int32_t y = 0; y + 1 < m.Height(); ++y) {
-    const Line a = Load(m.Row(y), words);
-    const Line b = Load(m.Row(y + 1), words);
-    const Line a1 = ShiftDown(a, 1), b1 = ShiftDown(b, 1);
-    const Line all = Combine(words, [&](int32_t i) {
-      return ~(a[i] ^ b[i]) & ~(a[i] ^ a1[i]) & ~(b[i] ^ b1[i]) & valid[i];
-    });
-    score += 3 * Count(all);
-  }
-  return score;
-}
+  int32_t Width() const { return m_.Width(); }
+  int32_t Height() const { return m_.Height(); }
 
-int32_t FinderLikesAlongRows(const BitRows& m) {
-  const int32_t words = m.Words();
-  const int32_t w = m.Width();
-  const Line patternValid = Range(words, 0, w - 7);
-  const Line afterValid = Range(words, 0, w - 11);
-  const Line beforeValid = Range(words, 4, w - 1);
-  int32_t score = 0;
-  for (int32_t y = 0; y < m.Height(); ++y) {
-    const Line a = Load(m.Row(y), words);
-    Line s[11] = {a, ShiftDown(a, 1), ShiftDown(a, 2), ShiftDown(a, 3), ShiftDown(a, 4),
-                  ShiftDown(a, 5), ShiftDown(a, 6), ShiftDown(a, 7), ShiftDown(a, 8),
-                  ShiftDown(a, 9), ShiftDown(a, 10)};
-    const Line b1 = ShiftUp(a, 1), b2 = ShiftUp(a, 2), b3 = ShiftUp(a, 3), b4 = ShiftUp(a, 4);
-    const Line hits = Combine(words, [&](int32_t i) {
-      const Word pattern = s[0][i] & ~s[1][i] & s[2][i] & s[3][i] & s[4][i] & ~s[5][i] & s[6][i] &
-                           patternValid[i];
-      const Word after = ~(s[7][i] | s[8][i] | s[9][i] | s[10][i]) & afterValid[i];
-      const Word before = ~(b1[i] | b2[i] | b3[i] | b4[i]) & beforeValid[i];
-      return pattern & (after | before);
-    });
-    score += 40 * Count(hits);
-  }
-  return score;
-}
+ private:
+  const TByteMatrix& m_;
+};
 
-int32_t FinderLikesAlongColumns(const BitRows& m) {
-  const int32_t words = m.Words();
-  const int32_t h = m.Height();
-  const Line valid = Range(words, 0, m.Width() - 1);
-  int32_t score = 0;
-  for (int32_t y = 0; y + 6 < h; ++y) {
-    auto r = [&](int32_t k, int32_t i) { return m.Row(y + k)[i]; };
-    const Line hits = Combine(words, [&](int32_t i) {
-      const Word pattern = r(0, i) & ~r(1, i) & r(2, i) & r(3, i) & r(4, i) & ~r(5, i) & r(6, i);
-      const Word after = y + 10 < h ? ~(r(7, i) | r(8, i) | r(9, i) | r(10, i)) : 0;
-      const Word before = y >= 4 ? ~(r(-1, i) | r(-2, i) | r(-3, i) | r(-4, i)) : 0;
-      return pattern & (after | before) & valid[i];
-    });
-    score += 40 * Count(hits);
-  }
-  return score;
-}
+// ---------------------------------------------------------------- entry points
 
-int32_t DarkBalance(const BitRows& m) {
-  int64_t dark = 0;
-  for (int32_t y = 0; y < m.Height(); ++y)
-    for (int32_t i = 0; i < m.Words(); ++i) dark += std::popcount(m.Row(y)[i]);
+template <class M>
+VELMAR_INLINE int32_t DarkBalance(const M& m) {
   const int64_t total = static_cast<int64_t>(m.Width()) * m.Height();
   if (total == 0) return 0;
-  const double ratio = static_cast<double>(dark) / static_cast<double>(total);
+  const double ratio = static_cast<double>(m.DarkCells()) / static_cast<double>(total);
   // Round half to even, the default floating-point rounding mode.
   return static_cast<int32_t>(std::nearbyint(std::fabs(ratio * 100.0 - 50.0) / 50.0));
+}
+
+enum Rules : unsigned {
+  kRunsRows = 1,
+  kRunsColumns = 2,
+  kBlocks = 4,
+  kFinderRows = 8,
+  kFinderColumns = 16,
+  kDarkBalance = 32,
+  kAll = 63,
+};
+
+template <class M>
+VELMAR_INLINE int32_t Score(const M& m, unsigned rules) {
+  int32_t score = 0;
+  if (rules & kRunsRows) score += m.RunsAlongRows();
+  if (rules & kRunsColumns) score += m.RunsAlongColumns();
+  if (rules & kBlocks) score += m.Blocks();
+  if (rules & kFinderRows) score += m.FinderLikesAlongRows();
+  if (rules & kFinderColumns) score += m.FinderLikesAlongColumns();
+  if (rules & kDarkBalance) score += DarkBalance(m);
+  return score;
+}
+
+// The sum of the chosen rules.
+VELMAR_POPCNT_CLONES int32_t Penalty(const TByteMatrix& matrix, unsigned rules) {
+  const int32_t words = (matrix.Width() + 63) / 64;
+  if (matrix.Width() > 0 && matrix.Height() > 0) {
+    if (words == 1) return Score(Packed<1>(matrix), rules);
+    if (words == 2) return Score(Packed<2>(matrix), rules);
+    if (words == 3) return Score(Packed<3>(matrix), rules);
+  }
+  return Score(CellByCell(matrix), rules);
 }
 
 }  // namespace
 
 int32_t TEncoder::ScoreRunsInLines(TByteMatrix& Matrix, bool Horizontal) {
-  const BitRows m(Matrix);
-  return Horizontal ? RunsAlongRows(m) : RunsAlongColumns(m);
+  return Penalty(Matrix, Horizontal ? kRunsRows : kRunsColumns);
 }
 
-int32_t TEncoder::ScoreRuns(TByteMatrix& Matrix) {
-  const BitRows m(Matrix);
-  return RunsAlongRows(m) + RunsAlongColumns(m);
-}
+int32_t TEncoder::ScoreRuns(TByteMatrix& Matrix) { return Penalty(Matrix, kRunsRows | kRunsColumns); }
 
-int32_t TEncoder::ScoreBlocks(TByteMatrix& Matrix) { return Blocks(BitRows(Matrix)); }
+int32_t TEncoder::ScoreBlocks(TByteMatrix& Matrix) { return Penalty(Matrix, kBlocks); }
 
 int32_t TEncoder::ScoreFinderLikes(TByteMatrix& Matrix) {
-  const BitRows m(Matrix);
-  return FinderLikesAlongRows(m) + FinderLikesAlongColumns(m);
+  return Penalty(Matrix, kFinderRows | kFinderColumns);
 }
 
-int32_t TEncoder::ScoreDarkBalance(TByteMatrix& Matrix) { return DarkBalance(BitRows(Matrix)); }
+int32_t TEncoder::ScoreDarkBalance(TByteMatrix& Matrix) { return Penalty(Matrix, kDarkBalance); }
 
-int32_t TEncoder::SumMaskPenalty(TByteMatrix& Matrix) {
-  const BitRows m(Matrix);
-  return RunsAlongRows(m) + RunsAlongColumns(m) + Blocks(m) + FinderLikesAlongRows(m) +
-         FinderLikesAlongColumns(m) + DarkBalance(m);
-}
+int32_t TEncoder::SumMaskPenalty(TByteMatrix& Matrix) { return Penalty(Matrix, kAll); }
 
 int32_t TEncoder::SelectMaskPattern(const TBitArray& Bits, const TErrorCorrectionLevel& ECLevel,
                                     int32_t Version, TByteMatrix& Matrix) {
