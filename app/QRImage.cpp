@@ -12,22 +12,9 @@ void GetQRImage(const std::u16string& st, TBitmap& bmp) {
   qr.SetEncoding(velmar::qrShiftJIS);
   qr.SetQuietZone(QRQuietZone);
 
-  const int32_t rows = qr.Rows();
-  const int32_t columns = qr.Columns();
-  bmp.SetSize(rows * QRPixelsPerModule, columns * QRPixelsPerModule);
-
-  TCanvas& canvas = bmp.Canvas();
-  canvas.BeginScene();
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 0; c < columns; ++c) {
-      canvas.Fill().Color = qr.IsBlack(r, c) ? claBlack : claWhite;
-      canvas.Fill().Kind = TBrushKind::Solid;
-      const float left = static_cast<float>(QRPixelsPerModule * c);
-      const float top = static_cast<float>(QRPixelsPerModule * r);
-      canvas.FillRect(left, top, left + QRPixelsPerModule, top + QRPixelsPerModule);
-    }
-  }
-  canvas.EndScene();
+  // Rows and Columns are equal: the symbol and its quiet zone are square.
+  PaintModules(bmp, qr.Rows(), qr.Columns(), QRPixelsPerModule,
+               [&qr](int32_t r, int32_t c) { return qr.IsBlack(r, c); });
 }
 
 }  // namespace tavrik
