@@ -25,29 +25,45 @@ inline bool MaskBit(int32_t x, int32_t y) {
   return false;
 }
 
+// Every mask condition repeats every 12 rows (y and 1, y mod 3, (y div 2)
+// and 1): bit k of a column's pattern is the mask bit of (x, k), and serves
+// every row y with y mod 12 = k.
+template <int M>
+inline uint32_t ColumnPattern(int32_t x) {
+  uint32_t pattern = 0;
+  for (int32_t k = 0; k < 12; ++k) pattern |= static_cast<uint32_t>(MaskBit<M>(x, k)) << k;
+  return pattern;
+}
+
 // Returns the number of bits taken.
 template <int M>
 int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
   const int32_t n = matrix.Width();
   const int32_t size = bits.GetSize();
   const uint32_t* words = bits.Words().data();
+  uint8_t* const cells = matrix.Row(0);
   int32_t next = 0;
+  // Takes the next bit, or 0 once the bits run out.
+  auto take = [&]() -> uint32_t {
+    if (next >= size) return 0;
+    const uint32_t bit = (words[next >> 5] >> (next & 31)) & 1U;
+    ++next;
+    return bit;
+  };
   int32_t step = -1;  // upward first
   int32_t y = n - 1;
   for (int32_t x = n - 1; x > 0; x -= 2) {
     if (x == 6) x = 5;  // the vertical timing column never takes data
+    const uint32_t right = ColumnPattern<M>(x);
+    const uint32_t left = ColumnPattern<M>(x - 1);
+    int32_t k = y % 12;  // y mod 12, moved along with y
     for (; y >= 0 && y < n; y += step) {
-      uint8_t* row = matrix.Row(y);
-      for (int32_t col = x; col >= x - 1; --col) {
-        if (row[col] != TByteMatrix::Empty) continue;
-        uint32_t bit = 0;
-        if (next < size) {
-          bit = (words[next >> 5] >> (next & 31)) & 1U;
-          ++next;
-        }
-        if (MaskBit<M>(col, y)) bit ^= 1U;
-        row[col] = static_cast<uint8_t>(bit);
-      }
+      uint8_t* cell = cells + static_cast<ptrdiff_t>(y) * n + x;
+      if (cell[0] == TByteMatrix::Empty) cell[0] = static_cast<uint8_t>(take() ^ ((right >> k) & 1U));
+      if (cell[-1] == TByteMatrix::Empty) cell[-1] = static_cast<uint8_t>(take() ^ ((left >> k) & 1U));
+      k += step;
+      if (k < 0) k = 11;
+      if (k > 11) k = 0;
     }
     step = -step;
     y += step;  // back onto the edge row just left

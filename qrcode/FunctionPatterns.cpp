@@ -44,6 +44,21 @@ void TMatrixUtil::PlaceFunctionPatterns(int32_t Version, TByteMatrix& Matrix) {
 // fault, and the rest of that block is abandoned.
 void TMatrixUtil::PlaceBlock(int32_t X, int32_t Y, int32_t W, int32_t H, const uint8_t* Cells,
                              TByteMatrix& Matrix) {
+  if (X >= 0 && Y >= 0 && X + W <= Matrix.Width() && Y + H <= Matrix.Height()) {
+    // Wholly inside, as every block of a symbol is: rows read directly.
+    for (int32_t dy = 0; dy < H; ++dy) {
+      uint8_t* row = Matrix.Row(Y + dy) + X;
+      const uint8_t* from = Cells + dy * W;
+      for (int32_t dx = 0; dx < W; ++dx) {
+        if (row[dx] != TByteMatrix::Empty) {
+          FMatrixUtilError = true;
+          return;
+        }
+        row[dx] = from[dx];
+      }
+    }
+    return;
+  }
   for (int32_t dy = 0; dy < H; ++dy) {
     for (int32_t dx = 0; dx < W; ++dx) {
       if (!IsUnset(Matrix.Get(X + dx, Y + dy))) {
