@@ -1,4 +1,7 @@
 // BuildSymbol: the stages in order, from a text to a finished matrix.
+#include <algorithm>
+#include <climits>
+
 #include "VelmarQREncoder.h"
 
 namespace velmar {
@@ -20,19 +23,24 @@ void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
 
   // The count field widens with the version, so the version is estimated
   // with version 1's width first, then with the width of that estimate.
-  int32_t bits1 = headerBits.GetSize() + dataBits.GetSize();
+  // The sums are taken in 64 bits: a gigantic text fills the data buffer to
+  // its 32-bit limit, and any sum past that fits no version anyway.
+  const auto clampBits = [](int64_t bits) {
+    return static_cast<int32_t>(std::min<int64_t>(bits, INT32_MAX));
+  };
+  int64_t bits1 = int64_t{headerBits.GetSize()} + dataBits.GetSize();
   {
     const auto version1 = TVersion::GetVersionForNumber(1);
     bits1 += GetCharCountBitWidth(mode, *version1);
   }
-  const auto provisional = TVersion::ChooseVersion(bits1, ECLevel);
+  const auto provisional = TVersion::ChooseVersion(clampBits(bits1), ECLevel);
   if (!provisional) {
     FEncoderError = true;
     return;
   }
-  const int32_t bits2 =
-      GetCharCountBitWidth(mode, *provisional) + headerBits.GetSize() + dataBits.GetSize();
-  const auto version = TVersion::ChooseVersion(bits2, ECLevel);
+  const int64_t bits2 =
+      int64_t{GetCharCountBitWidth(mode, *provisional)} + headerBits.GetSize() + dataBits.GetSize();
+  const auto version = TVersion::ChooseVersion(clampBits(bits2), ECLevel);
   if (!version) {
     FEncoderError = true;
     return;

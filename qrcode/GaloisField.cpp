@@ -141,6 +141,12 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
   field->EnsureTables();
   const int32_t otherDegree = Other->GetDegree();
   if (IsZero() || GetDegree() < otherDegree) return {field->GetZero(), this};
+  // The tables below are indexed by coefficients: a value that is no field
+  // element is misuse, answered like division by zero.
+  const auto outside = [field](int32_t c) { return c < 0 || c >= field->FSize; };
+  if (std::any_of(FCoefficients.begin(), FCoefficients.end(), outside) ||
+      std::any_of(Other->FCoefficients.begin(), Other->FCoefficients.end(), outside))
+    return {};
 
   // Long division in place: each step clears the remainder's leading term by
   // subtracting scale * x^difference * Other, exactly as term-by-term

@@ -129,7 +129,7 @@ void TEncoder::AppendByteBits(const std::u16string& Content, TBitArray& Bits,
 }
 
 void TEncoder::PadToDataCapacity(int32_t NumDataBytes, TBitArray& Bits) {
-  const int32_t capacity = 8 * NumDataBytes;
+  const int64_t capacity = 8 * int64_t{NumDataBytes};
   if (Bits.GetSize() > capacity) {
     FEncoderError = true;
     return;

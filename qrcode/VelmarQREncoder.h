@@ -79,7 +79,7 @@ class TBitArray {
   explicit TBitArray(int32_t Size);
 
   int32_t GetSize() const { return Size; }
-  int32_t GetSizeInBytes() const { return (Size + 7) / 8; }
+  int32_t GetSizeInBytes() const { return static_cast<int32_t>((int64_t{Size} + 7) / 8); }
   // Bits outside the stored words read false.
   bool Get(int32_t I) const {
     if (I < 0 || (I >> 5) >= static_cast<int32_t>(Bits.size())) return false;

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang 14 and runs each for a bounded
+# time, one after the other (one job each).
+#
+#   scripts/fuzz.sh BUILD_DIR SECONDS [scratch|keep]
+#
+# scratch (the default, used by CI): every target starts from a copy of its
+# committed seed corpus in a temporary directory, so the committed corpus is
+# never modified. keep: the working corpus lives in BUILD_DIR/corpus/<target>
+# and grows from one run to the next.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${1:?build directory}
+SECONDS_PER_TARGET=${2:?seconds per target}
+MODE=${3:-scratch}
+JOBS=${JOBS:-$(nproc)}
+
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DTAVRIK_BUILD_APP=OFF -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_FUZZ=ON >/dev/null
+cmake --build "$BUILD_DIR" -j"$JOBS"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+failed=()
+for target in fuzz_symbol fuzz_codepage fuzz_bitarray fuzz_polynomial; do
+  case $target in
+    fuzz_codepage) max_len=8192 ;;  # long texts, byte for byte
+    *) max_len=4096 ;;
+  esac
+  if [ "$MODE" = keep ]; then
+    corpus="$BUILD_DIR/corpus/$target"
+  else
+    corpus="$scratch/corpus/$target"
+  fi
+  mkdir -p "$corpus" "$scratch/artifacts/$target"
+  cp -n fuzz/corpus/$target/* "$corpus/" 2>/dev/null || true
+
+  echo "== $target: ${SECONDS_PER_TARGET}s"
+  if ! "$BUILD_DIR/fuzz/$target" "$corpus" \
+      -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len \
+      -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+      -artifact_prefix="$scratch/artifacts/$target/" 2>"$scratch/$target.log"; then
+    failed+=("$target")
+    tail -n 60 "$scratch/$target.log"
+    for f in "$scratch/artifacts/$target"/*; do
+      [ -e "$f" ] || continue
+      echo "-- $target finding $(basename "$f") (base64):"
+      base64 -w 0 "$f" | head -c 4000
+      echo
+    done
+  else
+    # libFuzzer's own summary: executions, coverage, corpus.
+    grep 'cov:' "$scratch/$target.log" | tail -n 1
+    grep -E '^(Done|stat::)' "$scratch/$target.log"
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: findings in ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: no findings"
