@@ -8,11 +8,32 @@ namespace tavrik {
 namespace {
 
 // First pixel whose centre lies at or after the edge, clamped to [0, Limit].
-int32_t EdgeToPixel(double Edge, int32_t Limit) {
-  const double p = std::ceil(Edge - 0.5);
+// Edge must not be NaN.
+int32_t EdgeToPixel(float Edge, int32_t Limit) {
+  const double p = std::ceil(static_cast<double>(Edge) - 0.5);
   if (p <= 0.0) return 0;
   if (p >= static_cast<double>(Limit)) return Limit;
   return static_cast<int32_t>(p);
+}
+
+struct TPixelBox {
+  int32_t X0, Y0, X1, Y1;  // [X0, X1) x [Y0, Y1)
+};
+
+// The pixels a rectangle covers. Whole-pixel edges inside the bitmap, the
+// case of every module, take the short way: no rounding, no clamping.
+TPixelBox CoveredPixels(float Left, float Top, float Right, float Bottom, int32_t Width,
+                        int32_t Height) {
+  if (Left >= 0.0f && Top >= 0.0f && Right <= static_cast<float>(Width) &&
+      Bottom <= static_cast<float>(Height)) {
+    const TPixelBox box{static_cast<int32_t>(Left), static_cast<int32_t>(Top),
+                        static_cast<int32_t>(Right), static_cast<int32_t>(Bottom)};
+    if (static_cast<float>(box.X0) == Left && static_cast<float>(box.Y0) == Top &&
+        static_cast<float>(box.X1) == Right && static_cast<float>(box.Y1) == Bottom)
+      return box;
+  }
+  return {EdgeToPixel(Left, Width), EdgeToPixel(Top, Height), EdgeToPixel(Right, Width),
+          EdgeToPixel(Bottom, Height)};
 }
 
 // Source-over of a non-premultiplied colour onto a non-premultiplied pixel.
@@ -48,21 +69,25 @@ void TCanvas::FillRect(float Left, float Top, float Right, float Bottom) {
   if (FSceneDepth == 0 || FFill.Kind != TBrushKind::Solid) return;
   // NaN edges fail every comparison below and so fill nothing.
   if (!(Left < Right) || !(Top < Bottom)) return;
-  const int32_t x0 = EdgeToPixel(Left, FBitmap.FWidth);
-  const int32_t x1 = EdgeToPixel(Right, FBitmap.FWidth);
-  const int32_t y0 = EdgeToPixel(Top, FBitmap.FHeight);
-  const int32_t y1 = EdgeToPixel(Bottom, FBitmap.FHeight);
-  if (x0 >= x1 || y0 >= y1) return;
+  const TPixelBox box = CoveredPixels(Left, Top, Right, Bottom, FBitmap.FWidth, FBitmap.FHeight);
+  if (box.X0 >= box.X1 || box.Y0 >= box.Y1) return;
 
   const TAlphaColor color = FFill.Color;
   const size_t stride = static_cast<size_t>(FBitmap.FWidth);
-  const size_t span = static_cast<size_t>(x1 - x0);
-  TAlphaColor* row = FBitmap.FPixels.data() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
+  const size_t span = static_cast<size_t>(box.X1 - box.X0);
+  TAlphaColor* row = FBitmap.FPixels.data() + static_cast<size_t>(box.Y0) * stride +
+                     static_cast<size_t>(box.X0);
   if ((color >> 24) == 0xFF) {
-    // The common case, and the one on the keystroke path: plain stores.
-    for (int32_t y = y0; y < y1; ++y, row += stride) std::fill_n(row, span, color);
+    // The common case, and the one on the keystroke path: plain stores. A
+    // module is four pixels wide; its rows get one 16-byte store each.
+    const int32_t rows = box.Y1 - box.Y0;
+    if (span == 4) {
+      for (int32_t y = 0; y < rows; ++y, row += stride) row[0] = row[1] = row[2] = row[3] = color;
+    } else {
+      for (int32_t y = 0; y < rows; ++y, row += stride) std::fill_n(row, span, color);
+    }
   } else if ((color >> 24) != 0) {
-    for (int32_t y = y0; y < y1; ++y, row += stride)
+    for (int32_t y = box.Y0; y < box.Y1; ++y, row += stride)
       for (size_t x = 0; x < span; ++x) row[x] = Blend(color, row[x]);
   }
 }
