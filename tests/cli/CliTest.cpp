@@ -1,0 +1,564 @@
+// tavrik-encode run as a user runs it: its pictures read back with libpng,
+// rsvg-convert and zbar, its terminal drawing parsed back into modules, and
+// its exit status, messages and files on every error path.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "CodePage.h"
+#include "QRImage.h"
+#include "ZbarDecode.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// A fresh directory per test, gone afterwards.
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "tavrik-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir = templ;
+    fs::create_directory(dir / "io");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs tavrik-encode with the arguments and standard input, in the test's
+  // directory; Env entries NAME=VALUE replace the variable, NAME alone
+  // removes it.
+  RunResult Run(const std::vector<std::string>& args, const std::string& input = "",
+                const std::vector<std::string>& env = {}) {
+    const fs::path in = dir / "io" / "stdin", out = dir / "io" / "stdout", err = dir / "io" / "stderr";
+    WriteFile(in, input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      bool replaced = false;
+      for (const auto& change : env) replaced = replaced || change.substr(0, change.find('=')) == name;
+      if (!replaced) envStrings.push_back(entry);
+    }
+    for (const auto& change : env)
+      if (change.find('=') != std::string::npos) envStrings.push_back(change);
+
+    std::vector<std::string> argStrings{TAVRIK_ENCODE};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, TAVRIK_ENCODE, &actions, nullptr, argv.data(), envp.data());
+    fs::current_path(cwd);
+    posix_spawn_file_actions_destroy(&actions);
+    RunResult r;
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << TAVRIK_ENCODE;
+      return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  // The files the program left in the test's directory.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename() != "io") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir;
+};
+
+// A PNG as 0xAARRGGBB words, as the window's bitmaps hold them.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+std::optional<Picture> ReadPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
+  Picture p;
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  p.pixels.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+  if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return p;
+}
+
+tavrik_test::GrayImage ToGray(const Picture& p) {
+  tavrik_test::GrayImage g;
+  g.width = p.width;
+  g.height = p.height;
+  for (uint32_t px : p.pixels)
+    g.pixels.push_back(static_cast<uint8_t>((((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) / 3));
+  return g;
+}
+
+bool BlackAndWhiteOnly(const Picture& p) {
+  for (uint32_t px : p.pixels)
+    if (px != tavrik::claBlack && px != tavrik::claWhite) return false;
+  return true;
+}
+
+std::string Hex(const std::string& bytes) { return tavrik_test::Hex({bytes.begin(), bytes.end()}); }
+
+std::string Decoded(const tavrik_test::GrayImage& g) {
+  const auto bytes = tavrik_test::DecodeSingle(g);
+  return bytes ? tavrik_test::Hex(*bytes) : "(no symbol)";
+}
+
+// Modules of a picture, sampled at their centres; true is dark.
+using Modules = std::vector<std::vector<bool>>;  // [row][column]
+
+Modules Sample(const Picture& p, int scale) {
+  const int n = p.width / scale;
+  Modules m(static_cast<size_t>(n), std::vector<bool>(static_cast<size_t>(n)));
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      m[static_cast<size_t>(r)][static_cast<size_t>(c)] = p.At(c * scale + scale / 2, r * scale + scale / 2) == tavrik::claBlack;
+  return m;
+}
+
+tavrik_test::GrayImage RenderModules(const Modules& m, int scale) {
+  const int n = static_cast<int>(m.size());
+  return tavrik_test::Render(n, 0, scale, [&m](int x, int y) { return m[static_cast<size_t>(y)][static_cast<size_t>(x)]; });
+}
+
+// Reads the half-block drawing back into modules. Default drawings show the
+// light modules as ink, inverted ones the dark modules; the half row below an
+// odd last row must be blank.
+std::optional<Modules> ParseTerminal(const std::string& text, bool invert) {
+  const std::u16string all = velmar::FromUTF8(text);
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  for (char16_t ch : all) {
+    if (ch == u'\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += ch;
+    }
+  }
+  if (!line.empty() || lines.empty()) return std::nullopt;  // every line ends in a newline
+  const size_t n = lines.front().size();
+  if (lines.size() != (n + 1) / 2) return std::nullopt;
+  Modules m(n, std::vector<bool>(n));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() != n) return std::nullopt;
+    for (size_t c = 0; c < n; ++c) {
+      bool top = false, bottom = false;
+      switch (lines[i][c]) {
+        case u' ': break;
+        case u'\u2580': top = true; break;
+        case u'\u2584': bottom = true; break;
+        case u'\u2588': top = bottom = true; break;
+        default: return std::nullopt;
+      }
+      m[2 * i][c] = top == invert;
+      if (2 * i + 1 < n)
+        m[2 * i + 1][c] = bottom == invert;
+      else if (bottom)
+        return std::nullopt;
+    }
+  }
+  return m;
+}
+
+// The 15 format bits (bit 14 first) around the top-left finder pattern and
+// the second copy beside the other two (ISO/IEC 18004, 7.9.1), with the
+// quiet zone q in front of the symbol.
+std::pair<int, int> FormatBits(const Modules& m, int q) {
+  const int side = static_cast<int>(m.size()) - 2 * q;
+  auto dark = [&](int x, int y) { return m[static_cast<size_t>(y + q)][static_cast<size_t>(x + q)] ? 1 : 0; };
+  int first = 0, second = 0;
+  for (int i = 0; i <= 5; ++i) first |= dark(8, i) << i;
+  first |= dark(8, 7) << 6 | dark(8, 8) << 7 | dark(7, 8) << 8;
+  for (int i = 9; i < 15; ++i) first |= dark(14 - i, 8) << i;
+  for (int i = 0; i < 8; ++i) second |= dark(side - 1 - i, 8) << i;
+  for (int i = 8; i < 15; ++i) second |= dark(8, side - 15 + i) << i;
+  return {first, second};
+}
+
+const std::string kWindowText = "QRコードにしたい文字列";
+const std::string kWindowTextSjis = "51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1";
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(Cli, DefaultPngIsTheWindowPicture) {
+  const std::string texts[] = {kWindowText, "", "A", "https://example.com/?q=Tavrik&lang=ja#top",
+                               std::string(300, 'x') + "日本語"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const RunResult r = Run({"-o", "out.png", "--", text});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const auto png = ReadPng(dir / "out.png");
+    ASSERT_TRUE(png);
+    tavrik::TBitmap window;
+    tavrik::GetQRImage(velmar::FromUTF8(text), window);
+    ASSERT_EQ(png->width, window.Width());
+    ASSERT_EQ(png->height, window.Height());
+    size_t differing = 0;
+    for (int y = 0; y < png->height; ++y)
+      for (int x = 0; x < png->width; ++x) differing += png->At(x, y) != window.Pixel(x, y);
+    EXPECT_EQ(differing, 0u);
+  }
+  // The window's own start: version 2, 132 pixels, its Shift-JIS bytes.
+  ASSERT_TRUE(Run({"-o", "out.png", kWindowText}).status == 0);
+  const auto start = ReadPng(dir / "out.png");
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->width, 132);
+  EXPECT_EQ(Decoded(ToGray(*start)), kWindowTextSjis);
+}
+
+TEST_F(Cli, EveryFormatDecodesToTheEncodedBytes) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string text;
+    std::string bytes;  // as zbar reads them, raw
+  };
+  const Case cases[] = {
+      {{}, kWindowText, kWindowTextSjis},
+      {{"--encoding", "utf-8"}, "Grüße €", Hex("Grüße €")},
+      {{"--encoding", "utf-8-bom"}, "é", "EF BB BF C3 A9"},
+      {{"--encoding", "latin-1"}, "Grüße", "47 72 FC DF 65"},
+      {{"--encoding", "numeric", "--level", "M"}, "0123456789", Hex("0123456789")},
+      {{"--encoding", "alphanumeric", "--level", "h"}, "HELLO WORLD", Hex("HELLO WORLD")},
+      {{"--encoding", "AUTO", "--quiet-zone", "1"}, "Hello", Hex("Hello")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto with = [&c](std::vector<std::string> more) {
+      more.insert(more.end(), c.options.begin(), c.options.end());
+      more.push_back(c.text);
+      return more;
+    };
+    // PNG, at a scale other than the default.
+    ASSERT_EQ(Run(with({"-o", "pic.PNG", "--scale", "3"})).status, 0);
+    const auto png = ReadPng(dir / "pic.PNG");
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(BlackAndWhiteOnly(*png));
+    EXPECT_EQ(Decoded(ToGray(*png)), c.bytes);
+
+    // SVG rendered by librsvg: crisp, the very pixels of the PNG.
+    ASSERT_EQ(Run(with({"-o", "pic.svg", "--scale", "3"})).status, 0);
+    const std::string svg = ReadFile(dir / "pic.svg");
+    EXPECT_EQ(svg.find("<path", svg.find("<path") + 1), std::string::npos) << "one path only";
+    const std::string render = "rsvg-convert -o '" + (dir / "svg.png").string() + "' '" + (dir / "pic.svg").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0);
+    const auto rendered = ReadPng(dir / "svg.png");
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(rendered->width, png->width);
+    EXPECT_TRUE(rendered->pixels == png->pixels) << "the SVG renders to other pixels than the PNG";
+    // Zoomed by a fraction it stays readable.
+    const std::string zoomed = "rsvg-convert -z 2.7 -o '" + (dir / "zoom.png").string() + "' '" + (dir / "pic.svg").string() + "'";
+    ASSERT_EQ(std::system(zoomed.c_str()), 0);
+    const auto zoom = ReadPng(dir / "zoom.png");
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(Decoded(ToGray(*zoom)), c.bytes);
+
+    // The terminal, either way round: the same modules as the PNG.
+    for (const bool invert : {false, true}) {
+      SCOPED_TRACE(invert ? "--invert" : "terminal");
+      const RunResult r = Run(with(invert ? std::vector<std::string>{"--invert"} : std::vector<std::string>{}));
+      ASSERT_EQ(r.status, 0);
+      const auto modules = ParseTerminal(r.out, invert);
+      ASSERT_TRUE(modules) << r.out;
+      EXPECT_TRUE(*modules == Sample(*png, 3));
+      EXPECT_EQ(Decoded(RenderModules(*modules, 4)), c.bytes);
+    }
+  }
+}
+
+TEST_F(Cli, LevelsCarryTheirFormatInformation) {
+  // The level's two bits (ISO/IEC 18004, table 12) and version 40's byte
+  // capacity at that level.
+  struct Case {
+    std::string level;
+    int bits;
+  };
+  const Case cases[] = {{"L", 1}, {"M", 0}, {"Q", 3}, {"H", 2}};
+  const std::string text = "Tavrik turns a line of text into a QR Code picture.";
+  int previousSide = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    ASSERT_EQ(Run({"-o", "l.png", "--level", c.level, "--scale", "2", "--quiet-zone", "3", text}).status, 0);
+    const auto png = ReadPng(dir / "l.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(Decoded(ToGray(*png)), Hex(text));
+    const Modules m = Sample(*png, 2);
+    const auto [first, second] = FormatBits(m, 3);
+    EXPECT_EQ(first, second);
+    const int word = first ^ 0x5412;
+    int remainder = word;  // BCH(15,5): a valid word leaves no remainder
+    for (int bit = 14; bit >= 10; --bit)
+      if (remainder & (1 << bit)) remainder ^= 0x537 << (bit - 10);
+    EXPECT_EQ(remainder, 0);
+    EXPECT_EQ(word >> 13, c.bits);
+    // More correction needs more room for the same text.
+    EXPECT_GT(static_cast<int>(m.size()), previousSide);
+    previousSide = static_cast<int>(m.size());
+  }
+}
+
+TEST_F(Cli, QuietZoneAndScaleSetTheGeometry) {
+  struct Case {
+    std::string quiet, scale;
+    int side;  // pixels, for the version 1 symbol of "A"
+  };
+  const Case cases[] = {{"0", "1", 21}, {"4", "4", 116}, {"100", "1", 221}, {"2", "64", 25 * 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quiet + " " + c.scale);
+    ASSERT_EQ(Run({"--quiet-zone=" + c.quiet, "--scale=" + c.scale, "-opic.png", "A"}).status, 0);
+    const auto png = ReadPng(dir / "pic.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, c.side);
+    EXPECT_EQ(png->height, c.side);
+    // The finder pattern's outer corner sits just inside the quiet zone.
+    const int q = std::stoi(c.quiet) * std::stoi(c.scale);
+    EXPECT_EQ(png->At(q, q), tavrik::claBlack);
+    if (q > 0) {
+      EXPECT_EQ(png->At(q - 1, q - 1), tavrik::claWhite);
+    }
+    ASSERT_EQ(Run({"--quiet-zone", c.quiet, "--scale", c.scale, "-o", "pic.svg", "A"}).status, 0);
+    const std::string svg = ReadFile(dir / "pic.svg");
+    const std::string modules = std::to_string(21 + 2 * std::stoi(c.quiet));
+    EXPECT_NE(svg.find("width=\"" + std::to_string(c.side) + "\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 " + modules + " " + modules + "\""), std::string::npos);
+    EXPECT_NE(svg.find("shape-rendering=\"crispEdges\""), std::string::npos);
+  }
+}
+
+TEST_F(Cli, StandardInputLosesOneTrailingNewline) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{}, "abc\n", Hex("abc")},
+      {{"-"}, "abc\r\n", Hex("abc")},
+      {{}, "abc\n\n", Hex("abc\n")},
+      {{}, "line 1\nline 2", Hex("line 1\nline 2")},
+      {{"--", "-"}, "-x\n", Hex("-x")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::vector<std::string> args{"-o", "in.png"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(Run(args, c.input).status, 0);
+    const auto png = ReadPng(dir / "in.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(Decoded(ToGray(*png)), c.bytes);
+  }
+}
+
+TEST_F(Cli, DroppedOrReplacedCharactersAreReported) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{"--encoding", "numeric", "12a3-4"}, "2 characters that --encoding numeric cannot carry were left out",
+       Hex("1234")},
+      {{"--encoding", "alphanumeric", "ab12"}, "2 characters", Hex("12")},
+      {{"--encoding", "latin-1", "a€b"}, "1 character", Hex("ab")},
+      {{"Smile 😀 ?"}, "1 character has no Shift-JIS form", Hex("Smile ? ?")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args{"-o", "w.png"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("tavrik-encode: warning: " + c.warning), std::string::npos) << r.err;
+    const auto png = ReadPng(dir / "w.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(Decoded(ToGray(*png)), c.bytes);
+  }
+  const RunResult clean = Run({"-o", "w.png", kWindowText});
+  EXPECT_EQ(clean.err, "");
+}
+
+// ---------------------------------------------------------------- errors
+
+TEST_F(Cli, UsageErrorsExitTwoWithOneLineAndNoFile) {
+  fs::create_directory(dir / "taken.png");
+  WriteFile(dir / "plain", "x");
+  const std::vector<std::string> cases[] = {
+      {"--bogus", "x"},
+      {"-x", "x"},
+      {"-hx"},
+      {"--help=yes"},
+      {"-o"},
+      {"x", "--level"},
+      {"--level", "X", "x"},
+      {"--level", "LL", "x"},
+      {"--encoding", "ebcdic", "x"},
+      {"--quiet-zone", "101", "x"},
+      {"--quiet-zone", "-1", "x"},
+      {"--scale", "0", "x"},
+      {"--scale", "65", "x"},
+      {"--scale", "4px", "x"},
+      {"--scale", "", "x"},
+      {"-o", "out.jpg", "x"},
+      {"-o", "out", "x"},
+      {"-o", "png", "x"},
+      {"-o", "missing/dir/out.png", "x"},
+      {"-o", "plain/out.svg", "x"},
+      {"-o", "taken.png", "x"},
+      {"two", "texts"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tavrik-encode: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"plain", "taken.png"}) ) << "a file was left behind";
+  }
+  // Invalid UTF-8 is refused rather than encoded with replacement marks.
+  const RunResult bad = Run({"-o", "bad.png"}, "caf\xE9\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("not valid UTF-8"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "bad.png"));
+}
+
+TEST_F(Cli, TooLongForVersion40ExitsOneAndWritesNothing) {
+  // Version 40's capacities (ISO/IEC 18004, table 7): the largest text fits,
+  // one more does not.
+  struct Case {
+    std::string level;
+    std::string encoding;
+    char fill;
+    int capacity;
+    std::string unit;
+  };
+  const Case cases[] = {
+      {"L", "shift-jis", 'a', 2953, "bytes in Shift-JIS"},
+      {"M", "utf-8", 'a', 2331, "bytes in UTF-8"},
+      {"Q", "latin-1", 'a', 1663, "bytes in Latin-1"},
+      {"H", "shift-jis", 'a', 1273, "bytes in Shift-JIS"},
+      {"L", "numeric", '7', 7089, "digits"},
+      {"H", "alphanumeric", 'Z', 1852, "alphanumeric characters"},
+  };
+  WriteFile(dir / "keep.svg", "old picture");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level + " " + c.encoding);
+    const std::string fits(static_cast<size_t>(c.capacity), c.fill);
+    const RunResult ok = Run({"--level", c.level, "--encoding", c.encoding, "-o", "fits.svg"}, fits);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ReadFile(dir / "fits.svg").find("viewBox=\"0 0 185 185\""), std::string::npos) << "version 40";
+    fs::remove(dir / "fits.svg");
+
+    for (const char* target : {"new.png", "keep.svg"}) {
+      const RunResult r = Run({"--level", c.level, "--encoding", c.encoding, "-o", target}, fits + c.fill);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "tavrik-encode: the text is too long for a QR Code symbol: " +
+                           std::to_string(c.capacity + 1) + " " + c.unit +
+                           ", and the largest symbol (version 40) at level " + c.level + " holds " +
+                           std::to_string(c.capacity) + "\n");
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"keep.svg"});
+    EXPECT_EQ(ReadFile(dir / "keep.svg"), "old picture");
+  }
+  const RunResult terminal = Run({}, std::string(2954, 'a'));
+  EXPECT_EQ(terminal.status, 1);
+  EXPECT_EQ(terminal.out, "");
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  const RunResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* word : {"Usage: tavrik-encode [OPTION]... [TEXT]", "--output FILE", "--clipboard",
+                           "--encoding NAME", "utf-8-bom", "--level L|M|Q|H", "--quiet-zone N",
+                           "--scale N", "--invert", "--version", "Exit status"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  EXPECT_EQ(Run({"-h"}).out, help.out);
+  const RunResult version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("tavrik-encode ") + TAVRIK_VERSION + "\n");
+}
+
+TEST_F(Cli, ClipboardWithoutDisplayIsAnError) {
+  const std::vector<std::string> environments[] = {
+      {"DISPLAY", "WAYLAND_DISPLAY"},
+      {"DISPLAY=:9873", "WAYLAND_DISPLAY"},  // no server there
+      {"DISPLAY=:9873", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen"},
+  };
+  for (const auto& env : environments) {
+    SCOPED_TRACE(env.front());
+    const RunResult r = Run({"--clipboard", "x"}, "", env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tavrik-encode: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  const RunResult huge = Run({"--clipboard", "--scale", "64", "--quiet-zone", "100", "x"}, "", {"DISPLAY=:9873"});
+  EXPECT_EQ(huge.status, 2);
+  EXPECT_NE(huge.err.find("at most 8192"), std::string::npos) << huge.err;
+}
+
+}  // namespace
