@@ -1,10 +1,22 @@
 // The codeword bits in the two-column zig-zag of ISO/IEC 18004, inverted
 // where the data mask says so, and BuildMatrix, which runs every step.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
 #include "VelmarQREncoder.h"
 
 namespace velmar {
 
 namespace {
+
+// A pair of adjacent cells read as one 16-bit value: the left cell is the
+// low byte on little-endian hosts; swap on big-endian ones.
+inline uint16_t LittleEndianPair(uint16_t v) {
+  if constexpr (std::endian::native == std::endian::big) return static_cast<uint16_t>((v >> 8) | (v << 8));
+  return v;
+}
 
 // Mask conditions with row i = Y and column j = X. kAll inverts every cell
 // (any mask number outside 0..7 but -1), kNone inverts nothing (-1).
@@ -25,50 +37,117 @@ inline bool MaskBit(int32_t x, int32_t y) {
   return false;
 }
 
-// Every mask condition repeats every 12 rows (y and 1, y mod 3, (y div 2)
-// and 1): bit k of a column's pattern is the mask bit of (x, k), and serves
-// every row y with y mod 12 = k.
+// The codeword bits as bytes, bit i of the stream at bit i % 8 of byte
+// i / 8, followed by zeros: reading past the last bit gives 0, which is what
+// the cells after the last bit receive. Small enough for the stack up to
+// version 40; larger matrices, which only tests build, use the heap.
+class PaddedBits {
+ public:
+  PaddedBits(const TBitArray& bits, int64_t cells) {
+    // Room for every cell plus one 8-byte read beyond the last.
+    const size_t bytes = static_cast<size_t>(cells / 8) + 16;
+    if (bytes <= sizeof inline_) {
+      data_ = inline_;
+    } else {
+      heap_.resize(bytes);
+      data_ = heap_.data();
+    }
+    // Only the bits that can reach a cell are copied.
+    const int64_t used = std::min<int64_t>(bits.GetSize(), cells + 64);
+    const size_t full = static_cast<size_t>(used / 8);
+    const uint32_t* words = bits.Words().data();
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(data_, words, full);
+    } else {
+      for (size_t j = 0; j < full; ++j) data_[j] = static_cast<uint8_t>(words[j / 4] >> (8 * (j % 4)));
+    }
+    size_t j = full;
+    if (used % 8 != 0) {
+      const auto last = static_cast<uint8_t>(words[full / 4] >> (8 * (full % 4)));
+      data_[j++] = static_cast<uint8_t>(last & ((1U << (used % 8)) - 1U));
+    }
+    std::memset(data_ + j, 0, bytes - j);
+  }
+  PaddedBits(const PaddedBits&) = delete;
+  PaddedBits& operator=(const PaddedBits&) = delete;
+
+  // The bit at position i.
+  uint32_t One(int64_t i) const { return (data_[i >> 3] >> (i & 7)) & 1U; }
+  // Bits i and i + 1, the first as bit 0.
+  uint32_t Two(int64_t i) const {
+    uint16_t v;
+    std::memcpy(&v, data_ + (i >> 3), sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = static_cast<uint16_t>((v >> 8) | (v << 8));
+    return (static_cast<uint32_t>(v) >> (i & 7)) & 3U;
+  }
+
+ private:
+  uint8_t* data_;
+  uint8_t inline_[4096];
+  std::vector<uint8_t> heap_;
+};
+
+// Mask bits of the two columns of a pair for every row, as the pair's two
+// cells lie in memory: the left cell (x - 1) in the low byte, the right cell
+// (x) in the high byte, each byte 0 or 1. Every mask condition repeats
+// every 12 rows (y and 1, y mod 3, (y div 2) and 1), so twelve rows are
+// computed and repeated; out has room for n rounded up to 12.
 template <int M>
-inline uint32_t ColumnPattern(int32_t x) {
-  uint32_t pattern = 0;
-  for (int32_t k = 0; k < 12; ++k) pattern |= static_cast<uint32_t>(MaskBit<M>(x, k)) << k;
-  return pattern;
+void PairMasks(int32_t x, int32_t n, uint16_t* out) {
+  uint16_t twelve[12];
+  for (int32_t k = 0; k < 12; ++k) {
+    const uint16_t pair = static_cast<uint16_t>((MaskBit<M>(x, k) ? 0x100 : 0) | (MaskBit<M>(x - 1, k) ? 1 : 0));
+    twelve[k] = LittleEndianPair(pair);
+  }
+  for (int32_t y = 0; y < n; y += 12) std::memcpy(out + y, twelve, sizeof twelve);
 }
+
+// Two bits as the cells of a pair: the first (bit 0) goes to the right cell.
+constexpr uint16_t kPairOfBits[4] = {0x0000, 0x0100, 0x0001, 0x0101};
 
 // Returns the number of bits taken.
 template <int M>
 int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
   const int32_t n = matrix.Width();
-  const int32_t size = bits.GetSize();
-  const uint32_t* words = bits.Words().data();
-  uint8_t* const cells = matrix.Row(0);
-  int32_t next = 0;
-  // Takes the next bit, or 0 once the bits run out.
-  auto take = [&]() -> uint32_t {
-    if (next >= size) return 0;
-    const uint32_t bit = (words[next >> 5] >> (next & 31)) & 1U;
-    ++next;
-    return bit;
+  const int64_t cells = static_cast<int64_t>(n) * n;
+  const PaddedBits padded(bits, cells);
+  uint8_t* const base = matrix.Row(0);
+  std::vector<uint16_t> masks(static_cast<size_t>(n) + 12);
+  // Counts every cell filled; the bits run out at bits.GetSize().
+  int64_t next = 0;
+
+  // One row of a column pair: the common case, both cells empty, takes two
+  // bits at once (the right cell takes the first).
+  auto row = [&](int32_t x, int32_t y) {
+    uint8_t* left = base + static_cast<ptrdiff_t>(y) * n + (x - 1);
+    uint16_t both;
+    std::memcpy(&both, left, sizeof both);
+    if (both == 0xFFFF) {
+      const uint32_t two = padded.Two(next);
+      next += 2;
+      const uint16_t value = LittleEndianPair(kPairOfBits[two]);
+      const uint16_t masked = static_cast<uint16_t>(value ^ masks[static_cast<size_t>(y)]);
+      std::memcpy(left, &masked, sizeof masked);
+      return;
+    }
+    const uint16_t mask = masks[static_cast<size_t>(y)];
+    const auto* maskBytes = reinterpret_cast<const uint8_t*>(&mask);
+    if (left[1] == TByteMatrix::Empty) left[1] = static_cast<uint8_t>(padded.One(next++) ^ maskBytes[1]);
+    if (left[0] == TByteMatrix::Empty) left[0] = static_cast<uint8_t>(padded.One(next++) ^ maskBytes[0]);
   };
-  int32_t step = -1;  // upward first
-  int32_t y = n - 1;
+
+  bool upward = true;
   for (int32_t x = n - 1; x > 0; x -= 2) {
     if (x == 6) x = 5;  // the vertical timing column never takes data
-    const uint32_t right = ColumnPattern<M>(x);
-    const uint32_t left = ColumnPattern<M>(x - 1);
-    int32_t k = y % 12;  // y mod 12, moved along with y
-    for (; y >= 0 && y < n; y += step) {
-      uint8_t* cell = cells + static_cast<ptrdiff_t>(y) * n + x;
-      if (cell[0] == TByteMatrix::Empty) cell[0] = static_cast<uint8_t>(take() ^ ((right >> k) & 1U));
-      if (cell[-1] == TByteMatrix::Empty) cell[-1] = static_cast<uint8_t>(take() ^ ((left >> k) & 1U));
-      k += step;
-      if (k < 0) k = 11;
-      if (k > 11) k = 0;
+    PairMasks<M>(x, n, masks.data());
+    if (upward) {
+      for (int32_t y = n - 1; y >= 0; --y) row(x, y);
+    } else {
+      for (int32_t y = 0; y < n; ++y) row(x, y);
     }
-    step = -step;
-    y += step;  // back onto the edge row just left
+    upward = !upward;
   }
-  return next;
+  return static_cast<int32_t>(std::min<int64_t>(next, bits.GetSize()));
 }
 
 }  // namespace
