@@ -40,7 +40,7 @@ TPixelBox CoveredPixels(float Left, float Top, float Right, float Bottom, int32_
 TAlphaColor Blend(TAlphaColor Src, TAlphaColor Dst) {
   const uint32_t sa = Src >> 24;
   const uint32_t da = Dst >> 24;
-  const uint32_t keep = da * (255 - sa);  // destination weight, scaled by 255
+  const uint32_t keep = da * (255 - sa);   // destination weight, scaled by 255
   const uint32_t oa255 = sa * 255 + keep;  // result alpha, scaled by 255
   if (oa255 == 0) return claNull;
   TAlphaColor out = ((oa255 + 127) / 255) << 24;
@@ -75,8 +75,8 @@ void TCanvas::FillRect(float Left, float Top, float Right, float Bottom) {
   const TAlphaColor color = FFill.Color;
   const size_t stride = static_cast<size_t>(FBitmap.FWidth);
   const size_t span = static_cast<size_t>(box.X1 - box.X0);
-  TAlphaColor* row = FBitmap.FPixels.data() + static_cast<size_t>(box.Y0) * stride +
-                     static_cast<size_t>(box.X0);
+  TAlphaColor* row =
+      FBitmap.FPixels.data() + static_cast<size_t>(box.Y0) * stride + static_cast<size_t>(box.X0);
   if ((color >> 24) == 0xFF) {
     // The common case, and the one on the keystroke path: plain stores. A
     // module is four pixels wide; its rows get one 16-byte store each.
@@ -113,7 +113,8 @@ void TBitmap::Changed() {
 void TBitmapSurface::Assign(const TBitmap& Source) {
   FWidth = Source.Width();
   FHeight = Source.Height();
-  FPixels.assign(Source.Bits(), Source.Bits() + static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight));
+  FPixels.assign(Source.Bits(),
+                 Source.Bits() + static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight));
 }
 
 }  // namespace tavrik

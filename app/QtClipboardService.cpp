@@ -18,7 +18,8 @@ void TQtExtendedClipboardService::SetImage(const TBitmapSurface& Image) {
   QImage copy(Image.Width(), Image.Height(), QImage::Format_ARGB32);
   const size_t rowBytes = static_cast<size_t>(Image.Width()) * sizeof(TAlphaColor);
   for (int32_t y = 0; y < Image.Height(); ++y)
-    std::memcpy(copy.scanLine(y), Image.Bits() + static_cast<size_t>(y) * static_cast<size_t>(Image.Width()),
+    std::memcpy(copy.scanLine(y),
+                Image.Bits() + static_cast<size_t>(y) * static_cast<size_t>(Image.Width()),
                 rowBytes);
   clipboard->setImage(copy, QClipboard::Clipboard);
 }

@@ -11,7 +11,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s PICTURE\n", argv[0]);
     return 2;
   }
-  const QImage image = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_ARGB32);
+  const QImage image =
+      QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_ARGB32);
   if (image.isNull()) {
     std::printf("unreadable\n");
     return 1;

@@ -28,7 +28,8 @@ Coverage Count(const TBitmap& bmp, TAlphaColor c, int x0, int y0, int x1, int y1
   Coverage cov;
   for (int y = 0; y < bmp.Height(); ++y)
     for (int x = 0; x < bmp.Width(); ++x)
-      if (bmp.Pixel(x, y) == c) (x >= x0 && x < x1 && y >= y0 && y < y1 ? cov.inside : cov.outside)++;
+      if (bmp.Pixel(x, y) == c)
+        (x >= x0 && x < x1 && y >= y0 && y < y1 ? cov.inside : cov.outside)++;
   return cov;
 }
 
@@ -51,16 +52,16 @@ TEST(Canvas, FillRectCoversPixelsWhoseCentresLieInside) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {0, 0, 4, 4, 0, 0, 4, 4},              // whole pixels: [left, right)
+      {0, 0, 4, 4, 0, 0, 4, 4},  // whole pixels: [left, right)
       {2, 3, 5, 4, 2, 3, 5, 4},
       {0.5f, 0.4f, 2.5f, 2.6f, 0, 0, 2, 3},  // centres 0.5 and 2.5: in at left, out at right
       {-5, -5, 2, 2, 0, 0, 2, 2},            // clipped at the top left
       {6, 6, 100, 1e9f, 6, 6, 8, 8},         // clipped at the bottom right
       {-inf, -inf, inf, inf, 0, 0, 8, 8},
-      {3, 3, 3, 5, 0, 0, 0, 0},              // empty
-      {5, 5, 2, 2, 0, 0, 0, 0},              // inverted
+      {3, 3, 3, 5, 0, 0, 0, 0},  // empty
+      {5, 5, 2, 2, 0, 0, 0, 0},  // inverted
       {nan, 0, 4, 4, 0, 0, 0, 0},
-      {20, 20, 30, 30, 0, 0, 0, 0},          // wholly outside
+      {20, 20, 30, 30, 0, 0, 0, 0},  // wholly outside
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.l << "," << c.t << "," << c.r << "," << c.b);
@@ -169,7 +170,8 @@ TEST(PlatformServices, YieldsTheRegisteredServiceOrNone) {
 // One bitmap painted again and again, as the window does: each picture must
 // stand on its own whatever the one before was.
 TEST(GetQRImage, PaintsEachSymbolAtFourPixelsPerModule) {
-  const std::string initialSjis = "51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1";
+  const std::string initialSjis =
+      "51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1";
   struct Case {
     const char* name;
     std::u16string text;

@@ -23,7 +23,8 @@ using namespace tavrik;
 
 namespace {
 
-const char* const kInitialSjis = "51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1";
+const char* const kInitialSjis =
+    "51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1";
 
 // Keeps a copy of every picture handed over, as a real clipboard would.
 class FakeClipboard final : public IFMXExtendedClipboardService {
@@ -157,7 +158,8 @@ TEST_F(Window, EveryKindOfEditRepaintsAndCopiesAtOnce) {
       {"backspace", [&] { QTest::keyClick(&edit, Qt::Key_Backspace); }, "AB", 1, 116, "41 42"},
       {"paste", [&] { QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier); },
        QStringLiteral("ABテスト"), 1, 116, "41 42 83 65 83 58 83 67"},
-      {"undo", [&] { QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier); }, "AB", 1, 116, "41 42"},
+      {"undo", [&] { QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier); }, "AB", 1, 116,
+       "41 42"},
       {"set by program", [&] { edit.setText(QStringLiteral("QRコードにしたい文字列")); },
        QStringLiteral("QRコードにしたい文字列"), 1, 132, kInitialSjis},
   };
@@ -176,7 +178,8 @@ TEST_F(Window, EveryKindOfEditRepaintsAndCopiesAtOnce) {
     int bandDark = 0;
     for (int y = 0; y < last.Height(); ++y)
       for (int x = 0; x < last.Width(); ++x)
-        if ((x < 16 || y < 16 || x >= s.side - 16 || y >= s.side - 16) && last.Pixel(x, y) != claWhite)
+        if ((x < 16 || y < 16 || x >= s.side - 16 || y >= s.side - 16) &&
+            last.Pixel(x, y) != claWhite)
           ++bandDark;
     EXPECT_EQ(bandDark, 0);
     for (int y = 16; y < 20; ++y)
