@@ -109,7 +109,8 @@ bool PutOnClipboard(const tavrik::TBitmap& Picture, std::string& Error) {
   if (got == 1 && answer == kReady) return true;  // the child keeps serving
 
   waitpid(child, nullptr, 0);
-  Error = got == 1 ? "no system clipboard on the Qt platform in use" : "cannot reach the clipboard on the " + where;
+  Error = got == 1 ? "no system clipboard on the Qt platform in use"
+                   : "cannot reach the clipboard on the " + where;
   return false;
 }
 

@@ -107,7 +107,8 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     } else if (name == "-o" || name == "--output") {
       if (value->empty()) return fail("option '" + name + "' needs a file name");
       const auto format = FormatForFile(*value);
-      if (!format) return fail("cannot tell the picture format of '" + *value + "': name it .png or .svg");
+      if (!format)
+        return fail("cannot tell the picture format of '" + *value + "': name it .png or .svg");
       o.OutputFile = *value;
       o.Format = *format;
     } else if (name == "--encoding") {
@@ -123,18 +124,15 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       if (wanted.size() != 1 || std::string("lmqh").find(wanted[0]) == std::string::npos)
         return fail("unknown level '" + *value + "': use L, M, Q or H");
       o.Level = static_cast<char>(std::toupper(static_cast<unsigned char>(wanted[0])));
-    } else if (name == "--quiet-zone") {
-      const auto n = ParseRange(*value, kMinQuietZone, kMaxQuietZone);
+    } else if (name == "--quiet-zone" || name == "--scale") {
+      const bool quiet = name == "--quiet-zone";
+      const int32_t min = quiet ? kMinQuietZone : kMinScale;
+      const int32_t max = quiet ? kMaxQuietZone : kMaxScale;
+      const auto n = ParseRange(*value, min, max);
       if (!n)
-        return fail("--quiet-zone takes a whole number from " + std::to_string(kMinQuietZone) + " to " +
-                    std::to_string(kMaxQuietZone) + ", not '" + *value + "'");
-      o.QuietZone = *n;
-    } else if (name == "--scale") {
-      const auto n = ParseRange(*value, kMinScale, kMaxScale);
-      if (!n)
-        return fail("--scale takes a whole number from " + std::to_string(kMinScale) + " to " +
-                    std::to_string(kMaxScale) + ", not '" + *value + "'");
-      o.Scale = *n;
+        return fail(name + " takes a whole number from " + std::to_string(min) + " to " +
+                    std::to_string(max) + ", not '" + *value + "'");
+      (quiet ? o.QuietZone : o.Scale) = *n;
     }
   }
 

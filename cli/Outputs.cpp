@@ -34,7 +34,8 @@ std::string SvgText(const TSymbol& Symbol, int32_t Scale) {
   const std::string px = std::to_string(Symbol.Modules() * Scale);
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + px + "\" height=\"" + px + "\"";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + px +
+         "\" height=\"" + px + "\"";
   out += " viewBox=\"0 0 " + n + " " + n + "\" shape-rendering=\"crispEdges\">\n";
   out += "<rect width=\"" + n + "\" height=\"" + n + "\" fill=\"#ffffff\"/>\n";
   out += "<path fill=\"#000000\" d=\"";
@@ -132,7 +133,8 @@ bool WritePngRows(TPngJob& Job) {
 
 bool WritePng(std::FILE* File, const TSymbol& Symbol, int32_t Scale, std::string& Error) {
   tavrik::TBitmap band;
-  std::vector<uint8_t> row((static_cast<size_t>(Symbol.Modules()) * static_cast<size_t>(Scale) + 7) / 8);
+  std::vector<uint8_t> row(
+      (static_cast<size_t>(Symbol.Modules()) * static_cast<size_t>(Scale) + 7) / 8);
   TPngJob job{File, &Symbol, Scale, &band, row.data(), {}};
   if (WritePngRows(job)) return true;
   Error = job.Message;

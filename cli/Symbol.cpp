@@ -87,7 +87,8 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
     const auto marks = std::count(bytes.begin(), bytes.end(), uint8_t{'?'}) -
                        std::count(kept.begin(), kept.end(), u'?');
     if (marks > 0)
-      result.Warnings.push_back(std::to_string(marks) + " character" + (marks == 1 ? " has" : "s have") +
+      result.Warnings.push_back(std::to_string(marks) + " character" +
+                                (marks == 1 ? " has" : "s have") +
                                 " no Shift-JIS form and became '?' (--encoding utf-8 keeps them)");
   }
 
@@ -101,13 +102,14 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
 
   velmar::TBitArray bits;
   probe.AppendTextBits(kept, mode, bits, effective);
-  const int64_t have = mode == velmar::qmByte ? bits.GetSizeInBytes() : static_cast<int64_t>(kept.size());
+  const int64_t have =
+      mode == velmar::qmByte ? bits.GetSizeInBytes() : static_cast<int64_t>(kept.size());
   const std::string unit = mode == velmar::qmNumeric        ? "digits"
                            : mode == velmar::qmAlphanumeric ? "alphanumeric characters"
                                                             : ByteUnit(effective);
-  result.TooLong = "the text is too long for a QR Code symbol: " + std::to_string(have) + " " + unit +
-                   ", and the largest symbol (version 40) at level " + std::string(1, Level) +
-                   " holds " + std::to_string(Capacity(mode, level));
+  result.TooLong = "the text is too long for a QR Code symbol: " + std::to_string(have) + " " +
+                   unit + ", and the largest symbol (version 40) at level " +
+                   std::string(1, Level) + " holds " + std::to_string(Capacity(mode, level));
   return result;
 }
 

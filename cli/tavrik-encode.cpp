@@ -38,7 +38,8 @@ bool ReadStandardInput(std::string& Text) {
 int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
   TAtomicFile file;
   std::string error;
-  if (!file.Open(Options.OutputFile, error)) return Fail("cannot write '" + Options.OutputFile + "': " + error);
+  if (!file.Open(Options.OutputFile, error))
+    return Fail("cannot write '" + Options.OutputFile + "': " + error);
   bool ok = true;
   if (Options.Format == TOutputFormat::Svg) {
     const std::string svg = SvgText(Symbol, Options.Scale);
@@ -47,15 +48,17 @@ int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
   } else {
     ok = WritePng(file.Stream(), Symbol, Options.Scale, error);
   }
-  if (!ok || !file.Commit(error)) return Fail("cannot write '" + Options.OutputFile + "': " + error);
+  if (!ok || !file.Commit(error))
+    return Fail("cannot write '" + Options.OutputFile + "': " + error);
   return 0;
 }
 
 int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
   const int64_t side = int64_t{Symbol.Modules()} * Options.Scale;
   if (side > kMaxClipboardSide)
-    return Fail("the picture would be " + std::to_string(side) + " pixels wide, and --clipboard takes at most " +
-                std::to_string(kMaxClipboardSide) + "; lower --scale or --quiet-zone");
+    return Fail("the picture would be " + std::to_string(side) +
+                " pixels wide, and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
+                "; lower --scale or --quiet-zone");
   tavrik::TBitmap picture;
   PaintSymbol(Symbol, Options.Scale, picture);
   std::string error;
@@ -91,7 +94,8 @@ int main(int argc, char* argv[]) {
   const std::vector<uint8_t> again = velmar::ToUTF8(text);
   if (std::string(again.begin(), again.end()) != utf8) return Fail("the text is not valid UTF-8");
 
-  const TEncodeResult encoded = EncodeText(text, options.Encoding, options.Level, options.QuietZone);
+  const TEncodeResult encoded =
+      EncodeText(text, options.Encoding, options.Level, options.QuietZone);
   for (const std::string& warning : encoded.Warnings)
     std::fprintf(stderr, "tavrik-encode: warning: %s\n", warning.c_str());
   if (!encoded.Symbol) {
@@ -107,7 +111,8 @@ int main(int argc, char* argv[]) {
   }
   if (options.OutputFile.empty() && !options.Clipboard) {
     const std::string drawing = TerminalText(*encoded.Symbol, options.Invert);
-    if (std::fwrite(drawing.data(), 1, drawing.size(), stdout) != drawing.size() || std::fflush(stdout) != 0)
+    if (std::fwrite(drawing.data(), 1, drawing.size(), stdout) != drawing.size() ||
+        std::fflush(stdout) != 0)
       return Fail("cannot write to standard output");
   }
   return 0;

@@ -61,7 +61,8 @@ class Cli : public ::testing::Test {
   // removes it.
   RunResult Run(const std::vector<std::string>& args, const std::string& input = "",
                 const std::vector<std::string>& env = {}) {
-    const fs::path in = dir / "io" / "stdin", out = dir / "io" / "stdout", err = dir / "io" / "stderr";
+    const fs::path in = dir / "io" / "stdin", out = dir / "io" / "stdout",
+                   err = dir / "io" / "stderr";
     WriteFile(in, input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,7 +75,8 @@ class Cli : public ::testing::Test {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
       bool replaced = false;
-      for (const auto& change : env) replaced = replaced || change.substr(0, change.find('=')) == name;
+      for (const auto& change : env)
+        replaced = replaced || change.substr(0, change.find('=')) == name;
       if (!replaced) envStrings.push_back(entry);
     }
     for (const auto& change : env)
@@ -91,7 +93,8 @@ class Cli : public ::testing::Test {
     const fs::path cwd = fs::current_path();
     fs::current_path(dir);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TAVRIK_ENCODE, &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, TAVRIK_ENCODE, &actions, nullptr, argv.data(), envp.data());
     fs::current_path(cwd);
     posix_spawn_file_actions_destroy(&actions);
     RunResult r;
@@ -124,7 +127,9 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  uint32_t At(int x, int y) const {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
 };
 
 std::optional<Picture> ReadPng(const fs::path& path) {
@@ -148,7 +153,8 @@ tavrik_test::GrayImage ToGray(const Picture& p) {
   g.width = p.width;
   g.height = p.height;
   for (uint32_t px : p.pixels)
-    g.pixels.push_back(static_cast<uint8_t>((((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) / 3));
+    g.pixels.push_back(
+        static_cast<uint8_t>((((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) / 3));
   return g;
 }
 
@@ -165,6 +171,12 @@ std::string Decoded(const tavrik_test::GrayImage& g) {
   return bytes ? tavrik_test::Hex(*bytes) : "(no symbol)";
 }
 
+// The bytes zbar reads from a PNG file.
+std::string DecodedFile(const fs::path& path) {
+  const auto png = ReadPng(path);
+  return png ? Decoded(ToGray(*png)) : "(unreadable)";
+}
+
 // Modules of a picture, sampled at their centres; true is dark.
 using Modules = std::vector<std::vector<bool>>;  // [row][column]
 
@@ -173,13 +185,16 @@ Modules Sample(const Picture& p, int scale) {
   Modules m(static_cast<size_t>(n), std::vector<bool>(static_cast<size_t>(n)));
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c)
-      m[static_cast<size_t>(r)][static_cast<size_t>(c)] = p.At(c * scale + scale / 2, r * scale + scale / 2) == tavrik::claBlack;
+      m[static_cast<size_t>(r)][static_cast<size_t>(c)] =
+          p.At(c * scale + scale / 2, r * scale + scale / 2) == tavrik::claBlack;
   return m;
 }
 
 tavrik_test::GrayImage RenderModules(const Modules& m, int scale) {
   const int n = static_cast<int>(m.size());
-  return tavrik_test::Render(n, 0, scale, [&m](int x, int y) { return m[static_cast<size_t>(y)][static_cast<size_t>(x)]; });
+  return tavrik_test::Render(n, 0, scale, [&m](int x, int y) {
+    return m[static_cast<size_t>(y)][static_cast<size_t>(x)];
+  });
 }
 
 // Reads the half-block drawing back into modules. Default drawings show the
@@ -206,11 +221,19 @@ std::optional<Modules> ParseTerminal(const std::string& text, bool invert) {
     for (size_t c = 0; c < n; ++c) {
       bool top = false, bottom = false;
       switch (lines[i][c]) {
-        case u' ': break;
-        case u'\u2580': top = true; break;
-        case u'\u2584': bottom = true; break;
-        case u'\u2588': top = bottom = true; break;
-        default: return std::nullopt;
+        case u' ':
+          break;
+        case u'\u2580':
+          top = true;
+          break;
+        case u'\u2584':
+          bottom = true;
+          break;
+        case u'\u2588':
+          top = bottom = true;
+          break;
+        default:
+          return std::nullopt;
       }
       m[2 * i][c] = top == invert;
       if (2 * i + 1 < n)
@@ -227,7 +250,9 @@ std::optional<Modules> ParseTerminal(const std::string& text, bool invert) {
 // quiet zone q in front of the symbol.
 std::pair<int, int> FormatBits(const Modules& m, int q) {
   const int side = static_cast<int>(m.size()) - 2 * q;
-  auto dark = [&](int x, int y) { return m[static_cast<size_t>(y + q)][static_cast<size_t>(x + q)] ? 1 : 0; };
+  auto dark = [&](int x, int y) {
+    return m[static_cast<size_t>(y + q)][static_cast<size_t>(x + q)] ? 1 : 0;
+  };
   int first = 0, second = 0;
   for (int i = 0; i <= 5; ++i) first |= dark(8, i) << i;
   first |= dark(8, 7) << 6 | dark(8, 8) << 7 | dark(7, 8) << 8;
@@ -238,7 +263,8 @@ std::pair<int, int> FormatBits(const Modules& m, int q) {
 }
 
 const std::string kWindowText = "QRコードにしたい文字列";
-const std::string kWindowTextSjis = "51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1";
+const std::string kWindowTextSjis =
+    "51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1";
 
 // ---------------------------------------------------------------- pictures
 
@@ -302,23 +328,24 @@ TEST_F(Cli, EveryFormatDecodesToTheEncodedBytes) {
     ASSERT_EQ(Run(with({"-o", "pic.svg", "--scale", "3"})).status, 0);
     const std::string svg = ReadFile(dir / "pic.svg");
     EXPECT_EQ(svg.find("<path", svg.find("<path") + 1), std::string::npos) << "one path only";
-    const std::string render = "rsvg-convert -o '" + (dir / "svg.png").string() + "' '" + (dir / "pic.svg").string() + "'";
+    const std::string render =
+        "rsvg-convert -o '" + (dir / "svg.png").string() + "' '" + (dir / "pic.svg").string() + "'";
     ASSERT_EQ(std::system(render.c_str()), 0);
     const auto rendered = ReadPng(dir / "svg.png");
     ASSERT_TRUE(rendered);
     EXPECT_EQ(rendered->width, png->width);
     EXPECT_TRUE(rendered->pixels == png->pixels) << "the SVG renders to other pixels than the PNG";
     // Zoomed by a fraction it stays readable.
-    const std::string zoomed = "rsvg-convert -z 2.7 -o '" + (dir / "zoom.png").string() + "' '" + (dir / "pic.svg").string() + "'";
+    const std::string zoomed = "rsvg-convert -z 2.7 -o '" + (dir / "zoom.png").string() + "' '" +
+                               (dir / "pic.svg").string() + "'";
     ASSERT_EQ(std::system(zoomed.c_str()), 0);
-    const auto zoom = ReadPng(dir / "zoom.png");
-    ASSERT_TRUE(zoom);
-    EXPECT_EQ(Decoded(ToGray(*zoom)), c.bytes);
+    EXPECT_EQ(DecodedFile(dir / "zoom.png"), c.bytes);
 
     // The terminal, either way round: the same modules as the PNG.
     for (const bool invert : {false, true}) {
       SCOPED_TRACE(invert ? "--invert" : "terminal");
-      const RunResult r = Run(with(invert ? std::vector<std::string>{"--invert"} : std::vector<std::string>{}));
+      const RunResult r =
+          Run(with(invert ? std::vector<std::string>{"--invert"} : std::vector<std::string>{}));
       ASSERT_EQ(r.status, 0);
       const auto modules = ParseTerminal(r.out, invert);
       ASSERT_TRUE(modules) << r.out;
@@ -340,7 +367,9 @@ TEST_F(Cli, LevelsCarryTheirFormatInformation) {
   int previousSide = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    ASSERT_EQ(Run({"-o", "l.png", "--level", c.level, "--scale", "2", "--quiet-zone", "3", text}).status, 0);
+    ASSERT_EQ(
+        Run({"-o", "l.png", "--level", c.level, "--scale", "2", "--quiet-zone", "3", text}).status,
+        0);
     const auto png = ReadPng(dir / "l.png");
     ASSERT_TRUE(png);
     EXPECT_EQ(Decoded(ToGray(*png)), Hex(text));
@@ -394,10 +423,8 @@ TEST_F(Cli, StandardInputLosesOneTrailingNewline) {
     std::string bytes;
   };
   const Case cases[] = {
-      {{}, "abc\n", Hex("abc")},
-      {{"-"}, "abc\r\n", Hex("abc")},
-      {{}, "abc\n\n", Hex("abc\n")},
-      {{}, "line 1\nline 2", Hex("line 1\nline 2")},
+      {{}, "abc\n", Hex("abc")},        {{"-"}, "abc\r\n", Hex("abc")},
+      {{}, "abc\n\n", Hex("abc\n")},    {{}, "line 1\nline 2", Hex("line 1\nline 2")},
       {{"--", "-"}, "-x\n", Hex("-x")},
   };
   for (const Case& c : cases) {
@@ -405,9 +432,7 @@ TEST_F(Cli, StandardInputLosesOneTrailingNewline) {
     std::vector<std::string> args{"-o", "in.png"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ASSERT_EQ(Run(args, c.input).status, 0);
-    const auto png = ReadPng(dir / "in.png");
-    ASSERT_TRUE(png);
-    EXPECT_EQ(Decoded(ToGray(*png)), c.bytes);
+    EXPECT_EQ(DecodedFile(dir / "in.png"), c.bytes);
   }
 }
 
@@ -418,7 +443,8 @@ TEST_F(Cli, DroppedOrReplacedCharactersAreReported) {
     std::string bytes;
   };
   const Case cases[] = {
-      {{"--encoding", "numeric", "12a3-4"}, "2 characters that --encoding numeric cannot carry were left out",
+      {{"--encoding", "numeric", "12a3-4"},
+       "2 characters that --encoding numeric cannot carry were left out",
        Hex("1234")},
       {{"--encoding", "alphanumeric", "ab12"}, "2 characters", Hex("12")},
       {{"--encoding", "latin-1", "a€b"}, "1 character", Hex("ab")},
@@ -431,9 +457,7 @@ TEST_F(Cli, DroppedOrReplacedCharactersAreReported) {
     const RunResult r = Run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("tavrik-encode: warning: " + c.warning), std::string::npos) << r.err;
-    const auto png = ReadPng(dir / "w.png");
-    ASSERT_TRUE(png);
-    EXPECT_EQ(Decoded(ToGray(*png)), c.bytes);
+    EXPECT_EQ(DecodedFile(dir / "w.png"), c.bytes);
   }
   const RunResult clean = Run({"-o", "w.png", kWindowText});
   EXPECT_EQ(clean.err, "");
@@ -477,7 +501,8 @@ TEST_F(Cli, UsageErrorsExitTwoWithOneLineAndNoFile) {
     EXPECT_EQ(r.err.rfind("tavrik-encode: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"plain", "taken.png"}) ) << "a file was left behind";
+    EXPECT_EQ(Files(), (std::vector<std::string>{"plain", "taken.png"}))
+        << "a file was left behind";
   }
   // Invalid UTF-8 is refused rather than encoded with replacement marks.
   const RunResult bad = Run({"-o", "bad.png"}, "caf\xE9\n");
@@ -508,13 +533,16 @@ TEST_F(Cli, TooLongForVersion40ExitsOneAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level + " " + c.encoding);
     const std::string fits(static_cast<size_t>(c.capacity), c.fill);
-    const RunResult ok = Run({"--level", c.level, "--encoding", c.encoding, "-o", "fits.svg"}, fits);
+    const RunResult ok =
+        Run({"--level", c.level, "--encoding", c.encoding, "-o", "fits.svg"}, fits);
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_NE(ReadFile(dir / "fits.svg").find("viewBox=\"0 0 185 185\""), std::string::npos) << "version 40";
+    EXPECT_NE(ReadFile(dir / "fits.svg").find("viewBox=\"0 0 185 185\""), std::string::npos)
+        << "version 40";
     fs::remove(dir / "fits.svg");
 
     for (const char* target : {"new.png", "keep.svg"}) {
-      const RunResult r = Run({"--level", c.level, "--encoding", c.encoding, "-o", target}, fits + c.fill);
+      const RunResult r =
+          Run({"--level", c.level, "--encoding", c.encoding, "-o", target}, fits + c.fill);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "tavrik-encode: the text is too long for a QR Code symbol: " +
                            std::to_string(c.capacity + 1) + " " + c.unit +
@@ -533,9 +561,9 @@ TEST_F(Cli, HelpAndVersion) {
   const RunResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* word : {"Usage: tavrik-encode [OPTION]... [TEXT]", "--output FILE", "--clipboard",
-                           "--encoding NAME", "utf-8-bom", "--level L|M|Q|H", "--quiet-zone N",
-                           "--scale N", "--invert", "--version", "Exit status"})
+  for (const char* word : {"Usage: tavrik-encode [OPTION]... [TEXT]", "--output FILE",
+                           "--clipboard", "--encoding NAME", "utf-8-bom", "--level L|M|Q|H",
+                           "--quiet-zone N", "--scale N", "--invert", "--version", "Exit status"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_EQ(Run({"-h"}).out, help.out);
   const RunResult version = Run({"--version"});
@@ -556,7 +584,8 @@ TEST_F(Cli, ClipboardWithoutDisplayIsAnError) {
     EXPECT_EQ(r.err.rfind("tavrik-encode: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
-  const RunResult huge = Run({"--clipboard", "--scale", "64", "--quiet-zone", "100", "x"}, "", {"DISPLAY=:9873"});
+  const RunResult huge =
+      Run({"--clipboard", "--scale", "64", "--quiet-zone", "100", "x"}, "", {"DISPLAY=:9873"});
   EXPECT_EQ(huge.status, 2);
   EXPECT_NE(huge.err.find("at most 8192"), std::string::npos) << huge.err;
 }

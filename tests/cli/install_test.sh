@@ -1,19 +1,11 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and runs the installed
-# tavrik-encode from there.
+# Installs the build into a scratch prefix and runs tavrik-encode from there.
 #   install_test.sh BUILD_DIR SCRATCH_DIR
 set -euo pipefail
-build=$1
-prefix=$2
-rm -rf "$prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-
-status=0
-check() { if "$@"; then echo "ok: $*"; else echo "FAIL: $*"; status=1; fi; }
-
-bin="$prefix/bin/tavrik-encode"
-check test -x "$bin"
-check "$bin" --version
-check "$bin" -o "$prefix/out.png" "installed"
-check test -s "$prefix/out.png"
-exit $status
+rm -rf "$2"
+cmake --install "$1" --prefix "$2" >/dev/null
+installed="$2/bin/tavrik-encode"
+"$installed" --version
+"$installed" -o "$2/out.png" "installed"
+test -s "$2/out.png" || { echo "FAIL: the installed program wrote no picture"; exit 1; }
+echo PASS
