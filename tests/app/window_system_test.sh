@@ -3,6 +3,8 @@
 # reads the picture from the clipboard, then the text is changed by typing
 # into the running window and the new picture is read back the same way.
 #   window_system_test.sh TAVRIK CLIPBOARD_PICTURE
+# With TAVRIK_SCREENSHOT=FILE.png it also saves a picture of the screen at the
+# end (imagemagick's import), to look at the window as a user would.
 set -uo pipefail
 
 TAVRIK=$1
@@ -83,4 +85,7 @@ xdotool key --clearmodifiers ctrl+a || fail "xdotool key failed"
 xdotool type --delay 30 "$TYPED_TEXT" || fail "xdotool type failed"
 
 wait_for_picture "$TYPED" "typing '$TYPED_TEXT'"
+if [ -n "${TAVRIK_SCREENSHOT:-}" ]; then
+  import -window root "$TAVRIK_SCREENSHOT" && echo "screenshot: $TAVRIK_SCREENSHOT"
+fi
 echo "PASS"
