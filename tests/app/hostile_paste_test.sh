@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# A megabyte of text pasted into the running window (run this under
+# xvfb-run): the window stays responsive, shows and copies the white
+# picture of the quiet zone alone (32 x 32: the text fits no symbol), and a
+# short text typed afterwards gives a readable symbol again, both on the
+# clipboard and on the screen.
+#   hostile_paste_test.sh TAVRIK CLIPBOARD_PICTURE
+set -uo pipefail
+
+TAVRIK=$1
+PICTURE=$2
+STEP_TIMEOUT=${STEP_TIMEOUT:-30}
+
+INITIAL="132x132 pure 51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
+WHITE="32x32 pure no-symbol"
+TYPED_TEXT="after the flood"
+TYPED="116x116 pure 61 66 74 65 72 20 74 68 65 20 66 6C 6F 6F 64"
+# Where the window shows its picture: the 400 x 400 image below the 89-pixel
+# panel, centred in the 640 x 427 rest of the client area.
+IMAGE_AREA="400x400+120+102"
+
+work=$(mktemp -d)
+app=""
+holder=""
+cleanup() {
+  for pid in $holder $app; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+    fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if [ -s "$work/app.log" ]; then
+    echo "--- tavrik's output:"
+    tail -n 40 "$work/app.log"
+  fi
+  exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY; run this under xvfb-run"
+for tool in xclip xdotool import; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+read_clipboard() {
+  rm -f "$work/clip.png"
+  timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null &&
+    "$PICTURE" "$work/clip.png" 2>/dev/null
+}
+
+# The picture as the window shows it, cut out of a screenshot.
+read_screen() {
+  rm -f "$work/shot.png" "$work/area.png"
+  timeout 5 import -window "$window" "$work/shot.png" 2>/dev/null &&
+    timeout 5 convert "$work/shot.png" -crop "$IMAGE_AREA" +repage "$work/area.png" 2>/dev/null &&
+    "$PICTURE" "$work/area.png" 2>/dev/null
+}
+
+# Polls until READER's answer is the expected one.
+wait_for() {
+  local reader=$1 expected=$2 what=$3 got="" deadline=$((SECONDS + STEP_TIMEOUT))
+  while :; do
+    kill -0 "$app" 2>/dev/null || fail "tavrik exited while waiting for $what"
+    got=$($reader) || got="(nothing readable)"
+    if [ "$got" = "$expected" ]; then
+      echo "$what: $got"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what read '$got', expected '$expected'"
+    sleep 0.3
+  done
+}
+
+QT_QPA_PLATFORM=xcb "$TAVRIK" >"$work/app.log" 2>&1 &
+app=$!
+
+window=""
+deadline=$((SECONDS + STEP_TIMEOUT))
+until window=$(xdotool search --onlyvisible --name '^Tavrik$' 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+  kill -0 "$app" 2>/dev/null || fail "tavrik exited before its window appeared"
+  [ "$SECONDS" -lt "$deadline" ] || fail "no window named Tavrik within ${STEP_TIMEOUT}s"
+  sleep 0.2
+done
+wait_for read_clipboard "$INITIAL" "clipboard at start"
+wait_for read_screen "400x400 pure ${INITIAL#132x132 pure }" "screen at start"
+
+# One megabyte of UTF-8 on one line: kana, kanji, Latin-1, an emoji (a
+# surrogate pair in the field) and ASCII.
+python3 - "$work/flood.txt" <<'EOF'
+import sys
+unit = "QRコード漢字 ¥100〜 Grüße \U0001F600 0123456789 "
+data = (unit * (1048576 // len(unit.encode("utf-8")) + 1)).encode("utf-8")[:1048576]
+data = data.decode("utf-8", "ignore").encode("utf-8")
+open(sys.argv[1], "wb").write(data)
+EOF
+[ "$(stat -c %s "$work/flood.txt")" -ge 1048570 ] || fail "could not make the megabyte of text"
+
+# xclip keeps serving the text until the window takes the clipboard back.
+xclip -selection clipboard -t UTF8_STRING -i -quiet "$work/flood.txt" >/dev/null 2>&1 &
+holder=$!
+sleep 0.5
+kill -0 "$holder" 2>/dev/null || fail "xclip could not take the clipboard"
+
+xdotool mousemove --window "$window" 320 70 click 1 || fail "could not click into the window"
+sleep 0.2
+xdotool key --clearmodifiers ctrl+a ctrl+v || fail "xdotool key failed"
+wait_for read_clipboard "$WHITE" "clipboard after pasting 1 MB"
+wait_for read_screen "400x400 pure no-symbol" "screen after pasting 1 MB"
+
+# Still responsive: the window answers at once and takes a new text.
+timeout 5 xdotool getwindowname "$window" >/dev/null || fail "the window no longer answers"
+xdotool key --clearmodifiers ctrl+a BackSpace || fail "xdotool key failed"
+xdotool type --delay 30 "$TYPED_TEXT" || fail "xdotool type failed"
+wait_for read_clipboard "$TYPED" "clipboard after typing '$TYPED_TEXT'"
+wait_for read_screen "400x400 pure 61 66 74 65 72 20 74 68 65 20 66 6C 6F 6F 64" "screen after typing"
+echo "PASS"
