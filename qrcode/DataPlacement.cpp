@@ -55,7 +55,7 @@ class PaddedBits {
     // Only the bits that can reach a cell are copied.
     const int64_t used = std::min<int64_t>(bits.GetSize(), cells + 64);
     const size_t full = static_cast<size_t>(used / 8);
-    const uint32_t* words = bits.Words().data();
+    const uint32_t* words = bits.WordData();
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(data_, words, full);
     } else {
