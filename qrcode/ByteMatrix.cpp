@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "VelmarQREncoder.h"
 
@@ -9,7 +10,9 @@ TByteMatrix::TByteMatrix(int32_t Width, int32_t Height)
       FWidth(std::max(0, Width)),
       FHeight(std::max(0, Height)) {}
 
-void TByteMatrix::Clear(uint8_t Value) { std::fill(Bytes.begin(), Bytes.end(), Value); }
+void TByteMatrix::Clear(uint8_t Value) {
+  if (!Bytes.empty()) std::memset(Bytes.data(), Value, Bytes.size());
+}
 
 void TByteMatrix::Assign(const TByteMatrix& Source) {
   if (&Source == this) return;

@@ -112,7 +112,14 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
   const int64_t cells = static_cast<int64_t>(n) * n;
   const PaddedBits padded(bits, cells);
   uint8_t* const base = matrix.Row(0);
-  std::vector<uint16_t> masks(static_cast<size_t>(n) + 12);
+  // Room for n rows rounded up to 12; on the stack up to version 40.
+  uint16_t stackMasks[192];
+  std::vector<uint16_t> heapMasks;
+  uint16_t* masks = stackMasks;
+  if (static_cast<size_t>(n) + 12 > std::size(stackMasks)) {
+    heapMasks.resize(static_cast<size_t>(n) + 12);
+    masks = heapMasks.data();
+  }
   // Counts every cell filled; the bits run out at bits.GetSize().
   int64_t next = 0;
 
@@ -139,7 +146,7 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
   bool upward = true;
   for (int32_t x = n - 1; x > 0; x -= 2) {
     if (x == 6) x = 5;  // the vertical timing column never takes data
-    PairMasks<M>(x, n, masks.data());
+    PairMasks<M>(x, n, masks);
     if (upward) {
       for (int32_t y = n - 1; y >= 0; --y) row(x, y);
     } else {

@@ -1,5 +1,7 @@
 // GF(256) with the QR Code primitive polynomial, and polynomials over it.
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "VelmarQREncoder.h"
 
@@ -10,7 +12,28 @@ namespace velmar {
 TGenericGF::TGenericGF(int32_t Primitive, int32_t Size, int32_t B)
     : FSize(Size), FPrimitive(Primitive), FGeneratorBase(B) {}
 
-TGenericGF::~TGenericGF() = default;  // FPolyList frees each polynomial once
+struct TGenericGF::PolyBlock {
+  static constexpr size_t kCapacity = 32;
+  alignas(TGenericGFPoly) unsigned char Storage[kCapacity * sizeof(TGenericGFPoly)];
+  size_t Used = 0;
+};
+
+TGenericGF::~TGenericGF() {
+  // Each polynomial is listed once; its block goes with the field.
+  for (TGenericGFPoly* poly : FPolyList) poly->~TGenericGFPoly();
+}
+
+TGenericGFPoly* TGenericGF::NewPoly(TIntegerArray Coefficients) {
+  if (FPolyBlocks.empty() || FPolyBlocks.back()->Used == PolyBlock::kCapacity)
+    FPolyBlocks.push_back(std::make_unique_for_overwrite<PolyBlock>());
+  if (FPolyList.size() == FPolyList.capacity()) FPolyList.reserve(std::max<size_t>(64, 2 * FPolyList.size()));
+  PolyBlock& block = *FPolyBlocks.back();
+  auto* poly = ::new (block.Storage + block.Used * sizeof(TGenericGFPoly))
+      TGenericGFPoly(this, std::move(Coefficients));
+  ++block.Used;
+  FPolyList.push_back(poly);
+  return poly;
+}
 
 std::unique_ptr<TGenericGF> TGenericGF::CreateQRCodeField256() {
   return std::make_unique<TGenericGF>(0x011D, 256, 0);
@@ -90,9 +113,7 @@ TGenericGFPoly* TGenericGFPoly::Create(TGenericGF* AField, TIntegerArray ACoeffi
       ACoefficients.erase(ACoefficients.begin(), first);
     }
   }
-  AField->FPolyList.push_back(
-      std::unique_ptr<TGenericGFPoly>(new TGenericGFPoly(AField, std::move(ACoefficients))));
-  return AField->FPolyList.back().get();
+  return AField->NewPoly(std::move(ACoefficients));
 }
 
 int32_t TGenericGFPoly::GetCoefficient(int32_t Degree) const {
@@ -119,9 +140,22 @@ TGenericGFPoly* TGenericGFPoly::Multiply(TGenericGFPoly* Other) {
   const TIntegerArray& a = FCoefficients;
   const TIntegerArray& b = Other->FCoefficients;
   TIntegerArray product(a.size() + b.size() - 1, 0);
+  // The field's Multiply, with its tables read directly: a product with 0,
+  // or with a value that is no field element, is 0 and changes nothing.
+  FField->EnsureTables();
+  const int32_t* exp = FField->FExpTable.data();
+  const int32_t* log = FField->FLogTable.data();
+  const int32_t size = FField->FSize;
+  const int32_t order = size - 1;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == 0) continue;
-    for (size_t j = 0; j < b.size(); ++j) product[i + j] ^= FField->Multiply(a[i], b[j]);
+    if (a[i] <= 0 || a[i] >= size) continue;
+    const int32_t logA = log[a[i]];
+    for (size_t j = 0; j < b.size(); ++j) {
+      if (b[j] <= 0 || b[j] >= size) continue;
+      int32_t e = logA + log[b[j]];
+      if (e >= order) e -= order;
+      product[i + j] ^= exp[e];
+    }
   }
   return Create(FField, std::move(product));
 }
@@ -130,8 +164,21 @@ TGenericGFPoly* TGenericGFPoly::MultiplyByMonomial(int32_t Degree, int32_t Coeff
   if (Degree < 0) return nullptr;
   if (Coefficient == 0) return FField->GetZero();
   TIntegerArray product(FCoefficients.size() + static_cast<size_t>(Degree), 0);
-  for (size_t i = 0; i < FCoefficients.size(); ++i)
-    product[i] = FField->Multiply(FCoefficients[i], Coefficient);
+  FField->EnsureTables();
+  const int32_t size = FField->FSize;
+  if (Coefficient > 0 && Coefficient < size) {
+    const int32_t* exp = FField->FExpTable.data();
+    const int32_t* log = FField->FLogTable.data();
+    const int32_t order = size - 1;
+    const int32_t logC = log[Coefficient];
+    for (size_t i = 0; i < FCoefficients.size(); ++i) {
+      const int32_t c = FCoefficients[i];
+      if (c <= 0 || c >= size) continue;
+      int32_t e = log[c] + logC;
+      if (e >= order) e -= order;
+      product[i] = exp[e];
+    }
+  }
   return Create(FField, std::move(product));
 }
 
@@ -170,9 +217,13 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
     if (lead == 0) continue;
     const int32_t logScale = (log[static_cast<size_t>(lead)] + logInverse) % order;
     quotient[i] = exp[static_cast<size_t>(logScale)];
+    // Both logs lie below order, so one subtraction reduces their sum.
+    int32_t* row = rem.data() + i;
     for (size_t j = 0; j < divisor.size(); ++j) {
       if (divisorLog[j] < 0) continue;
-      rem[i + j] ^= exp[static_cast<size_t>((divisorLog[j] + logScale) % order)];
+      int32_t e = divisorLog[j] + logScale;
+      if (e >= order) e -= order;
+      row[j] ^= exp[static_cast<size_t>(e)];
     }
   }
   TIntegerArray remainder(rem.begin() + static_cast<ptrdiff_t>(steps), rem.end());

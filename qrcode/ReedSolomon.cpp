@@ -11,6 +11,7 @@ TReedSolomonEncoder::TReedSolomonEncoder(TGenericGF* AField) : FField(AField) {
 TGenericGFPoly* TReedSolomonEncoder::BuildGenerator(int32_t Degree) {
   if (Degree < 0 || FField == nullptr) return nullptr;
   if (static_cast<size_t>(Degree) >= FCachedGenerators.size()) {
+    FCachedGenerators.reserve(static_cast<size_t>(Degree) + 1);
     TGenericGFPoly* last = FCachedGenerators.back();
     for (auto d = static_cast<int32_t>(FCachedGenerators.size()); d <= Degree; ++d) {
       TGenericGFPoly* factor =

@@ -191,7 +191,7 @@ using TGenericGFPolyArray = std::vector<TGenericGFPoly*>;
 class TGenericGF {
  public:
   TGenericGF(int32_t Primitive, int32_t Size, int32_t B);
-  ~TGenericGF();
+  ~TGenericGF();  // frees every polynomial built over the field, once
   TGenericGF(const TGenericGF&) = delete;
   TGenericGF& operator=(const TGenericGF&) = delete;
 
@@ -225,7 +225,13 @@ class TGenericGF {
   int32_t FPrimitive;
   int32_t FGeneratorBase;
   bool FInitialized = false;
-  std::vector<std::unique_ptr<TGenericGFPoly>> FPolyList;
+  // Every polynomial created over the field, in order of creation. They
+  // live in blocks the field allocates (one allocation for many of them)
+  // and are destroyed with it.
+  struct PolyBlock;
+  TGenericGFPoly* NewPoly(TIntegerArray Coefficients);
+  std::vector<std::unique_ptr<PolyBlock>> FPolyBlocks;
+  std::vector<TGenericGFPoly*> FPolyList;
 };
 
 // A polynomial over a field, coefficients highest power first. Immutable.
