@@ -89,18 +89,45 @@ class PaddedBits {
 
 // Mask bits of the two columns of a pair for every row, as the pair's two
 // cells lie in memory: the left cell (x - 1) in the low byte, the right cell
-// (x) in the high byte, each byte 0 or 1. Every mask condition repeats
-// every 12 rows (y and 1, y mod 3, (y div 2) and 1), so twelve rows are
-// computed and repeated; out has room for n rounded up to 12.
+// (x) in the high byte, each byte 0 or 1. Every mask condition repeats every
+// 12 rows (y and 1, y mod 3, (y div 2) and 1) and every 6 columns (x and 1,
+// x mod 3, (x div 3) and 1), so there are six distinct pair columns, one per
+// x mod 6, each twelve rows computed and repeated.
 template <int M>
-void PairMasks(int32_t x, int32_t n, uint16_t* out) {
-  uint16_t twelve[12];
-  for (int32_t k = 0; k < 12; ++k) {
-    const uint16_t pair = static_cast<uint16_t>((MaskBit<M>(x, k) ? 0x100 : 0) | (MaskBit<M>(x - 1, k) ? 1 : 0));
-    twelve[k] = LittleEndianPair(pair);
+class PairMasks {
+ public:
+  explicit PairMasks(int32_t n) {
+    const size_t rows = static_cast<size_t>(n) + 12;  // n rounded up to 12
+    uint16_t* all = inline_[0];
+    if (rows > kInlineRows) {
+      heap_.resize(6 * rows);
+      all = heap_.data();
+    }
+    for (int32_t c = 0; c < 6; ++c) {
+      uint16_t twelve[12];
+      for (int32_t k = 0; k < 12; ++k) {
+        // Column c + 6 stands for x, c + 5 for x - 1 (never negative).
+        const uint16_t pair = static_cast<uint16_t>((MaskBit<M>(c + 6, k) ? 0x100 : 0) |
+                                                    (MaskBit<M>(c + 5, k) ? 1 : 0));
+        twelve[k] = LittleEndianPair(pair);
+      }
+      uint16_t* column = all + static_cast<size_t>(c) * (rows > kInlineRows ? rows : kInlineRows);
+      for (int32_t y = 0; y < n; y += 12) std::memcpy(column + y, twelve, sizeof twelve);
+      columns_[c] = column;
+    }
   }
-  for (int32_t y = 0; y < n; y += 12) std::memcpy(out + y, twelve, sizeof twelve);
-}
+  PairMasks(const PairMasks&) = delete;
+  PairMasks& operator=(const PairMasks&) = delete;
+
+  // The masks of the pair whose right column is x, indexed by row.
+  const uint16_t* ForPair(int32_t x) const { return columns_[x % 6]; }
+
+ private:
+  static constexpr size_t kInlineRows = 192;  // version 40 is 177
+  uint16_t inline_[6][kInlineRows];
+  std::vector<uint16_t> heap_;
+  const uint16_t* columns_[6];
+};
 
 // Two bits as the cells of a pair: the first (bit 0) goes to the right cell.
 constexpr uint16_t kPairOfBits[4] = {0x0000, 0x0100, 0x0001, 0x0101};
@@ -112,14 +139,8 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
   const int64_t cells = static_cast<int64_t>(n) * n;
   const PaddedBits padded(bits, cells);
   uint8_t* const base = matrix.Row(0);
-  // Room for n rows rounded up to 12; on the stack up to version 40.
-  uint16_t stackMasks[192];
-  std::vector<uint16_t> heapMasks;
-  uint16_t* masks = stackMasks;
-  if (static_cast<size_t>(n) + 12 > std::size(stackMasks)) {
-    heapMasks.resize(static_cast<size_t>(n) + 12);
-    masks = heapMasks.data();
-  }
+  const PairMasks<M> pairMasks(n);
+  const uint16_t* masks = nullptr;
   // Counts every cell filled; the bits run out at bits.GetSize().
   int64_t next = 0;
 
@@ -146,7 +167,7 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
   bool upward = true;
   for (int32_t x = n - 1; x > 0; x -= 2) {
     if (x == 6) x = 5;  // the vertical timing column never takes data
-    PairMasks<M>(x, n, masks);
+    masks = pairMasks.ForPair(x);
     if (upward) {
       for (int32_t y = n - 1; y >= 0; --y) row(x, y);
     } else {

@@ -1,5 +1,7 @@
 // Format information (level and mask, BCH(15,5), masked with 0x5412) and
 // version information (BCH(18,6), versions 7 and up).
+#include <bit>
+
 #include "VelmarQREncoder.h"
 
 namespace velmar {
@@ -19,14 +21,7 @@ constexpr int32_t kFormatCoordinates[15][2] = {
 
 }  // namespace
 
-int32_t TMatrixUtil::BitLength(uint32_t Value) {
-  int32_t n = 0;
-  while (Value != 0) {
-    Value >>= 1;
-    ++n;
-  }
-  return n;
-}
+int32_t TMatrixUtil::BitLength(uint32_t Value) { return static_cast<int32_t>(std::bit_width(Value)); }
 
 int32_t TMatrixUtil::BchRemainder(int32_t Value, int32_t Generator) {
   const int32_t d = BitLength(static_cast<uint32_t>(Generator));

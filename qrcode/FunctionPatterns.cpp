@@ -1,6 +1,8 @@
 // The matrix builder's first steps: empty every cell, then lay the finder
 // patterns with their separators, the dark module, the alignment patterns
 // and the timing patterns.
+#include <cstring>
+
 #include "VelmarQREncoder.h"
 
 namespace velmar {
@@ -29,6 +31,29 @@ constexpr uint8_t kSeparator[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
 bool IsUnset(int32_t Value) { return Value == -1; }
 
+// One row of a block: each cell must still be empty; at the first that is
+// not, the row stops there and false is returned.
+bool PlaceRow(uint8_t* Row, int32_t W, const uint8_t* Cells) {
+  for (int32_t dx = 0; dx < W; ++dx) {
+    if (Row[dx] != TByteMatrix::Empty) return false;
+    Row[dx] = Cells[dx];
+  }
+  return true;
+}
+
+// The rows of a block W cells wide: a row found wholly empty is copied at
+// once; otherwise it is placed cell by cell up to its first occupied cell.
+template <int W>
+bool PlaceRows(uint8_t* At, ptrdiff_t Stride, int32_t H, const uint8_t* Cells) {
+  for (int32_t dy = 0; dy < H; ++dy, At += Stride, Cells += W) {
+    bool empty = true;
+    for (int dx = 0; dx < W; ++dx) empty &= At[dx] == TByteMatrix::Empty;
+    if (!empty) return PlaceRow(At, W, Cells);
+    std::memcpy(At, Cells, W);
+  }
+  return true;
+}
+
 }  // namespace
 
 void TMatrixUtil::ResetMatrix(TByteMatrix& Matrix) { Matrix.Clear(TByteMatrix::Empty); }
@@ -45,18 +70,22 @@ void TMatrixUtil::PlaceFunctionPatterns(int32_t Version, TByteMatrix& Matrix) {
 void TMatrixUtil::PlaceBlock(int32_t X, int32_t Y, int32_t W, int32_t H, const uint8_t* Cells,
                              TByteMatrix& Matrix) {
   if (X >= 0 && Y >= 0 && X + W <= Matrix.Width() && Y + H <= Matrix.Height()) {
-    // Wholly inside, as every block of a symbol is: rows read directly.
-    for (int32_t dy = 0; dy < H; ++dy) {
-      uint8_t* row = Matrix.Row(Y + dy) + X;
-      const uint8_t* from = Cells + dy * W;
-      for (int32_t dx = 0; dx < W; ++dx) {
-        if (row[dx] != TByteMatrix::Empty) {
-          FMatrixUtilError = true;
-          return;
-        }
-        row[dx] = from[dx];
-      }
+    // Wholly inside, as every block of a symbol is: rows read directly, in
+    // the widths the symbol's blocks have.
+    uint8_t* at = Matrix.Row(Y) + X;
+    const ptrdiff_t stride = Matrix.Width();
+    bool placed = true;
+    switch (W) {
+      case 1: placed = PlaceRows<1>(at, stride, H, Cells); break;
+      case 5: placed = PlaceRows<5>(at, stride, H, Cells); break;
+      case 7: placed = PlaceRows<7>(at, stride, H, Cells); break;
+      case 8: placed = PlaceRows<8>(at, stride, H, Cells); break;
+      default:
+        for (int32_t dy = 0; dy < H && placed; ++dy)
+          placed = PlaceRow(at + dy * stride, W, Cells + dy * W);
+        break;
     }
+    if (!placed) FMatrixUtilError = true;
     return;
   }
   for (int32_t dy = 0; dy < H; ++dy) {

@@ -110,6 +110,7 @@ TVersion::TVersion(int32_t AVersionNumber, const TIntegerArray& AAlignmentPatter
 std::unique_ptr<TVersion> TVersion::GetVersionForNumber(int32_t VersionNum) {
   if (VersionNum < 1 || VersionNum > 40) return nullptr;
   TIntegerArray centers;
+  centers.reserve(std::size(kAlignmentCenters[VersionNum]));
   for (int16_t c : kAlignmentCenters[VersionNum])
     if (c >= 0) centers.push_back(c);
   return std::make_unique<TVersion>(VersionNum, centers, MakeBlocks(VersionNum, 0),
