@@ -57,6 +57,14 @@ VELMAR_INLINE void PackRow(const uint8_t* cells, int32_t width, Word* out, int32
       std::memcpy(&v, cells + x, sizeof v);
       out[x >> 6] |= DarkOf8(v) << (x & 63);
     }
+    if (x < width && width >= 8) {
+      // The last 1..7 cells: the row's last eight, less those already done.
+      // x is a multiple of 8, so they stay within one word.
+      uint64_t v;
+      std::memcpy(&v, cells + width - 8, sizeof v);
+      out[x >> 6] |= (DarkOf8(v) >> (8 - (width - x))) << (x & 63);
+      x = width;
+    }
   }
   for (; x < width; ++x) out[x >> 6] |= static_cast<Word>(cells[x] == 1) << (x & 63);
 }
@@ -249,6 +257,93 @@ class Packed {
     return dark;
   }
 
+  // Rules 1 to 3 in one pass over the rows, sharing each row's shifts, and
+  // the dark cells for rule 4; the same counts as the rules one by one.
+  VELMAR_INLINE int32_t AllRules(int64_t& dark) const {
+    const Line<W> columns = Range<W>(0, w_ - 1);
+    const Line<W> runValid = Range<W>(1, w_ - 1);
+    const Line<W> blockValid = Range<W>(0, w_ - 2);
+    const Line<W> patternValid = Range<W>(0, w_ - 7);
+    const Line<W> afterValid = Range<W>(0, w_ - 11);
+    const Line<W> beforeValid = Range<W>(4, w_ - 1);
+    Line<W> same0{}, same1{}, same2{}, same3{}, fivePrev{};
+    int32_t runs = 0, blocks = 0, finders = 0;
+    dark = 0;
+    for (int32_t y = 0; y < h_; ++y) {
+      const Line<W> a = At(y);
+      const Line<W> s1 = Down(a, 1), s2 = Down(a, 2), s3 = Down(a, 3), s4 = Down(a, 4),
+                    s5 = Down(a, 5), s6 = Down(a, 6), s7 = Down(a, 7), s8 = Down(a, 8),
+                    s9 = Down(a, 9), s10 = Down(a, 10);
+      const Line<W> b1 = Up(a, 1), b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
+      dark += Count(a);
+
+      // Rule 1 along this row.
+      Line<W> same;
+      for (int i = 0; i < W; ++i) same.w[i] = ~(a.w[i] ^ b1.w[i]) & runValid.w[i];
+      const Line<W> t1 = Up(same, 1), t2 = Up(same, 2), t3 = Up(same, 3);
+      Line<W> five;
+      for (int i = 0; i < W; ++i) five.w[i] = same.w[i] & t1.w[i] & t2.w[i] & t3.w[i];
+      const Line<W> fiveBefore = Up(five, 1);
+      Line<W> starts;
+      for (int i = 0; i < W; ++i) starts.w[i] = five.w[i] & ~fiveBefore.w[i];
+      runs += Count(five) + 2 * Count(starts);
+
+      // Rule 3 along this row.
+      Line<W> hits;
+      for (int i = 0; i < W; ++i) {
+        const Word pattern = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] &
+                             s6.w[i] & patternValid.w[i];
+        const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid.w[i];
+        const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid.w[i];
+        hits.w[i] = pattern & (after | before);
+      }
+      finders += Count(hits);
+
+      // Rule 2 with the row below.
+      if (y + 1 < h_) {
+        const Line<W> b = At(y + 1);
+        const Line<W> bs1 = Down(b, 1);
+        Line<W> all;
+        for (int i = 0; i < W; ++i)
+          all.w[i] = ~(a.w[i] ^ b.w[i]) & ~(a.w[i] ^ s1.w[i]) & ~(b.w[i] ^ bs1.w[i]) & blockValid.w[i];
+        blocks += Count(all);
+      }
+
+      // Rule 1 along the columns, this row closing runs from above.
+      if (y >= 1) {
+        const Word* above = Row(y - 1);
+        same3 = same2;
+        same2 = same1;
+        same1 = same0;
+        for (int i = 0; i < W; ++i) same0.w[i] = ~(a.w[i] ^ above[i]) & columns.w[i];
+        if (y >= 4) {
+          Line<W> colFive, colStarts;
+          for (int i = 0; i < W; ++i) {
+            colFive.w[i] = same0.w[i] & same1.w[i] & same2.w[i] & same3.w[i];
+            colStarts.w[i] = colFive.w[i] & ~fivePrev.w[i];
+          }
+          runs += Count(colFive) + 2 * Count(colStarts);
+          fivePrev = colFive;
+        }
+      }
+
+      // Rule 3 along the columns, the pattern starting on this row.
+      if (y + 6 < h_) {
+        const Word* r0 = Row(y);
+        Line<W> colHits;
+        for (int i = 0; i < W; ++i) {
+          auto r = [&](int32_t k) { return r0[static_cast<ptrdiff_t>(k) * W + i]; };
+          const Word pattern = r(0) & ~r(1) & r(2) & r(3) & r(4) & ~r(5) & r(6);
+          const Word after = y + 10 < h_ ? ~(r(7) | r(8) | r(9) | r(10)) : 0;
+          const Word before = y >= 4 ? ~(r(-1) | r(-2) | r(-3) | r(-4)) : 0;
+          colHits.w[i] = pattern & (after | before) & columns.w[i];
+        }
+        finders += Count(colHits);
+      }
+    }
+    return runs + 3 * blocks + 40 * finders;
+  }
+
   int32_t Width() const { return w_; }
   int32_t Height() const { return h_; }
 
@@ -336,13 +431,26 @@ class CellByCell {
 
 // ---------------------------------------------------------------- entry points
 
+VELMAR_INLINE int32_t DarkBalance(int64_t dark, int64_t total) {
+  if (total == 0) return 0;
+  const double ratio = static_cast<double>(dark) / static_cast<double>(total);
+  // Round half to even, the default floating-point rounding mode.
+  return static_cast<int32_t>(std::nearbyint(std::fabs(ratio * 100.0 - 50.0) / 50.0));
+}
+
 template <class M>
 VELMAR_INLINE int32_t DarkBalance(const M& m) {
   const int64_t total = static_cast<int64_t>(m.Width()) * m.Height();
   if (total == 0) return 0;
-  const double ratio = static_cast<double>(m.DarkCells()) / static_cast<double>(total);
-  // Round half to even, the default floating-point rounding mode.
-  return static_cast<int32_t>(std::nearbyint(std::fabs(ratio * 100.0 - 50.0) / 50.0));
+  return DarkBalance(m.DarkCells(), total);
+}
+
+// All four rules, the packed rows in one pass.
+template <int W>
+VELMAR_INLINE int32_t SumAll(const Packed<W>& m) {
+  int64_t dark = 0;
+  const int32_t score = m.AllRules(dark);
+  return score + DarkBalance(dark, static_cast<int64_t>(m.Width()) * m.Height());
 }
 
 enum Rules : unsigned {
@@ -371,6 +479,11 @@ VELMAR_INLINE int32_t Score(const M& m, unsigned rules) {
 VELMAR_POPCNT_CLONES int32_t Penalty(const TByteMatrix& matrix, unsigned rules) {
   const int32_t words = (matrix.Width() + 63) / 64;
   if (matrix.Width() > 0 && matrix.Height() > 0) {
+    if (rules == kAll) {
+      if (words == 1) return SumAll(Packed<1>(matrix));
+      if (words == 2) return SumAll(Packed<2>(matrix));
+      if (words == 3) return SumAll(Packed<3>(matrix));
+    }
     if (words == 1) return Score(Packed<1>(matrix), rules);
     if (words == 2) return Score(Packed<2>(matrix), rules);
     if (words == 3) return Score(Packed<3>(matrix), rules);
