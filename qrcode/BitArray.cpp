@@ -92,7 +92,7 @@ void TBitArray::AppendBits(int32_t Value, int32_t NumBits) {
     Value = static_cast<int32_t>(static_cast<uint32_t>(Value) >> (NumBits - Room(Size)));
     NumBits = Room(Size);
   }
-  ReserveBits(Size + NumBits);
+  if ((int64_t{Size} + NumBits + 31) / 32 > FNumWords) ReserveBits(Size + NumBits);
   // Most significant first: bit NumBits-1 of Value lands at position Size,
   // so the low NumBits bits are reversed and or-ed in (a 0 writes nothing).
   const uint32_t reversed = Reverse32(static_cast<uint32_t>(Value)) >> (32 - NumBits);

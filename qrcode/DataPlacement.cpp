@@ -13,7 +13,7 @@ namespace {
 
 // A pair of adjacent cells read as one 16-bit value: the left cell is the
 // low byte on little-endian hosts; swap on big-endian ones.
-inline uint16_t LittleEndianPair(uint16_t v) {
+constexpr uint16_t LittleEndianPair(uint16_t v) {
   if constexpr (std::endian::native == std::endian::big) return static_cast<uint16_t>((v >> 8) | (v << 8));
   return v;
 }
@@ -24,7 +24,7 @@ constexpr int kAll = 8;
 constexpr int kNone = -1;
 
 template <int M>
-inline bool MaskBit(int32_t x, int32_t y) {
+constexpr bool MaskBit(int32_t x, int32_t y) {
   if constexpr (M == 0) return ((x + y) & 1) == 0;
   if constexpr (M == 1) return (y & 1) == 0;
   if constexpr (M == 2) return x % 3 == 0;
@@ -94,6 +94,26 @@ class PaddedBits {
 // x mod 3, (x div 3) and 1), so there are six distinct pair columns, one per
 // x mod 6, each twelve rows computed and repeated.
 template <int M>
+struct PairTwelve {
+  uint16_t Rows[6][12];
+};
+
+// Column c + 6 stands for x, c + 5 for x - 1 (never negative); worked out
+// by the compiler, like the other constant patterns.
+template <int M>
+constexpr PairTwelve<M> MakePairTwelve() {
+  PairTwelve<M> t{};
+  for (int32_t c = 0; c < 6; ++c)
+    for (int32_t k = 0; k < 12; ++k)
+      t.Rows[c][k] = LittleEndianPair(static_cast<uint16_t>((MaskBit<M>(c + 6, k) ? 0x100 : 0) |
+                                                            (MaskBit<M>(c + 5, k) ? 1 : 0)));
+  return t;
+}
+
+template <int M>
+constexpr PairTwelve<M> kPairTwelve = MakePairTwelve<M>();
+
+template <int M>
 class PairMasks {
  public:
   explicit PairMasks(int32_t n) {
@@ -104,15 +124,9 @@ class PairMasks {
       all = heap_.data();
     }
     for (int32_t c = 0; c < 6; ++c) {
-      uint16_t twelve[12];
-      for (int32_t k = 0; k < 12; ++k) {
-        // Column c + 6 stands for x, c + 5 for x - 1 (never negative).
-        const uint16_t pair = static_cast<uint16_t>((MaskBit<M>(c + 6, k) ? 0x100 : 0) |
-                                                    (MaskBit<M>(c + 5, k) ? 1 : 0));
-        twelve[k] = LittleEndianPair(pair);
-      }
       uint16_t* column = all + static_cast<size_t>(c) * (rows > kInlineRows ? rows : kInlineRows);
-      for (int32_t y = 0; y < n; y += 12) std::memcpy(column + y, twelve, sizeof twelve);
+      for (int32_t y = 0; y < n; y += 12)
+        std::memcpy(column + y, kPairTwelve<M>.Rows[c], sizeof kPairTwelve<M>.Rows[c]);
       columns_[c] = column;
     }
   }

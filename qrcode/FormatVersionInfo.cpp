@@ -55,6 +55,19 @@ void TMatrixUtil::PlaceFormatInfo(const TErrorCorrectionLevel& ECLevel, int32_t 
   BuildFormatInfoBits(ECLevel, MaskPattern, bits);
   const int32_t n = Matrix.Width();
   const int32_t size = bits.GetSize();
+  if (n == Matrix.Height() && n >= 15) {
+    // Every cell lies inside: rows written directly.
+    uint8_t* row8 = Matrix.Row(8);
+    for (int32_t i = 0; i < size && i < 15; ++i) {
+      const uint8_t b = bits.Get(size - 1 - i) ? 1 : 0;
+      Matrix.Row(kFormatCoordinates[i][1])[kFormatCoordinates[i][0]] = b;
+      if (i < 8)
+        row8[n - 1 - i] = b;
+      else
+        Matrix.Row(n - 15 + i)[8] = b;
+    }
+    return;
+  }
   for (int32_t i = 0; i < size && i < 15; ++i) {
     const bool b = bits.Get(size - 1 - i);
     Matrix.SetBoolean(kFormatCoordinates[i][0], kFormatCoordinates[i][1], b);
