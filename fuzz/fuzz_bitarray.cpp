@@ -28,6 +28,10 @@ struct Model {
   }
 };
 
+// Self-appends double a buffer: past this many bits an append is skipped,
+// which keeps every step's full comparison cheap.
+constexpr int64_t kMaxModelBits = 1 << 14;
+
 struct Pair {
   TBitArray buffer;
   Model model;
@@ -81,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2: {
+        if (p.model.size + other.model.size > kMaxModelBits) break;
         const Model source = other.model;  // a copy: other may be p
         p.buffer.AppendBitArray(other.buffer);
         for (int64_t i = 0; i < source.size; ++i) p.model.Append(source.At(i));
@@ -136,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A run of bits, to reach multi-word and unaligned appends quickly.
         const auto count = in.ConsumeIntegralInRange<int32_t>(0, 300);
         const bool bit = in.ConsumeBool();
+        if (p.model.size + count > kMaxModelBits) break;
         for (int32_t i = 0; i < count; ++i) {
           p.buffer.AppendBit(bit != (i % 3 == 0));
           p.model.Append(bit != (i % 3 == 0));

@@ -64,7 +64,7 @@ void CheckShiftJIS(const std::u16string& text) {
   CHECK(all.size() >= chars.size() && all.size() <= 2 * text.size(), all.size(), text.size());
   CHECK(ValidCP932(all), all.size());
   // No state carries from one character to the next: the whole text is the
-  // characters one by one. Long texts are checked in a sample of places.
+  // characters one by one (for long texts, over their first 512 bytes).
   std::vector<uint8_t> joined;
   bool whole = true;
   for (const std::u16string& c : chars) {
