@@ -15,6 +15,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "VelmarQREncoder.h"
 
 // Every helper below is inlined into the few entry points, so that where the
@@ -51,6 +55,25 @@ VELMAR_INLINE Word DarkOf8(uint64_t v) {
 VELMAR_INLINE void PackRow(const uint8_t* cells, int32_t width, Word* out, int32_t words) {
   for (int32_t i = 0; i < words; ++i) out[i] = 0;
   int32_t x = 0;
+#if defined(__SSE2__)
+  if (width >= 16) {
+    // Sixteen cells per compare; x is a multiple of 16, so they stay
+    // within one word.
+    const __m128i dark = _mm_set1_epi8(1);
+    for (; x + 16 <= width; x += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x));
+      out[x >> 6] |= static_cast<Word>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dark))))
+                     << (x & 63);
+    }
+    if (x < width) {
+      // The last 1..15 cells: the row's last sixteen, less those done.
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + width - 16));
+      const auto last = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dark)));
+      out[x >> 6] |= static_cast<Word>(last >> (16 - (width - x))) << (x & 63);
+    }
+    return;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; x + 8 <= width; x += 8) {
       uint64_t v;
@@ -272,9 +295,8 @@ class Packed {
     for (int32_t y = 0; y < h_; ++y) {
       const Line<W> a = At(y);
       const Line<W> s1 = Down(a, 1), s2 = Down(a, 2), s3 = Down(a, 3), s4 = Down(a, 4),
-                    s5 = Down(a, 5), s6 = Down(a, 6), s7 = Down(a, 7), s8 = Down(a, 8),
-                    s9 = Down(a, 9), s10 = Down(a, 10);
-      const Line<W> b1 = Up(a, 1), b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
+                    s5 = Down(a, 5), s6 = Down(a, 6);
+      const Line<W> b1 = Up(a, 1);
       dark += Count(a);
 
       // Rule 1 along this row.
@@ -288,16 +310,25 @@ class Packed {
       for (int i = 0; i < W; ++i) starts.w[i] = five.w[i] & ~fiveBefore.w[i];
       runs += Count(five) + 2 * Count(starts);
 
-      // Rule 3 along this row.
-      Line<W> hits;
+      // Rule 3 along this row; most rows hold no 1 0 1 1 1 0 1 at all.
+      Line<W> pattern;
+      Word any = 0;
       for (int i = 0; i < W; ++i) {
-        const Word pattern = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] &
-                             s6.w[i] & patternValid.w[i];
-        const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid.w[i];
-        const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid.w[i];
-        hits.w[i] = pattern & (after | before);
+        pattern.w[i] = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] & s6.w[i] &
+                       patternValid.w[i];
+        any |= pattern.w[i];
       }
-      finders += Count(hits);
+      if (any != 0) {
+        const Line<W> s7 = Down(a, 7), s8 = Down(a, 8), s9 = Down(a, 9), s10 = Down(a, 10);
+        const Line<W> b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
+        Line<W> hits;
+        for (int i = 0; i < W; ++i) {
+          const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid.w[i];
+          const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid.w[i];
+          hits.w[i] = pattern.w[i] & (after | before);
+        }
+        finders += Count(hits);
+      }
 
       // Rule 2 with the row below.
       if (y + 1 < h_) {
@@ -330,15 +361,14 @@ class Packed {
       // Rule 3 along the columns, the pattern starting on this row.
       if (y + 6 < h_) {
         const Word* r0 = Row(y);
-        Line<W> colHits;
         for (int i = 0; i < W; ++i) {
           auto r = [&](int32_t k) { return r0[static_cast<ptrdiff_t>(k) * W + i]; };
-          const Word pattern = r(0) & ~r(1) & r(2) & r(3) & r(4) & ~r(5) & r(6);
+          const Word pattern = r(0) & ~r(1) & r(2) & r(3) & r(4) & ~r(5) & r(6) & columns.w[i];
+          if (pattern == 0) continue;
           const Word after = y + 10 < h_ ? ~(r(7) | r(8) | r(9) | r(10)) : 0;
           const Word before = y >= 4 ? ~(r(-1) | r(-2) | r(-3) | r(-4)) : 0;
-          colHits.w[i] = pattern & (after | before) & columns.w[i];
+          finders += Pop(pattern & (after | before));
         }
-        finders += Count(colHits);
       }
     }
     return runs + 3 * blocks + 40 * finders;
