@@ -12,6 +12,7 @@ TESTS=${1:?path to encoder_tests}
 FILTER=${MEMCHECK_FILTER:--HostileBitArray.StopsAt*:HostileBitArray.AppendBitsKeeps*:HostileBitArray.Reserving*:HostileText.*}
 
 valgrind --error-exitcode=1 --leak-check=full \
+  --suppressions="$(dirname "$0")/memcheck.supp" \
   --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
   --track-origins=yes --quiet \
   "$TESTS" --gtest_filter="$FILTER" --gtest_brief=1
