@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,7 +133,21 @@ class TECB {
   int32_t DataCodewords;
 };
 
-using TECBArray = std::vector<TECB>;
+// The one or two block groups of a structure, held in place (a version is
+// built several times per encoding, so its graph avoids small allocations).
+class TECBArray {
+ public:
+  TECBArray(std::initializer_list<TECB> Groups);
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const TECB& operator[](size_t I) const { return FItems[I]; }
+  const TECB* begin() const { return FItems; }
+  const TECB* end() const { return FItems + FCount; }
+
+ private:
+  TECB FItems[2] = {TECB(0, 0), TECB(0, 0)};
+  size_t FCount = 0;
+};
 
 // The block structure of one version at one level.
 class TECBlocks {
@@ -158,6 +173,9 @@ class TVersion {
  public:
   TVersion(int32_t AVersionNumber, const TIntegerArray& AAlignmentPatternCenters,
            TECBlocks ECBlocks1, TECBlocks ECBlocks2, TECBlocks ECBlocks3, TECBlocks ECBlocks4);
+  // The same, taking over the coordinate list instead of copying it.
+  TVersion(int32_t AVersionNumber, TIntegerArray&& AAlignmentPatternCenters,
+           TECBlocks ECBlocks1, TECBlocks ECBlocks2, TECBlocks ECBlocks3, TECBlocks ECBlocks4);
 
   // A new version graph for 1..40, or none.
   static std::unique_ptr<TVersion> GetVersionForNumber(int32_t VersionNum);
@@ -176,9 +194,11 @@ class TVersion {
 
  private:
   TIntegerArray AlignmentPatternCenters;
-  std::vector<TECBlocks> ECBlocks;  // L, M, Q, H
+  std::array<TECBlocks, 4> ECBlocks;  // L, M, Q, H
   int32_t TotalCodewords;
   int32_t ECCodewords;
+
+  void ComputeTotals();
 };
 
 // ---------------------------------------------------------------- GF(256)

@@ -93,6 +93,11 @@ int32_t TECBlocks::GetNumBlocks() const {
   return n;
 }
 
+TECBArray::TECBArray(std::initializer_list<TECB> Groups) {
+  for (const TECB& group : Groups)
+    if (FCount < std::size(FItems)) FItems[FCount++] = group;
+}
+
 TVersion::TVersion(int32_t AVersionNumber, const TIntegerArray& AAlignmentPatternCenters,
                    TECBlocks ECBlocks1, TECBlocks ECBlocks2, TECBlocks ECBlocks3,
                    TECBlocks ECBlocks4)
@@ -100,6 +105,20 @@ TVersion::TVersion(int32_t AVersionNumber, const TIntegerArray& AAlignmentPatter
       AlignmentPatternCenters(AAlignmentPatternCenters),
       ECBlocks{std::move(ECBlocks1), std::move(ECBlocks2), std::move(ECBlocks3),
                std::move(ECBlocks4)} {
+  ComputeTotals();
+}
+
+TVersion::TVersion(int32_t AVersionNumber, TIntegerArray&& AAlignmentPatternCenters,
+                   TECBlocks ECBlocks1, TECBlocks ECBlocks2, TECBlocks ECBlocks3,
+                   TECBlocks ECBlocks4)
+    : VersionNumber(AVersionNumber),
+      AlignmentPatternCenters(std::move(AAlignmentPatternCenters)),
+      ECBlocks{std::move(ECBlocks1), std::move(ECBlocks2), std::move(ECBlocks3),
+               std::move(ECBlocks4)} {
+  ComputeTotals();
+}
+
+void TVersion::ComputeTotals() {
   ECCodewords = ECBlocks[0].GetECCodewordsPerBlock();
   int32_t total = 0;
   for (const TECB& b : ECBlocks[0].GetECBlocks())
@@ -109,11 +128,10 @@ TVersion::TVersion(int32_t AVersionNumber, const TIntegerArray& AAlignmentPatter
 
 std::unique_ptr<TVersion> TVersion::GetVersionForNumber(int32_t VersionNum) {
   if (VersionNum < 1 || VersionNum > 40) return nullptr;
-  TIntegerArray centers;
-  centers.reserve(std::size(kAlignmentCenters[VersionNum]));
-  for (int16_t c : kAlignmentCenters[VersionNum])
-    if (c >= 0) centers.push_back(c);
-  return std::make_unique<TVersion>(VersionNum, centers, MakeBlocks(VersionNum, 0),
+  const int16_t* row = kAlignmentCenters[VersionNum];
+  TIntegerArray centers(static_cast<size_t>(std::count_if(row, row + 7, [](int16_t c) { return c >= 0; })));
+  std::copy_if(row, row + 7, centers.begin(), [](int16_t c) { return c >= 0; });
+  return std::make_unique<TVersion>(VersionNum, std::move(centers), MakeBlocks(VersionNum, 0),
                                     MakeBlocks(VersionNum, 1), MakeBlocks(VersionNum, 2),
                                     MakeBlocks(VersionNum, 3));
 }
