@@ -92,10 +92,12 @@ void TBitArray::AppendBits(int32_t Value, int32_t NumBits) {
     Value = static_cast<int32_t>(static_cast<uint32_t>(Value) >> (NumBits - Room(Size)));
     NumBits = Room(Size);
   }
-  if ((int64_t{Size} + NumBits + 31) / 32 > FNumWords) ReserveBits(Size + NumBits);
+  const int32_t end = Size + NumBits;
+  if (((end - 1) >> 5) >= FNumWords) ReserveBits(end);
   // Most significant first: bit NumBits-1 of Value lands at position Size,
   // so the low NumBits bits are reversed and or-ed in (a 0 writes nothing).
-  const uint32_t reversed = Reverse32(static_cast<uint32_t>(Value)) >> (32 - NumBits);
+  const auto v = static_cast<uint32_t>(Value);
+  const uint32_t reversed = NumBits <= 8 ? Reverse8(v) >> (8 - NumBits) : Reverse32(v) >> (32 - NumBits);
   uint32_t* words = MutableWords();
   const int32_t at = Size >> 5;
   const int32_t shift = Size & 31;

@@ -45,10 +45,18 @@ bool PlaceRow(uint8_t* Row, int32_t W, const uint8_t* Cells) {
 // once; otherwise it is placed cell by cell up to its first occupied cell.
 template <int W>
 bool PlaceRows(uint8_t* At, ptrdiff_t Stride, int32_t H, const uint8_t* Cells) {
+  static_assert(W <= 8);
+  // W empty cells read as one word, to compare the row at once.
+  uint64_t emptyRow = 0;
+  {
+    uint8_t marks[W];
+    std::memset(marks, TByteMatrix::Empty, W);
+    std::memcpy(&emptyRow, marks, W);
+  }
   for (int32_t dy = 0; dy < H; ++dy, At += Stride, Cells += W) {
-    bool empty = true;
-    for (int dx = 0; dx < W; ++dx) empty &= At[dx] == TByteMatrix::Empty;
-    if (!empty) return PlaceRow(At, W, Cells);
+    uint64_t row = 0;
+    std::memcpy(&row, At, W);
+    if (row != emptyRow) return PlaceRow(At, W, Cells);
     std::memcpy(At, Cells, W);
   }
   return true;

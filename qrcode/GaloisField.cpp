@@ -41,16 +41,20 @@ std::unique_ptr<TGenericGF> TGenericGF::CreateQRCodeField256() {
 
 void TGenericGF::BuildTables() {
   if (FSize < 2) FSize = 2;
-  FExpTable.assign(static_cast<size_t>(FSize), 0);
+  FExpTable.resize(static_cast<size_t>(FSize));
   FLogTable.assign(static_cast<size_t>(FSize), 0);
+  int32_t* exp = FExpTable.data();
+  int32_t* log = FLogTable.data();
+  const int32_t size = FSize;
+  const int32_t primitive = FPrimitive;
   int32_t x = 1;
-  for (int32_t i = 0; i < FSize; ++i) {
-    FExpTable[static_cast<size_t>(i)] = x;
+  for (int32_t i = 0; i < size; ++i) {
+    exp[i] = x;
     x <<= 1;
-    if (x >= FSize) x = (x ^ FPrimitive) & (FSize - 1);
+    x = x >= size ? (x ^ primitive) & (size - 1) : x;
   }
-  for (int32_t i = 0; i < FSize - 1; ++i)
-    FLogTable[static_cast<size_t>(FExpTable[static_cast<size_t>(i)])] = i;
+  // Entries the walk never reaches (none for a primitive polynomial) keep 0.
+  for (int32_t i = 0; i < size - 1; ++i) log[exp[i]] = i;
   FInitialized = true;
   FZero = TGenericGFPoly::Create(this, {0});
   FOne = TGenericGFPoly::Create(this, {1});
