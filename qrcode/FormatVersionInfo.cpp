@@ -58,8 +58,10 @@ void TMatrixUtil::PlaceFormatInfo(const TErrorCorrectionLevel& ECLevel, int32_t 
   if (n == Matrix.Height() && n >= 15) {
     // Every cell lies inside: rows written directly.
     uint8_t* row8 = Matrix.Row(8);
+    // At most 15 bits, all in the first word.
+    const uint32_t word = size > 0 ? bits.WordData()[0] : 0U;
     for (int32_t i = 0; i < size && i < 15; ++i) {
-      const uint8_t b = bits.Get(size - 1 - i) ? 1 : 0;
+      const auto b = static_cast<uint8_t>((word >> (size - 1 - i)) & 1U);
       Matrix.Row(kFormatCoordinates[i][1])[kFormatCoordinates[i][0]] = b;
       if (i < 8)
         row8[n - 1 - i] = b;

@@ -208,31 +208,41 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
   const TIntegerArray& divisor = Other->FCoefficients;
   const int32_t logInverse = order - log[static_cast<size_t>(divisor[0])];
 
-  // Logs of the divisor's coefficients, -1 for zero coefficients.
-  TIntegerArray divisorLog(divisor.size());
+  // Logs of the divisor's coefficients, -1 for zero coefficients (on the
+  // stack for every generator a symbol uses).
+  int32_t stackLogs[64];
+  TIntegerArray heapLogs;
+  int32_t* divisorLog = stackLogs;
+  if (divisor.size() > std::size(stackLogs)) {
+    heapLogs.resize(divisor.size());
+    divisorLog = heapLogs.data();
+  }
   for (size_t j = 0; j < divisor.size(); ++j)
     divisorLog[j] = divisor[j] == 0 ? -1 : log[static_cast<size_t>(divisor[j])];
 
-  TIntegerArray rem(FCoefficients);
-  const size_t steps = rem.size() - divisor.size() + 1;
-  TIntegerArray quotient(steps, 0);
+  // One working copy: no step reads entry i again after step i, so it then
+  // holds quotient entry i; the entries after the last step are the
+  // remainder.
+  TIntegerArray work(FCoefficients);
+  const size_t steps = work.size() - divisor.size() + 1;
   for (size_t i = 0; i < steps; ++i) {
-    const int32_t lead = rem[i];
+    const int32_t lead = work[i];
     if (lead == 0) continue;
     const int32_t logScale = (log[static_cast<size_t>(lead)] + logInverse) % order;
-    quotient[i] = exp[static_cast<size_t>(logScale)];
     // Both logs lie below order, so one subtraction reduces their sum.
-    int32_t* row = rem.data() + i;
+    int32_t* row = work.data() + i;
     for (size_t j = 0; j < divisor.size(); ++j) {
       if (divisorLog[j] < 0) continue;
       int32_t e = divisorLog[j] + logScale;
       if (e >= order) e -= order;
       row[j] ^= exp[static_cast<size_t>(e)];
     }
+    work[i] = exp[static_cast<size_t>(logScale)];
   }
-  TIntegerArray remainder(rem.begin() + static_cast<ptrdiff_t>(steps), rem.end());
+  TIntegerArray remainder(work.begin() + static_cast<ptrdiff_t>(steps), work.end());
   if (remainder.empty()) remainder.push_back(0);
-  return {Create(field, std::move(quotient)), Create(field, std::move(remainder))};
+  work.resize(steps);
+  return {Create(field, std::move(work)), Create(field, std::move(remainder))};
 }
 
 }  // namespace velmar
