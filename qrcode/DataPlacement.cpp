@@ -71,21 +71,24 @@ class PaddedBits {
   PaddedBits(const PaddedBits&) = delete;
   PaddedBits& operator=(const PaddedBits&) = delete;
 
-  // The bit at position i.
-  uint32_t One(int64_t i) const { return (data_[i >> 3] >> (i & 7)) & 1U; }
-  // Bits i and i + 1, the first as bit 0.
-  uint32_t Two(int64_t i) const {
-    uint16_t v;
-    std::memcpy(&v, data_ + (i >> 3), sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = static_cast<uint16_t>((v >> 8) | (v << 8));
-    return (static_cast<uint32_t>(v) >> (i & 7)) & 3U;
-  }
+  const uint8_t* Data() const { return data_; }
 
  private:
   uint8_t* data_;
   uint8_t inline_[4096];
   std::vector<uint8_t> heap_;
 };
+
+// The bit at position i of padded bits.
+inline uint32_t OneBit(const uint8_t* bits, int64_t i) { return (bits[i >> 3] >> (i & 7)) & 1U; }
+
+// Bits i and i + 1, the first as bit 0.
+inline uint32_t TwoBits(const uint8_t* bits, int64_t i) {
+  uint16_t v;
+  std::memcpy(&v, bits + (i >> 3), sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = static_cast<uint16_t>((v >> 8) | (v << 8));
+  return (static_cast<uint32_t>(v) >> (i & 7)) & 3U;
+}
 
 // Mask bits of the two columns of a pair for every row, as the pair's two
 // cells lie in memory: the left cell (x - 1) in the low byte, the right cell
@@ -152,6 +155,8 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
   const int32_t n = matrix.Width();
   const int64_t cells = static_cast<int64_t>(n) * n;
   const PaddedBits padded(bits, cells);
+  // Plain locals: the cell stores below could otherwise alias them.
+  const uint8_t* const stream = padded.Data();
   uint8_t* const base = matrix.Row(0);
   const PairMasks<M> pairMasks(n);
   const uint16_t* masks = nullptr;
@@ -165,17 +170,16 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
     uint16_t both;
     std::memcpy(&both, left, sizeof both);
     if (both == 0xFFFF) {
-      const uint32_t two = padded.Two(next);
+      const uint32_t two = TwoBits(stream, next);
       next += 2;
       const uint16_t value = LittleEndianPair(kPairOfBits[two]);
       const uint16_t masked = static_cast<uint16_t>(value ^ masks[static_cast<size_t>(y)]);
       std::memcpy(left, &masked, sizeof masked);
       return;
     }
-    const uint16_t mask = masks[static_cast<size_t>(y)];
-    const auto* maskBytes = reinterpret_cast<const uint8_t*>(&mask);
-    if (left[1] == TByteMatrix::Empty) left[1] = static_cast<uint8_t>(padded.One(next++) ^ maskBytes[1]);
-    if (left[0] == TByteMatrix::Empty) left[0] = static_cast<uint8_t>(padded.One(next++) ^ maskBytes[0]);
+    const uint16_t mask = LittleEndianPair(masks[static_cast<size_t>(y)]);  // right cell high
+    if (left[1] == TByteMatrix::Empty) left[1] = static_cast<uint8_t>(OneBit(stream, next++) ^ (mask >> 8));
+    if (left[0] == TByteMatrix::Empty) left[0] = static_cast<uint8_t>(OneBit(stream, next++) ^ (mask & 0xFFU));
   };
 
   bool upward = true;

@@ -43,20 +43,32 @@ bool PlaceRow(uint8_t* Row, int32_t W, const uint8_t* Cells) {
 
 // The rows of a block W cells wide: a row found wholly empty is copied at
 // once; otherwise it is placed cell by cell up to its first occupied cell.
+// Whether the W cells at P are all empty (the empty mark is all ones), read
+// in whole words straight from the row: W cells gathered into one word on
+// the stack would be read back before the partial stores are forwarded.
+template <int W>
+bool AllEmpty(const uint8_t* P) {
+  if constexpr (W == 8) {
+    uint64_t v;
+    std::memcpy(&v, P, sizeof v);
+    return v == ~uint64_t{0};
+  } else if constexpr (W >= 4) {
+    uint32_t head, tail;  // overlapping when W < 8
+    std::memcpy(&head, P, sizeof head);
+    std::memcpy(&tail, P + W - 4, sizeof tail);
+    return (head & tail) == ~uint32_t{0};
+  } else {
+    bool empty = true;
+    for (int dx = 0; dx < W; ++dx) empty &= P[dx] == TByteMatrix::Empty;
+    return empty;
+  }
+}
+
 template <int W>
 bool PlaceRows(uint8_t* At, ptrdiff_t Stride, int32_t H, const uint8_t* Cells) {
   static_assert(W <= 8);
-  // W empty cells read as one word, to compare the row at once.
-  uint64_t emptyRow = 0;
-  {
-    uint8_t marks[W];
-    std::memset(marks, TByteMatrix::Empty, W);
-    std::memcpy(&emptyRow, marks, W);
-  }
   for (int32_t dy = 0; dy < H; ++dy, At += Stride, Cells += W) {
-    uint64_t row = 0;
-    std::memcpy(&row, At, W);
-    if (row != emptyRow) return PlaceRow(At, W, Cells);
+    if (!AllEmpty<W>(At)) return PlaceRow(At, W, Cells);
     std::memcpy(At, Cells, W);
   }
   return true;
