@@ -91,13 +91,9 @@ wait_for read_screen "400x400 pure ${INITIAL#132x132 pure }" "screen at start"
 
 # One megabyte of UTF-8 on one line: kana, kanji, Latin-1, an emoji (a
 # surrogate pair in the field) and ASCII.
-python3 - "$work/flood.txt" <<'EOF'
-import sys
-unit = "QRコード漢字 ¥100〜 Grüße \U0001F600 0123456789 "
-data = (unit * (1048576 // len(unit.encode("utf-8")) + 1)).encode("utf-8")[:1048576]
-data = data.decode("utf-8", "ignore").encode("utf-8")
-open(sys.argv[1], "wb").write(data)
-EOF
+unit='QRコード漢字 ¥100〜 Grüße 😀 0123456789 '
+for ((i = 0; i < 24000; i++)); do printf '%s' "$unit"; done |
+  head -c 1048576 | iconv -c -f UTF-8 -t UTF-8 2>/dev/null >"$work/flood.txt"
 [ "$(stat -c %s "$work/flood.txt")" -ge 1048570 ] || fail "could not make the megabyte of text"
 
 # xclip keeps serving the text until the window takes the clipboard back.
