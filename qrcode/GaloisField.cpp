@@ -208,8 +208,25 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
   const TIntegerArray& divisor = Other->FCoefficients;
   const int32_t logInverse = order - log[static_cast<size_t>(divisor[0])];
 
-  // Logs of the divisor's coefficients, -1 for zero coefficients (on the
-  // stack for every generator a symbol uses).
+  // The products scale * divisor[j] come from one table indexed by the sum
+  // of their logs: the exp table twice over (a sum of two logs lies below
+  // 2 * order), then zeros, which a zero coefficient (its log taken as
+  // 2 * order) always lands in. Built for this division only; on the stack
+  // for GF(256).
+  const size_t span = static_cast<size_t>(order);
+  int32_t stackProducts[3 * 255];
+  TIntegerArray heapProducts;
+  int32_t* products = stackProducts;
+  if (3 * span > std::size(stackProducts)) {
+    heapProducts.resize(3 * span);
+    products = heapProducts.data();
+  }
+  std::copy(exp.begin(), exp.begin() + static_cast<ptrdiff_t>(span), products);
+  std::copy(exp.begin(), exp.begin() + static_cast<ptrdiff_t>(span), products + span);
+  std::fill(products + 2 * span, products + 3 * span, 0);
+
+  // Logs of the divisor's coefficients (on the stack for every generator a
+  // symbol uses).
   int32_t stackLogs[64];
   TIntegerArray heapLogs;
   int32_t* divisorLog = stackLogs;
@@ -218,7 +235,7 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
     divisorLog = heapLogs.data();
   }
   for (size_t j = 0; j < divisor.size(); ++j)
-    divisorLog[j] = divisor[j] == 0 ? -1 : log[static_cast<size_t>(divisor[j])];
+    divisorLog[j] = divisor[j] == 0 ? 2 * order : log[static_cast<size_t>(divisor[j])];
 
   // One working copy: no step reads entry i again after step i, so it then
   // holds quotient entry i; the entries after the last step are the
@@ -229,14 +246,9 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
     const int32_t lead = work[i];
     if (lead == 0) continue;
     const int32_t logScale = (log[static_cast<size_t>(lead)] + logInverse) % order;
-    // Both logs lie below order, so one subtraction reduces their sum.
+    const int32_t* scaled = products + logScale;
     int32_t* row = work.data() + i;
-    for (size_t j = 0; j < divisor.size(); ++j) {
-      if (divisorLog[j] < 0) continue;
-      int32_t e = divisorLog[j] + logScale;
-      if (e >= order) e -= order;
-      row[j] ^= exp[static_cast<size_t>(e)];
-    }
+    for (size_t j = 0; j < divisor.size(); ++j) row[j] ^= scaled[divisorLog[j]];
     work[i] = exp[static_cast<size_t>(logScale)];
   }
   TIntegerArray remainder(work.begin() + static_cast<ptrdiff_t>(steps), work.end());
