@@ -26,9 +26,9 @@ int OurVersion(const std::u16string& text, velmar::TQRCodeEncoding encoding) {
 }
 
 int QrencodeVersion(const std::string& bytes) {
-  QRcode* code = QRcode_encodeData(static_cast<int>(bytes.size()),
-                                   reinterpret_cast<const unsigned char*>(bytes.data()), 0,
-                                   QR_ECLEVEL_L);
+  QRcode* code =
+      QRcode_encodeData(static_cast<int>(bytes.size()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L);
   const int version = code != nullptr ? code->version : -1;
   QRcode_free(code);
   return version;
@@ -75,9 +75,9 @@ void Ours(benchmark::State& state, velmar::TQRCodeEncoding encoding) {
 void Qrencode(benchmark::State& state) {
   const std::string bytes = PrintableAscii(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    QRcode* code = QRcode_encodeData(static_cast<int>(bytes.size()),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()), 0,
-                                     QR_ECLEVEL_L);
+    QRcode* code =
+        QRcode_encodeData(static_cast<int>(bytes.size()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L);
     benchmark::DoNotOptimize(code);
     QRcode_free(code);
   }
@@ -107,14 +107,13 @@ int main(int argc, char** argv) {
   Register(benchmark::RegisterBenchmark("ours_shiftjis", Ours, velmar::qrShiftJIS));
   Register(benchmark::RegisterBenchmark("libqrencode", Qrencode));
   Register(benchmark::RegisterBenchmark("qrcodegen", Qrcodegen));
-  return RunWithRatioTable(
-      argc, argv, "BuildSymbol, level L, byte mode",
-      {{"ours (Latin-1)", "ours_latin1"},
-       {"ours (Shift-JIS)", "ours_shiftjis"},
-       {"libqrencode", "libqrencode"},
-       {"qrcodegen", "qrcodegen"}},
-      {{"Latin-1 / libqrencode", "ours_latin1", "libqrencode"},
-       {"Shift-JIS / libqrencode", "ours_shiftjis", "libqrencode"},
-       {"Latin-1 / qrcodegen", "ours_latin1", "qrcodegen"},
-       {"Shift-JIS / qrcodegen", "ours_shiftjis", "qrcodegen"}});
+  return RunWithRatioTable(argc, argv, "BuildSymbol, level L, byte mode",
+                           {{"ours (Latin-1)", "ours_latin1"},
+                            {"ours (Shift-JIS)", "ours_shiftjis"},
+                            {"libqrencode", "libqrencode"},
+                            {"qrcodegen", "qrcodegen"}},
+                           {{"Latin-1 / libqrencode", "ours_latin1", "libqrencode"},
+                            {"Shift-JIS / libqrencode", "ours_shiftjis", "libqrencode"},
+                            {"Latin-1 / qrcodegen", "ours_latin1", "qrcodegen"},
+                            {"Shift-JIS / qrcodegen", "ours_shiftjis", "qrcodegen"}});
 }

@@ -52,9 +52,9 @@ void Keystroke(benchmark::State& state) {
 void Qrencode(benchmark::State& state) {
   const std::string bytes = PrintableAscii(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    QRcode* code = QRcode_encodeData(static_cast<int>(bytes.size()),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()), 0,
-                                     QR_ECLEVEL_L);
+    QRcode* code =
+        QRcode_encodeData(static_cast<int>(bytes.size()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L);
     benchmark::DoNotOptimize(code);
     QRcode_free(code);
   }
@@ -68,8 +68,8 @@ void Register(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tavrik::TPlatformServices::Current().AddPlatformService(
-      tavrik::IFMXExtendedClipboardService::IID, std::make_shared<NullClipboard>());
+  tavrik::TPlatformServices::Current().AddPlatformService(tavrik::IFMXExtendedClipboardService::IID,
+                                                          std::make_shared<NullClipboard>());
   Register(benchmark::RegisterBenchmark("keystroke", Keystroke));
   Register(benchmark::RegisterBenchmark("libqrencode", Qrencode));
   return RunWithRatioTable(argc, argv, "Keystroke path (GetQRImage + clipboard copy)",

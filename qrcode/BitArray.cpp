@@ -22,7 +22,9 @@ uint32_t Reverse32(uint32_t v) {
 }
 
 uint32_t Reverse8(uint32_t b) {
-  return static_cast<uint32_t>((((b & 0xFFU) * 0x80200802ULL) & 0x0884422110ULL) * 0x0101010101ULL >> 32) & 0xFFU;
+  return static_cast<uint32_t>(
+             (((b & 0xFFU) * 0x80200802ULL) & 0x0884422110ULL) * 0x0101010101ULL >> 32) &
+         0xFFU;
 }
 
 }  // namespace
@@ -97,7 +99,8 @@ void TBitArray::AppendBits(int32_t Value, int32_t NumBits) {
   // Most significant first: bit NumBits-1 of Value lands at position Size,
   // so the low NumBits bits are reversed and or-ed in (a 0 writes nothing).
   const auto v = static_cast<uint32_t>(Value);
-  const uint32_t reversed = NumBits <= 8 ? Reverse8(v) >> (8 - NumBits) : Reverse32(v) >> (32 - NumBits);
+  const uint32_t reversed =
+      NumBits <= 8 ? Reverse8(v) >> (8 - NumBits) : Reverse32(v) >> (32 - NumBits);
   uint32_t* words = MutableWords();
   const int32_t at = Size >> 5;
   const int32_t shift = Size & 31;

@@ -14,7 +14,8 @@ namespace {
 // A pair of adjacent cells read as one 16-bit value: the left cell is the
 // low byte on little-endian hosts; swap on big-endian ones.
 constexpr uint16_t LittleEndianPair(uint16_t v) {
-  if constexpr (std::endian::native == std::endian::big) return static_cast<uint16_t>((v >> 8) | (v << 8));
+  if constexpr (std::endian::native == std::endian::big)
+    return static_cast<uint16_t>((v >> 8) | (v << 8));
   return v;
 }
 
@@ -59,7 +60,8 @@ class PaddedBits {
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(data_, words, full);
     } else {
-      for (size_t j = 0; j < full; ++j) data_[j] = static_cast<uint8_t>(words[j / 4] >> (8 * (j % 4)));
+      for (size_t j = 0; j < full; ++j)
+        data_[j] = static_cast<uint8_t>(words[j / 4] >> (8 * (j % 4)));
     }
     size_t j = full;
     if (used % 8 != 0) {
@@ -86,7 +88,8 @@ inline uint32_t OneBit(const uint8_t* bits, int64_t i) { return (bits[i >> 3] >>
 inline uint32_t TwoBits(const uint8_t* bits, int64_t i) {
   uint16_t v;
   std::memcpy(&v, bits + (i >> 3), sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = static_cast<uint16_t>((v >> 8) | (v << 8));
+  if constexpr (std::endian::native == std::endian::big)
+    v = static_cast<uint16_t>((v >> 8) | (v << 8));
   return (static_cast<uint32_t>(v) >> (i & 7)) & 3U;
 }
 
@@ -178,8 +181,10 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
       return;
     }
     const uint16_t mask = LittleEndianPair(masks[static_cast<size_t>(y)]);  // right cell high
-    if (left[1] == TByteMatrix::Empty) left[1] = static_cast<uint8_t>(OneBit(stream, next++) ^ (mask >> 8));
-    if (left[0] == TByteMatrix::Empty) left[0] = static_cast<uint8_t>(OneBit(stream, next++) ^ (mask & 0xFFU));
+    if (left[1] == TByteMatrix::Empty)
+      left[1] = static_cast<uint8_t>(OneBit(stream, next++) ^ (mask >> 8));
+    if (left[0] == TByteMatrix::Empty)
+      left[0] = static_cast<uint8_t>(OneBit(stream, next++) ^ (mask & 0xFFU));
   };
 
   bool upward = true;

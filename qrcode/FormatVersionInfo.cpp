@@ -21,7 +21,9 @@ constexpr int32_t kFormatCoordinates[15][2] = {
 
 }  // namespace
 
-int32_t TMatrixUtil::BitLength(uint32_t Value) { return static_cast<int32_t>(std::bit_width(Value)); }
+int32_t TMatrixUtil::BitLength(uint32_t Value) {
+  return static_cast<int32_t>(std::bit_width(Value));
+}
 
 int32_t TMatrixUtil::BchRemainder(int32_t Value, int32_t Generator) {
   const int32_t d = BitLength(static_cast<uint32_t>(Generator));

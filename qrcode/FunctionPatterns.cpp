@@ -96,10 +96,18 @@ void TMatrixUtil::PlaceBlock(int32_t X, int32_t Y, int32_t W, int32_t H, const u
     const ptrdiff_t stride = Matrix.Width();
     bool placed = true;
     switch (W) {
-      case 1: placed = PlaceRows<1>(at, stride, H, Cells); break;
-      case 5: placed = PlaceRows<5>(at, stride, H, Cells); break;
-      case 7: placed = PlaceRows<7>(at, stride, H, Cells); break;
-      case 8: placed = PlaceRows<8>(at, stride, H, Cells); break;
+      case 1:
+        placed = PlaceRows<1>(at, stride, H, Cells);
+        break;
+      case 5:
+        placed = PlaceRows<5>(at, stride, H, Cells);
+        break;
+      case 7:
+        placed = PlaceRows<7>(at, stride, H, Cells);
+        break;
+      case 8:
+        placed = PlaceRows<8>(at, stride, H, Cells);
+        break;
       default:
         for (int32_t dy = 0; dy < H && placed; ++dy)
           placed = PlaceRow(at + dy * stride, W, Cells + dy * W);

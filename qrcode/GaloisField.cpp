@@ -26,7 +26,8 @@ TGenericGF::~TGenericGF() {
 TGenericGFPoly* TGenericGF::NewPoly(TIntegerArray Coefficients) {
   if (FPolyBlocks.empty() || FPolyBlocks.back()->Used == PolyBlock::kCapacity)
     FPolyBlocks.push_back(std::make_unique_for_overwrite<PolyBlock>());
-  if (FPolyList.size() == FPolyList.capacity()) FPolyList.reserve(std::max<size_t>(64, 2 * FPolyList.size()));
+  if (FPolyList.size() == FPolyList.capacity())
+    FPolyList.reserve(std::max<size_t>(64, 2 * FPolyList.size()));
   PolyBlock& block = *FPolyBlocks.back();
   auto* poly = ::new (block.Storage + block.Used * sizeof(TGenericGFPoly))
       TGenericGFPoly(this, std::move(Coefficients));

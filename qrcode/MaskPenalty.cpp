@@ -27,8 +27,8 @@
 // it. Baseline x86-64 has no popcnt, and a call into libgcc per word costs
 // more than the rule itself.
 #define VELMAR_INLINE inline __attribute__((always_inline))
-#if defined(__x86_64__) && defined(__linux__) && !defined(__clang__) && \
-    !defined(__POPCNT__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__linux__) && !defined(__clang__) && !defined(__POPCNT__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define VELMAR_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define VELMAR_POPCNT_CLONES
@@ -62,8 +62,9 @@ VELMAR_INLINE void PackRow(const uint8_t* cells, int32_t width, Word* out, int32
     const __m128i dark = _mm_set1_epi8(1);
     for (; x + 16 <= width; x += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x));
-      out[x >> 6] |= static_cast<Word>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dark))))
-                     << (x & 63);
+      out[x >> 6] |=
+          static_cast<Word>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dark))))
+          << (x & 63);
     }
     if (x < width) {
       // The last 1..15 cells: the row's last sixteen, less those done.
@@ -244,8 +245,8 @@ class Packed {
       const Line<W> b1 = Up(a, 1), b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
       Line<W> hits;
       for (int i = 0; i < W; ++i) {
-        const Word pattern = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] &
-                             s6.w[i] & patternValid.w[i];
+        const Word pattern = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] & s6.w[i] &
+                             patternValid.w[i];
         const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid.w[i];
         const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid.w[i];
         hits.w[i] = pattern & (after | before);
@@ -336,7 +337,8 @@ class Packed {
         const Line<W> bs1 = Down(b, 1);
         Line<W> all;
         for (int i = 0; i < W; ++i)
-          all.w[i] = ~(a.w[i] ^ b.w[i]) & ~(a.w[i] ^ s1.w[i]) & ~(b.w[i] ^ bs1.w[i]) & blockValid.w[i];
+          all.w[i] =
+              ~(a.w[i] ^ b.w[i]) & ~(a.w[i] ^ s1.w[i]) & ~(b.w[i] ^ bs1.w[i]) & blockValid.w[i];
         blocks += Count(all);
       }
 
@@ -527,7 +529,9 @@ int32_t TEncoder::ScoreRunsInLines(TByteMatrix& Matrix, bool Horizontal) {
   return Penalty(Matrix, Horizontal ? kRunsRows : kRunsColumns);
 }
 
-int32_t TEncoder::ScoreRuns(TByteMatrix& Matrix) { return Penalty(Matrix, kRunsRows | kRunsColumns); }
+int32_t TEncoder::ScoreRuns(TByteMatrix& Matrix) {
+  return Penalty(Matrix, kRunsRows | kRunsColumns);
+}
 
 int32_t TEncoder::ScoreBlocks(TByteMatrix& Matrix) { return Penalty(Matrix, kBlocks); }
 

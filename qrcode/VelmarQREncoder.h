@@ -174,8 +174,8 @@ class TVersion {
   TVersion(int32_t AVersionNumber, const TIntegerArray& AAlignmentPatternCenters,
            TECBlocks ECBlocks1, TECBlocks ECBlocks2, TECBlocks ECBlocks3, TECBlocks ECBlocks4);
   // The same, taking over the coordinate list instead of copying it.
-  TVersion(int32_t AVersionNumber, TIntegerArray&& AAlignmentPatternCenters,
-           TECBlocks ECBlocks1, TECBlocks ECBlocks2, TECBlocks ECBlocks3, TECBlocks ECBlocks4);
+  TVersion(int32_t AVersionNumber, TIntegerArray&& AAlignmentPatternCenters, TECBlocks ECBlocks1,
+           TECBlocks ECBlocks2, TECBlocks ECBlocks3, TECBlocks ECBlocks4);
 
   // A new version graph for 1..40, or none.
   static std::unique_ptr<TVersion> GetVersionForNumber(int32_t VersionNum);

@@ -129,7 +129,8 @@ void TVersion::ComputeTotals() {
 std::unique_ptr<TVersion> TVersion::GetVersionForNumber(int32_t VersionNum) {
   if (VersionNum < 1 || VersionNum > 40) return nullptr;
   const int16_t* row = kAlignmentCenters[VersionNum];
-  TIntegerArray centers(static_cast<size_t>(std::count_if(row, row + 7, [](int16_t c) { return c >= 0; })));
+  TIntegerArray centers(
+      static_cast<size_t>(std::count_if(row, row + 7, [](int16_t c) { return c >= 0; })));
   std::copy_if(row, row + 7, centers.begin(), [](int16_t c) { return c >= 0; });
   return std::make_unique<TVersion>(VersionNum, std::move(centers), MakeBlocks(VersionNum, 0),
                                     MakeBlocks(VersionNum, 1), MakeBlocks(VersionNum, 2),
