@@ -32,16 +32,17 @@ bench: deps
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
 	$(if $(wildcard app/CMakeLists.txt),$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS))
 
-# Robustness: the unit tests under AddressSanitizer + UBSan in a build of
-# their own, the encoder's tests under valgrind, and the libFuzzer targets
-# (clang 14) for a bounded time each.
+# Robustness: every test (library, window and its system tests) under
+# AddressSanitizer + UBSan in a build of their own, the encoder's tests
+# under valgrind, and the libFuzzer targets (clang 14) for a bounded time
+# each.
 .PHONY: sanitize memcheck fuzz fuzz-smoke
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 900
 sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_SANITIZE=ON -DTAVRIK_BUILD_APP=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_SANITIZE=ON -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
