@@ -6,10 +6,10 @@
 set -euo pipefail
 
 TESTS=${1:?path to encoder_tests}
-# Every stage runs under memcheck; left out are only the cases whose work
-# is sheer volume (gigabyte buffers, every version against the peer), which
-# the sanitizer build runs in full.
-FILTER=${MEMCHECK_FILTER:--HostileBitArray.StopsAt*:HostileBitArray.AppendBitsKeeps*:HostileBitArray.Reserving*:HostileText.*}
+# Every test runs under memcheck but the few whose work is sheer volume
+# (bit buffers of 2^31 bits, a text of 90 million characters); the
+# sanitizer build runs those.
+FILTER=${MEMCHECK_FILTER:--HostileBitArray.StopsAt*:HostileBitArray.AppendBitsKeeps*:HostileBitArray.Reserving*:HostileSegment.*:HostileText.*}
 
 valgrind --error-exitcode=1 --leak-check=full \
   --suppressions="$(dirname "$0")/memcheck.supp" \

@@ -78,6 +78,21 @@ TEST(HostileBitArray, ToBytesNearTheTopOfTheRangeReadsZeros) {
   EXPECT_EQ(bytes, TByteArray({0, 0x0F, 0xF0}));
 }
 
+// A capacity of 2^28 codewords is 2^31 bits, past the 32-bit range: the
+// padding fills the buffer to its limit and flags that it fell short,
+// instead of computing a negative capacity.
+TEST(HostileSegment, PaddingBeyondTheThirtyTwoBitRangeFillsToTheLimitAndFlags) {
+  TEncoder encoder;
+  TBitArray bits;
+  bits.AppendBits(0x4, 4);
+  encoder.PadToDataCapacity(1 << 28, bits);
+  EXPECT_TRUE(encoder.EncoderError());
+  EXPECT_EQ(bits.GetSize(), INT32_MAX);
+  TByteArray head(3);
+  bits.ToBytes(0, head, 0, 3);
+  EXPECT_EQ(head, TByteArray({0x40, 0xEC, 0x11}));  // terminator, then the pads
+}
+
 // Divide indexes the field's tables by coefficient; a coefficient outside
 // 0..255 is misuse and gets the neutral answer of division by zero.
 TEST(HostileGaloisField, DivisionWithCoefficientsOutsideTheFieldIsEmpty) {
