@@ -10,7 +10,7 @@
   std::abort();
 }
 
-#define CHECK(cond, ...) \
-  do {                   \
+#define CHECK(cond, ...)                                     \
+  do {                                                       \
     if (!(cond)) FuzzFail(#cond __VA_OPT__(, ) __VA_ARGS__); \
   } while (0)

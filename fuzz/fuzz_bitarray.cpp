@@ -20,9 +20,12 @@ struct Model {
   std::vector<bool> store;  // 32 positions per word of the buffer
   int64_t size = 0;
 
-  bool At(int64_t i) const { return i >= 0 && i < static_cast<int64_t>(store.size()) && store[static_cast<size_t>(i)]; }
+  bool At(int64_t i) const {
+    return i >= 0 && i < static_cast<int64_t>(store.size()) && store[static_cast<size_t>(i)];
+  }
   void Append(bool bit) {
-    if (size >= static_cast<int64_t>(store.size())) store.resize(static_cast<size_t>(size) + 1, false);
+    if (size >= static_cast<int64_t>(store.size()))
+      store.resize(static_cast<size_t>(size) + 1, false);
     if (bit) store[static_cast<size_t>(size)] = true;
     ++size;
   }
@@ -44,11 +47,13 @@ void Sync(Pair& p) {
   CHECK(room >= static_cast<int64_t>(p.model.store.size()), room, p.model.store.size());
   p.model.store.resize(static_cast<size_t>(room), false);
   CHECK(p.buffer.GetSize() == p.model.size, p.buffer.GetSize(), p.model.size);
-  CHECK(p.buffer.GetSizeInBytes() == (p.model.size + 7) / 8, p.buffer.GetSizeInBytes(), p.model.size);
+  CHECK(p.buffer.GetSizeInBytes() == (p.model.size + 7) / 8, p.buffer.GetSizeInBytes(),
+        p.model.size);
   CHECK(p.buffer.NumWords() >= 1 || p.model.size == 0);
   for (int64_t i = 0; i < room; ++i)
     CHECK(p.buffer.Get(static_cast<int32_t>(i)) == p.model.At(i), i, p.model.size);
-  for (int32_t i : {-1, -32, INT_MIN, static_cast<int32_t>(room), static_cast<int32_t>(room + 31), INT_MAX})
+  for (int32_t i :
+       {-1, -32, INT_MIN, static_cast<int32_t>(room), static_cast<int32_t>(room + 31), INT_MAX})
     CHECK(!p.buffer.Get(i), i);
 }
 
@@ -103,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<bool> source = other.model.store;
         p.buffer.XorOperation(other.buffer);
         if (sameWords)
-          for (size_t i = 0; i < source.size(); ++i) p.model.store[i] = p.model.store[i] != source[i];
+          for (size_t i = 0; i < source.size(); ++i)
+            p.model.store[i] = p.model.store[i] != source[i];
         break;
       }
       case 5: {
@@ -119,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const int64_t count = std::min<int64_t>(numBytes, static_cast<int64_t>(length) - offset);
           for (int64_t k = 0; k < count; ++k) {
             uint8_t b = 0;
-            for (int64_t j = 0; j < 8; ++j) b = static_cast<uint8_t>(b << 1 | (p.model.At(bitOffset + 8 * k + j) ? 1 : 0));
+            for (int64_t j = 0; j < 8; ++j)
+              b = static_cast<uint8_t>(b << 1 | (p.model.At(bitOffset + 8 * k + j) ? 1 : 0));
             expected[static_cast<size_t>(offset + k)] = b;
           }
         }
@@ -133,8 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.buffer = sized ? TBitArray(reserve) : TBitArray();
         p.model = Model{};
         Sync(p);
-        if (!sized) CHECK(p.buffer.NumWords() == 1, p.buffer.NumWords());
-        else CHECK(32 * static_cast<int64_t>(p.buffer.NumWords()) >= reserve, p.buffer.NumWords(), reserve);
+        if (!sized)
+          CHECK(p.buffer.NumWords() == 1, p.buffer.NumWords());
+        else
+          CHECK(32 * static_cast<int64_t>(p.buffer.NumWords()) >= reserve, p.buffer.NumWords(),
+                reserve);
         break;
       }
       default: {

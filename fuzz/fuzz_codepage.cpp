@@ -76,7 +76,8 @@ void CheckShiftJIS(const std::u16string& text) {
       break;
     }
   }
-  CHECK(whole ? joined.size() == all.size() : joined.size() <= all.size(), joined.size(), all.size());
+  CHECK(whole ? joined.size() == all.size() : joined.size() <= all.size(), joined.size(),
+        all.size());
   CHECK(std::equal(joined.begin(), joined.end(), all.begin()), joined.size(), all.size());
 }
 

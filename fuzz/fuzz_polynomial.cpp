@@ -60,7 +60,9 @@ TGenericGFPoly* ConsumePoly(FuzzedDataProvider& in, TGenericGF* field) {
   CheckShape(p);
   size_t first = 0;
   while (first + 1 < c.size() && c[first] == 0) ++first;
-  if (!c.empty()) CHECK(p->GetCoefficients() == TIntegerArray(c.begin() + static_cast<ptrdiff_t>(first), c.end()));
+  if (!c.empty())
+    CHECK(p->GetCoefficients() ==
+          TIntegerArray(c.begin() + static_cast<ptrdiff_t>(first), c.end()));
   return p;
 }
 
@@ -101,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(a->AddOrSubtract(a)->IsZero());
         const int32_t x = in.ConsumeIntegral<uint8_t>();
         CHECK(Evaluate(sum->GetCoefficients(), x) ==
-              (Evaluate(a->GetCoefficients(), x) ^ Evaluate(b->GetCoefficients(), x)), x);
+                  (Evaluate(a->GetCoefficients(), x) ^ Evaluate(b->GetCoefficients(), x)),
+              x);
         break;
       }
       case 2: {
@@ -111,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckShape(product);
         CHECK(Same(product, b->Multiply(a)));
         const int32_t x = in.ConsumeIntegral<uint8_t>();
-        CHECK(Evaluate(product->GetCoefficients(), x) ==
-              SlowMultiply(Evaluate(a->GetCoefficients(), x), Evaluate(b->GetCoefficients(), x)), x);
+        CHECK(
+            Evaluate(product->GetCoefficients(), x) ==
+                SlowMultiply(Evaluate(a->GetCoefficients(), x), Evaluate(b->GetCoefficients(), x)),
+            x);
         if (!b->IsZero()) {
           const TGenericGFPolyArray qr = product->Divide(b);
           CHECK(qr.size() == 2, qr.size());
@@ -131,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(qr.size() == 2, qr.size());
         CheckShape(qr[0]);
         CheckShape(qr[1]);
-        CHECK(qr[1]->IsZero() || qr[1]->GetDegree() < d->GetDegree(), qr[1]->GetDegree(), d->GetDegree());
+        CHECK(qr[1]->IsZero() || qr[1]->GetDegree() < d->GetDegree(), qr[1]->GetDegree(),
+              d->GetDegree());
         CHECK(Same(qr[0]->Multiply(d)->AddOrSubtract(qr[1]), a));
         break;
       }

@@ -9,12 +9,12 @@
 // fits version 40, and module for module agreement with qrcodegen for the
 // same segment, level and mask.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <qrcodegen.hpp>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <qrcodegen.hpp>
 #include <string>
 #include <vector>
 
@@ -53,35 +53,54 @@ Segment ExpectedSegment(const std::u16string& text, int32_t encoding) {
     return true;
   };
   if (encoding == qrAuto) {
-    if (all(IsDigit)) encoding = qrNumeric;
-    else if (all(IsAlnum)) encoding = qrAlphanumeric;
-    else if (all([](char16_t c) { return c <= 0xFF; })) encoding = qrISO88591;
-    else encoding = qrShiftJIS;
+    if (all(IsDigit))
+      encoding = qrNumeric;
+    else if (all(IsAlnum))
+      encoding = qrAlphanumeric;
+    else if (all([](char16_t c) { return c <= 0xFF; }))
+      encoding = qrISO88591;
+    else
+      encoding = qrShiftJIS;
   }
   switch (encoding) {
-    case qrNumeric: s.kind = Segment::Numeric; keep(IsDigit); break;
-    case qrAlphanumeric: s.kind = Segment::Alphanumeric; keep(IsAlnum); break;
+    case qrNumeric:
+      s.kind = Segment::Numeric;
+      keep(IsDigit);
+      break;
+    case qrAlphanumeric:
+      s.kind = Segment::Alphanumeric;
+      keep(IsAlnum);
+      break;
     case qrISO88591:
       for (char16_t c : text)
         if (c <= 0xFF) s.bytes.push_back(static_cast<uint8_t>(c));
       break;
-    case qrUTF8NoBOM: s.bytes = ToUTF8(text); break;
+    case qrUTF8NoBOM:
+      s.bytes = ToUTF8(text);
+      break;
     case qrUTF8BOM:
       s.bytes = {0xEF, 0xBB, 0xBF};
       for (uint8_t b : ToUTF8(text)) s.bytes.push_back(b);
       break;
-    case qrShiftJIS: s.bytes = ToShiftJIS(text); break;
-    default: break;  // an unknown option: byte mode without bytes
+    case qrShiftJIS:
+      s.bytes = ToShiftJIS(text);
+      break;
+    default:
+      break;  // an unknown option: byte mode without bytes
   }
   return s;
 }
 
 int64_t BitsAtVersion40(const Segment& s) {
-  const int64_t n = static_cast<int64_t>(s.kind == Segment::Bytes ? s.bytes.size() : s.chars.size());
+  const int64_t n =
+      static_cast<int64_t>(s.kind == Segment::Bytes ? s.bytes.size() : s.chars.size());
   switch (s.kind) {
-    case Segment::Numeric: return 4 + 14 + 10 * (n / 3) + (n % 3 == 0 ? 0 : n % 3 == 1 ? 4 : 7);
-    case Segment::Alphanumeric: return 4 + 13 + 11 * (n / 2) + 6 * (n % 2);
-    default: return 4 + 16 + 8 * n;
+    case Segment::Numeric:
+      return 4 + 14 + 10 * (n / 3) + (n % 3 == 0 ? 0 : n % 3 == 1 ? 4 : 7);
+    case Segment::Alphanumeric:
+      return 4 + 13 + 11 * (n / 2) + 6 * (n % 2);
+    default:
+      return 4 + 16 + 8 * n;
   }
 }
 
@@ -161,7 +180,8 @@ void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBi
     // A level the format word cannot carry: only sound cells are promised.
     if (m) {
       for (int32_t y = 0; y < m->Height(); ++y)
-        for (int32_t x = 0; x < m->Width(); ++x) CHECK(m->Get(x, y) == 0 || m->Get(x, y) == 1, x, y);
+        for (int32_t x = 0; x < m->Width(); ++x)
+          CHECK(m->Get(x, y) == 0 || m->Get(x, y) == 1, x, y);
     }
     return;
   }
@@ -179,14 +199,18 @@ void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBi
   if (encoder.EncoderError()) return;  // the count field outgrew the estimate
 
   std::vector<qrcodegen::QrSegment> segs;
-  if (seg.kind == Segment::Numeric) segs.push_back(qrcodegen::QrSegment::makeNumeric(seg.chars.c_str()));
-  else if (seg.kind == Segment::Alphanumeric) segs.push_back(qrcodegen::QrSegment::makeAlphanumeric(seg.chars.c_str()));
-  else segs.push_back(qrcodegen::QrSegment::makeBytes(seg.bytes));
-  const qrcodegen::QrCode peer = qrcodegen::QrCode::encodeSegments(
-      segs, kEcc[levelBits], 1, 40, record.MaskPattern(), false);
+  if (seg.kind == Segment::Numeric)
+    segs.push_back(qrcodegen::QrSegment::makeNumeric(seg.chars.c_str()));
+  else if (seg.kind == Segment::Alphanumeric)
+    segs.push_back(qrcodegen::QrSegment::makeAlphanumeric(seg.chars.c_str()));
+  else
+    segs.push_back(qrcodegen::QrSegment::makeBytes(seg.bytes));
+  const qrcodegen::QrCode peer =
+      qrcodegen::QrCode::encodeSegments(segs, kEcc[levelBits], 1, 40, record.MaskPattern(), false);
   CHECK(peer.getVersion() == record.Version(), peer.getVersion(), record.Version());
   for (int32_t y = 0; y < m->Height(); ++y)
-    for (int32_t x = 0; x < m->Width(); ++x) CHECK(peer.getModule(x, y) == (m->Get(x, y) == 1), x, y);
+    for (int32_t x = 0; x < m->Width(); ++x)
+      CHECK(peer.getModule(x, y) == (m->Get(x, y) == 1), x, y);
 }
 
 // The component against a record built the same way, quiet zone included.
