@@ -19,39 +19,8 @@ TYPED="116x116 pure 61 66 74 65 72 20 74 68 65 20 66 6C 6F 6F 64"
 # panel, centred in the 640 x 427 rest of the client area.
 IMAGE_AREA="400x400+120+102"
 
-work=$(mktemp -d)
-app=""
-holder=""
-cleanup() {
-  for pid in $holder $app; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    fi
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$work/app.log" ]; then
-    echo "--- tavrik's output:"
-    tail -n 40 "$work/app.log"
-  fi
-  exit 1
-}
-
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY; run this under xvfb-run"
-for tool in xclip xdotool import; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-read_clipboard() {
-  rm -f "$work/clip.png"
-  timeout 5 xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null &&
-    "$PICTURE" "$work/clip.png" 2>/dev/null
-}
+source "$(dirname "$0")/window_test_lib.sh"
+require xclip xdotool import
 
 # The picture as the window shows it, cut out of a screenshot.
 read_screen() {
@@ -61,31 +30,7 @@ read_screen() {
     "$PICTURE" "$work/area.png" 2>/dev/null
 }
 
-# Polls until READER's answer is the expected one.
-wait_for() {
-  local reader=$1 expected=$2 what=$3 got="" deadline=$((SECONDS + STEP_TIMEOUT))
-  while :; do
-    kill -0 "$app" 2>/dev/null || fail "tavrik exited while waiting for $what"
-    got=$($reader) || got="(nothing readable)"
-    if [ "$got" = "$expected" ]; then
-      echo "$what: $got"
-      return 0
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || fail "$what read '$got', expected '$expected'"
-    sleep 0.3
-  done
-}
-
-QT_QPA_PLATFORM=xcb "$TAVRIK" >"$work/app.log" 2>&1 &
-app=$!
-
-window=""
-deadline=$((SECONDS + STEP_TIMEOUT))
-until window=$(xdotool search --onlyvisible --name '^Tavrik$' 2>/dev/null | head -n 1) && [ -n "$window" ]; do
-  kill -0 "$app" 2>/dev/null || fail "tavrik exited before its window appeared"
-  [ "$SECONDS" -lt "$deadline" ] || fail "no window named Tavrik within ${STEP_TIMEOUT}s"
-  sleep 0.2
-done
+start_tavrik
 wait_for read_clipboard "$INITIAL" "clipboard at start"
 wait_for read_screen "400x400 pure ${INITIAL#132x132 pure }" "screen at start"
 
@@ -99,11 +44,11 @@ for ((i = 0; i < 24000; i++)); do printf '%s' "$unit"; done |
 # xclip keeps serving the text until the window takes the clipboard back.
 xclip -selection clipboard -t UTF8_STRING -i -quiet "$work/flood.txt" >/dev/null 2>&1 &
 holder=$!
+extra_pids=$holder
 sleep 0.5
 kill -0 "$holder" 2>/dev/null || fail "xclip could not take the clipboard"
 
-xdotool mousemove --window "$window" 320 70 click 1 || fail "could not click into the window"
-sleep 0.2
+focus_text_field
 xdotool key --clearmodifiers ctrl+a ctrl+v || fail "xdotool key failed"
 wait_for read_clipboard "$WHITE" "clipboard after pasting 1 MB"
 wait_for read_screen "400x400 pure no-symbol" "screen after pasting 1 MB"
