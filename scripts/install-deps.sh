@@ -15,7 +15,7 @@ PACKAGES=(
   # peers for the benchmarks and cross-checks
   libqrencode-dev libqrcodegencpp-dev
   # the real window under a virtual display, clipboard read back by another process
-  xvfb xauth xclip xdotool x11-utils imagemagick
+  xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
   # robustness: sanitizers, libFuzzer, memcheck
   clang-14 libclang-rt-14-dev valgrind
   # the command-line tool: PNG writing, SVG rendering in tests
