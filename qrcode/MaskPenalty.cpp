@@ -161,6 +161,12 @@ class Packed {
       bits_ = heap_.data();
     }
     for (int32_t y = 0; y < h_; ++y) PackRow(m.Row(y), w_, bits_ + static_cast<size_t>(y) * W, W);
+    columns_ = Range<W>(0, w_ - 1);
+    runValid_ = Range<W>(1, w_ - 1);
+    blockValid_ = Range<W>(0, w_ - 2);
+    patternValid_ = Range<W>(0, w_ - 7);
+    afterValid_ = Range<W>(0, w_ - 11);
+    beforeValid_ = Range<W>(4, w_ - 1);
   }
   Packed(const Packed&) = delete;
   Packed& operator=(const Packed&) = delete;
@@ -172,107 +178,37 @@ class Packed {
   // point for every cell that closes five equal cells, plus two for the
   // run's first such cell.
   VELMAR_INLINE int32_t RunsAlongRows() const {
-    const Line<W> valid = Range<W>(1, w_ - 1);
     int32_t score = 0;
-    for (int32_t y = 0; y < h_; ++y) {
-      const Line<W> a = At(y);
-      const Line<W> prev = Up(a, 1);
-      Line<W> same;
-      for (int i = 0; i < W; ++i) same.w[i] = ~(a.w[i] ^ prev.w[i]) & valid.w[i];
-      const Line<W> s1 = Up(same, 1), s2 = Up(same, 2), s3 = Up(same, 3);
-      Line<W> five;
-      for (int i = 0; i < W; ++i) five.w[i] = same.w[i] & s1.w[i] & s2.w[i] & s3.w[i];
-      const Line<W> fivePrev = Up(five, 1);
-      Line<W> starts;
-      for (int i = 0; i < W; ++i) starts.w[i] = five.w[i] & ~fivePrev.w[i];
-      score += Count(five) + 2 * Count(starts);
-    }
+    for (int32_t y = 0; y < h_; ++y) score += RowRuns(At(y));
     return score;
   }
 
-  // Rule 1 along the columns, all columns at once: same_k holds, per
-  // column, whether the cell k rows up equals the one above it.
   VELMAR_INLINE int32_t RunsAlongColumns() const {
-    const Line<W> valid = Range<W>(0, w_ - 1);
-    Line<W> same0{}, same1{}, same2{}, same3{}, fivePrev{};
+    ColumnRuns columns;
     int32_t score = 0;
-    for (int32_t y = 1; y < h_; ++y) {
-      const Word* a = Row(y);
-      const Word* b = Row(y - 1);
-      same3 = same2;
-      same2 = same1;
-      same1 = same0;
-      for (int i = 0; i < W; ++i) same0.w[i] = ~(a[i] ^ b[i]) & valid.w[i];
-      if (y < 4) continue;
-      Line<W> five, starts;
-      for (int i = 0; i < W; ++i) {
-        five.w[i] = same0.w[i] & same1.w[i] & same2.w[i] & same3.w[i];
-        starts.w[i] = five.w[i] & ~fivePrev.w[i];
-      }
-      score += Count(five) + 2 * Count(starts);
-      fivePrev = five;
-    }
+    for (int32_t y = 1; y < h_; ++y) score += columns.Step(At(y), Row(y - 1), y, columns_);
     return score;
   }
 
   // Rule 2: a 2 x 2 window of one colour at (x, y) scores 3.
   VELMAR_INLINE int32_t Blocks() const {
-    const Line<W> valid = Range<W>(0, w_ - 2);
-    int32_t score = 0;
-    for (int32_t y = 0; y + 1 < h_; ++y) {
-      const Line<W> a = At(y), b = At(y + 1);
-      const Line<W> a1 = Down(a, 1), b1 = Down(b, 1);
-      Line<W> all;
-      for (int i = 0; i < W; ++i)
-        all.w[i] = ~(a.w[i] ^ b.w[i]) & ~(a.w[i] ^ a1.w[i]) & ~(b.w[i] ^ b1.w[i]) & valid.w[i];
-      score += 3 * Count(all);
-    }
-    return score;
+    int32_t windows = 0;
+    for (int32_t y = 0; y + 1 < h_; ++y) windows += BlockWindows(At(y), At(y + 1));
+    return 3 * windows;
   }
 
-  // Rule 3 along the rows: 1 0 1 1 1 0 1 starting at x, with four light
-  // cells after it or, failing that, before it.
+  // Rule 3: 1 0 1 1 1 0 1 with four light cells after it or, failing that,
+  // before it.
   VELMAR_INLINE int32_t FinderLikesAlongRows() const {
-    const Line<W> patternValid = Range<W>(0, w_ - 7);
-    const Line<W> afterValid = Range<W>(0, w_ - 11);
-    const Line<W> beforeValid = Range<W>(4, w_ - 1);
-    int32_t score = 0;
-    for (int32_t y = 0; y < h_; ++y) {
-      const Line<W> a = At(y);
-      const Line<W> s1 = Down(a, 1), s2 = Down(a, 2), s3 = Down(a, 3), s4 = Down(a, 4),
-                    s5 = Down(a, 5), s6 = Down(a, 6), s7 = Down(a, 7), s8 = Down(a, 8),
-                    s9 = Down(a, 9), s10 = Down(a, 10);
-      const Line<W> b1 = Up(a, 1), b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
-      Line<W> hits;
-      for (int i = 0; i < W; ++i) {
-        const Word pattern = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] & s6.w[i] &
-                             patternValid.w[i];
-        const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid.w[i];
-        const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid.w[i];
-        hits.w[i] = pattern & (after | before);
-      }
-      score += 40 * Count(hits);
-    }
-    return score;
+    int32_t found = 0;
+    for (int32_t y = 0; y < h_; ++y) found += RowFinders(At(y));
+    return 40 * found;
   }
 
-  // Rule 3 along the columns, all columns at once.
   VELMAR_INLINE int32_t FinderLikesAlongColumns() const {
-    const Line<W> valid = Range<W>(0, w_ - 1);
-    int32_t score = 0;
-    for (int32_t y = 0; y + 6 < h_; ++y) {
-      const Word* r0 = Row(y);
-      Line<W> hits;
-      for (int i = 0; i < W; ++i) {
-        auto r = [&](int32_t k) { return r0[static_cast<ptrdiff_t>(k) * W + i]; };
-        const Word pattern = r(0) & ~r(1) & r(2) & r(3) & r(4) & ~r(5) & r(6);
-        const Word after = y + 10 < h_ ? ~(r(7) | r(8) | r(9) | r(10)) : 0;
-        const Word before = y >= 4 ? ~(r(-1) | r(-2) | r(-3) | r(-4)) : 0;
-        hits.w[i] = pattern & (after | before) & valid.w[i];
-      }
-      score += 40 * Count(hits);
-    }
-    return score;
+    int32_t found = 0;
+    for (int32_t y = 0; y + 6 < h_; ++y) found += ColumnFinders(y);
+    return 40 * found;
   }
 
   VELMAR_INLINE int64_t DarkCells() const {
@@ -281,107 +217,116 @@ class Packed {
     return dark;
   }
 
-  // Rules 1 to 3 in one pass over the rows, sharing each row's shifts, and
-  // the dark cells for rule 4; the same counts as the rules one by one.
+  // Rules 1 to 3 in one pass over the rows, and the dark cells for rule 4:
+  // the same steps as the rules one by one.
   VELMAR_INLINE int32_t AllRules(int64_t& dark) const {
-    const Line<W> columns = Range<W>(0, w_ - 1);
-    const Line<W> runValid = Range<W>(1, w_ - 1);
-    const Line<W> blockValid = Range<W>(0, w_ - 2);
-    const Line<W> patternValid = Range<W>(0, w_ - 7);
-    const Line<W> afterValid = Range<W>(0, w_ - 11);
-    const Line<W> beforeValid = Range<W>(4, w_ - 1);
-    Line<W> same0{}, same1{}, same2{}, same3{}, fivePrev{};
-    int32_t runs = 0, blocks = 0, finders = 0;
+    ColumnRuns columns;
+    int32_t runs = 0, windows = 0, finders = 0;
     dark = 0;
     for (int32_t y = 0; y < h_; ++y) {
       const Line<W> a = At(y);
-      const Line<W> s1 = Down(a, 1), s2 = Down(a, 2), s3 = Down(a, 3), s4 = Down(a, 4),
-                    s5 = Down(a, 5), s6 = Down(a, 6);
-      const Line<W> b1 = Up(a, 1);
       dark += Count(a);
-
-      // Rule 1 along this row.
-      Line<W> same;
-      for (int i = 0; i < W; ++i) same.w[i] = ~(a.w[i] ^ b1.w[i]) & runValid.w[i];
-      const Line<W> t1 = Up(same, 1), t2 = Up(same, 2), t3 = Up(same, 3);
-      Line<W> five;
-      for (int i = 0; i < W; ++i) five.w[i] = same.w[i] & t1.w[i] & t2.w[i] & t3.w[i];
-      const Line<W> fiveBefore = Up(five, 1);
-      Line<W> starts;
-      for (int i = 0; i < W; ++i) starts.w[i] = five.w[i] & ~fiveBefore.w[i];
-      runs += Count(five) + 2 * Count(starts);
-
-      // Rule 3 along this row; most rows hold no 1 0 1 1 1 0 1 at all.
-      Line<W> pattern;
-      Word any = 0;
-      for (int i = 0; i < W; ++i) {
-        pattern.w[i] = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] & s6.w[i] &
-                       patternValid.w[i];
-        any |= pattern.w[i];
-      }
-      if (any != 0) {
-        const Line<W> s7 = Down(a, 7), s8 = Down(a, 8), s9 = Down(a, 9), s10 = Down(a, 10);
-        const Line<W> b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
-        Line<W> hits;
-        for (int i = 0; i < W; ++i) {
-          const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid.w[i];
-          const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid.w[i];
-          hits.w[i] = pattern.w[i] & (after | before);
-        }
-        finders += Count(hits);
-      }
-
-      // Rule 2 with the row below.
-      if (y + 1 < h_) {
-        const Line<W> b = At(y + 1);
-        const Line<W> bs1 = Down(b, 1);
-        Line<W> all;
-        for (int i = 0; i < W; ++i)
-          all.w[i] =
-              ~(a.w[i] ^ b.w[i]) & ~(a.w[i] ^ s1.w[i]) & ~(b.w[i] ^ bs1.w[i]) & blockValid.w[i];
-        blocks += Count(all);
-      }
-
-      // Rule 1 along the columns, this row closing runs from above.
-      if (y >= 1) {
-        const Word* above = Row(y - 1);
-        same3 = same2;
-        same2 = same1;
-        same1 = same0;
-        for (int i = 0; i < W; ++i) same0.w[i] = ~(a.w[i] ^ above[i]) & columns.w[i];
-        if (y >= 4) {
-          Line<W> colFive, colStarts;
-          for (int i = 0; i < W; ++i) {
-            colFive.w[i] = same0.w[i] & same1.w[i] & same2.w[i] & same3.w[i];
-            colStarts.w[i] = colFive.w[i] & ~fivePrev.w[i];
-          }
-          runs += Count(colFive) + 2 * Count(colStarts);
-          fivePrev = colFive;
-        }
-      }
-
-      // Rule 3 along the columns, the pattern starting on this row.
-      if (y + 6 < h_) {
-        const Word* r0 = Row(y);
-        for (int i = 0; i < W; ++i) {
-          auto r = [&](int32_t k) { return r0[static_cast<ptrdiff_t>(k) * W + i]; };
-          const Word pattern = r(0) & ~r(1) & r(2) & r(3) & r(4) & ~r(5) & r(6) & columns.w[i];
-          if (pattern == 0) continue;
-          const Word after = y + 10 < h_ ? ~(r(7) | r(8) | r(9) | r(10)) : 0;
-          const Word before = y >= 4 ? ~(r(-1) | r(-2) | r(-3) | r(-4)) : 0;
-          finders += Pop(pattern & (after | before));
-        }
-      }
+      runs += RowRuns(a);
+      finders += RowFinders(a);
+      if (y + 1 < h_) windows += BlockWindows(a, At(y + 1));
+      if (y >= 1) runs += columns.Step(a, Row(y - 1), y, columns_);
+      if (y + 6 < h_) finders += ColumnFinders(y);
     }
-    return runs + 3 * blocks + 40 * finders;
+    return runs + 3 * windows + 40 * finders;
   }
 
   int32_t Width() const { return w_; }
   int32_t Height() const { return h_; }
 
  private:
+  // Rule 1 along the columns, all columns at once: same_k holds, per
+  // column, whether the cell k rows up equals the one above it.
+  struct ColumnRuns {
+    Line<W> same0{}, same1{}, same2{}, same3{}, fivePrev{};
+
+    // The score of the runs that row y (cells a) extends downwards.
+    VELMAR_INLINE int32_t Step(const Line<W>& a, const Word* above, int32_t y,
+                               const Line<W>& valid) {
+      same3 = same2;
+      same2 = same1;
+      same1 = same0;
+      for (int i = 0; i < W; ++i) same0.w[i] = ~(a.w[i] ^ above[i]) & valid.w[i];
+      if (y < 4) return 0;
+      Line<W> five, starts;
+      for (int i = 0; i < W; ++i) {
+        five.w[i] = same0.w[i] & same1.w[i] & same2.w[i] & same3.w[i];
+        starts.w[i] = five.w[i] & ~fivePrev.w[i];
+      }
+      fivePrev = five;
+      return Count(five) + 2 * Count(starts);
+    }
+  };
+
+  // Rule 1 along one row.
+  VELMAR_INLINE int32_t RowRuns(const Line<W>& a) const {
+    const Line<W> prev = Up(a, 1);
+    Line<W> same;
+    for (int i = 0; i < W; ++i) same.w[i] = ~(a.w[i] ^ prev.w[i]) & runValid_.w[i];
+    const Line<W> s1 = Up(same, 1), s2 = Up(same, 2), s3 = Up(same, 3);
+    Line<W> five;
+    for (int i = 0; i < W; ++i) five.w[i] = same.w[i] & s1.w[i] & s2.w[i] & s3.w[i];
+    const Line<W> fivePrev = Up(five, 1);
+    Line<W> starts;
+    for (int i = 0; i < W; ++i) starts.w[i] = five.w[i] & ~fivePrev.w[i];
+    return Count(five) + 2 * Count(starts);
+  }
+
+  // Rule 2: the one-colour windows whose top row is a, with b below it.
+  VELMAR_INLINE int32_t BlockWindows(const Line<W>& a, const Line<W>& b) const {
+    const Line<W> a1 = Down(a, 1), b1 = Down(b, 1);
+    Line<W> all;
+    for (int i = 0; i < W; ++i)
+      all.w[i] = ~(a.w[i] ^ b.w[i]) & ~(a.w[i] ^ a1.w[i]) & ~(b.w[i] ^ b1.w[i]) & blockValid_.w[i];
+    return Count(all);
+  }
+
+  // Rule 3 along one row; most rows hold no 1 0 1 1 1 0 1 at all.
+  VELMAR_INLINE int32_t RowFinders(const Line<W>& a) const {
+    const Line<W> s1 = Down(a, 1), s2 = Down(a, 2), s3 = Down(a, 3), s4 = Down(a, 4),
+                  s5 = Down(a, 5), s6 = Down(a, 6);
+    Line<W> pattern;
+    Word any = 0;
+    for (int i = 0; i < W; ++i) {
+      pattern.w[i] = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] & s6.w[i] &
+                     patternValid_.w[i];
+      any |= pattern.w[i];
+    }
+    if (any == 0) return 0;
+    const Line<W> s7 = Down(a, 7), s8 = Down(a, 8), s9 = Down(a, 9), s10 = Down(a, 10);
+    const Line<W> b1 = Up(a, 1), b2 = Up(a, 2), b3 = Up(a, 3), b4 = Up(a, 4);
+    Line<W> hits;
+    for (int i = 0; i < W; ++i) {
+      const Word after = ~(s7.w[i] | s8.w[i] | s9.w[i] | s10.w[i]) & afterValid_.w[i];
+      const Word before = ~(b1.w[i] | b2.w[i] | b3.w[i] | b4.w[i]) & beforeValid_.w[i];
+      hits.w[i] = pattern.w[i] & (after | before);
+    }
+    return Count(hits);
+  }
+
+  // Rule 3 along the columns, the patterns starting on row y (y + 6 < h).
+  VELMAR_INLINE int32_t ColumnFinders(int32_t y) const {
+    const Word* r0 = Row(y);
+    int32_t found = 0;
+    for (int i = 0; i < W; ++i) {
+      auto r = [&](int32_t k) { return r0[static_cast<ptrdiff_t>(k) * W + i]; };
+      const Word pattern = r(0) & ~r(1) & r(2) & r(3) & r(4) & ~r(5) & r(6) & columns_.w[i];
+      if (pattern == 0) continue;
+      const Word after = y + 10 < h_ ? ~(r(7) | r(8) | r(9) | r(10)) : 0;
+      const Word before = y >= 4 ? ~(r(-1) | r(-2) | r(-3) | r(-4)) : 0;
+      found += Pop(pattern & (after | before));
+    }
+    return found;
+  }
+
   static constexpr size_t kInline = 192 * W;
   int32_t w_, h_;
+  // Which bits of a row each rule may look at.
+  Line<W> columns_, runValid_, blockValid_, patternValid_, afterValid_, beforeValid_;
   Word* bits_;
   Word inline_[kInline];
   std::vector<Word> heap_;
