@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchInputs.h"
+#include "Libqrencode.h"
 #include "RatioReport.h"
 #include "VelmarQREncoder.h"
 
@@ -72,17 +73,6 @@ void Ours(benchmark::State& state, velmar::TQRCodeEncoding encoding) {
   }
 }
 
-void Qrencode(benchmark::State& state) {
-  const std::string bytes = PrintableAscii(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    QRcode* code =
-        QRcode_encodeData(static_cast<int>(bytes.size()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L);
-    benchmark::DoNotOptimize(code);
-    QRcode_free(code);
-  }
-}
-
 void Qrcodegen(benchmark::State& state) {
   const std::string bytes = PrintableAscii(static_cast<int>(state.range(0)));
   const std::vector<uint8_t> data(bytes.begin(), bytes.end());
@@ -92,11 +82,6 @@ void Qrcodegen(benchmark::State& state) {
         qrcodegen::QrCode::encodeSegments(segs, qrcodegen::QrCode::Ecc::LOW, 1, 40, -1, false);
     benchmark::DoNotOptimize(code.getSize());
   }
-}
-
-void Register(benchmark::internal::Benchmark* b) {
-  for (int size : kSizes) b->Arg(size);
-  b->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 // painting at 4 px per module) and the pixel copy handed to the clipboard
 // service, as a ratio to one libqrencode encode of the same text.
 #include <benchmark/benchmark.h>
-#include <qrencode.h>
 
 #include <memory>
 #include <string>
 
 #include "BenchInputs.h"
+#include "Libqrencode.h"
 #include "Bitmap.h"
 #include "PlatformServices.h"
 #include "QRImage.h"
@@ -47,22 +47,6 @@ void Keystroke(benchmark::State& state) {
   }
   // A version-v symbol is painted 16v + 100 pixels square.
   state.counters["side_px"] = bitmap.Width();
-}
-
-void Qrencode(benchmark::State& state) {
-  const std::string bytes = PrintableAscii(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    QRcode* code =
-        QRcode_encodeData(static_cast<int>(bytes.size()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L);
-    benchmark::DoNotOptimize(code);
-    QRcode_free(code);
-  }
-}
-
-void Register(benchmark::internal::Benchmark* b) {
-  for (int size : kSizes) b->Arg(size);
-  b->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
