@@ -13,6 +13,7 @@
 #include "BenchInputs.h"
 #include "Libqrencode.h"
 #include "RatioReport.h"
+#include "EncoderStages.h"
 #include "VelmarQREncoder.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using namespace tavrik_bench;
 
 int OurVersion(const std::u16string& text, velmar::TQRCodeEncoding encoding) {
-  velmar::TEncoder encoder;
+  velmar::TEncoderStages encoder;
   velmar::TQRCode record;
   encoder.BuildSymbol(text, encoding, velmar::TErrorCorrectionLevel::L(), record);
   return record.Matrix() != nullptr ? record.Version() : -1;
@@ -66,7 +67,7 @@ void Ours(benchmark::State& state, velmar::TQRCodeEncoding encoding) {
   const std::u16string text = Widen(PrintableAscii(static_cast<int>(state.range(0))));
   const velmar::TErrorCorrectionLevel level = velmar::TErrorCorrectionLevel::L();
   for (auto _ : state) {
-    velmar::TEncoder encoder;
+    velmar::TEncoderStages encoder;
     velmar::TQRCode record;
     encoder.BuildSymbol(text, encoding, level, record);
     benchmark::DoNotOptimize(record.Matrix());

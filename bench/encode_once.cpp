@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BenchInputs.h"
+#include "EncoderStages.h"
 #include "VelmarQREncoder.h"
 
 int main(int argc, char** argv) {
@@ -22,11 +23,11 @@ int main(int argc, char** argv) {
   const auto encoding = std::strcmp(how, "shiftjis") == 0 ? velmar::qrShiftJIS : velmar::qrISO88591;
   const int repeat = argc > 3 ? std::atoi(argv[3]) : 1;
   for (int i = 1; i < repeat; ++i) {
-    velmar::TEncoder encoder;
+    velmar::TEncoderStages encoder;
     velmar::TQRCode record;
     encoder.BuildSymbol(text, encoding, velmar::TErrorCorrectionLevel::L(), record);
   }
-  velmar::TEncoder encoder;
+  velmar::TEncoderStages encoder;
   velmar::TQRCode record;
   encoder.BuildSymbol(text, encoding, velmar::TErrorCorrectionLevel::L(), record);
   std::printf("%zu code units: version %d, mask %d\n", text.size(), record.Version(),

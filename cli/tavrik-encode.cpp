@@ -5,7 +5,7 @@
 
 #include "Bitmap.h"
 #include "Clipboard.h"
-#include "CodePage.h"
+#include "VelmarQRCode.h"
 #include "Options.h"
 #include "Outputs.h"
 #include "Symbol.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "BitArray.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
+#include "VelmarQRCode.h"
 #include "FuzzCheck.h"
 
 using namespace velmar;

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "BitArray.h"
+#include "EncoderStages.h"
+#include "GaloisField.h"
+#include "ReedSolomon.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
+#include "EncoderStages.h"
 #include "FuzzCheck.h"
 #include "VelmarQRCode.h"
 
@@ -171,8 +171,8 @@ void CheckLayout(const TByteMatrix& m, int32_t version, int32_t levelBits, int32
 // Runs the pipeline once and holds the result against the expected segment.
 void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBits) {
   TErrorCorrectionLevel level;
-  level.FBits = levelBits;
-  TEncoder encoder;
+  level.SetBits(levelBits);
+  TEncoderStages encoder;
   TQRCode record;
   encoder.BuildSymbol(text, encoding, level, record);
   const TByteMatrix* m = record.Matrix();
@@ -225,7 +225,7 @@ void CheckComponent(const TVelmarQRCode& code, int32_t quietZone) {
   const int32_t n = code.Rows() - 2 * quietZone;
   CHECK(n == 0 || (n >= 21 && n <= 177 && (n - 17) % 4 == 0), n);
 
-  TEncoder encoder;
+  TEncoderStages encoder;
   TQRCode record;
   encoder.BuildSymbol(code.Data(), code.Encoding(), TErrorCorrectionLevel::L(), record);
   const TByteMatrix* m = record.Matrix();

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "VelmarQREncoder.h"
+#include "BitArray.h"
 
 namespace velmar {
 

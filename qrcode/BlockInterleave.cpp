@@ -2,11 +2,13 @@
 // codewords and interleave: data column by column, then EC the same way.
 #include <algorithm>
 
-#include "VelmarQREncoder.h"
+#include "EncoderStages.h"
+#include "GaloisField.h"
+#include "ReedSolomon.h"
 
 namespace velmar {
 
-bool TEncoder::ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataBytes, int32_t NumRSBlocks,
+bool TEncoderStages::ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataBytes, int32_t NumRSBlocks,
                                  int32_t BlockID, int32_t& NumDataBytesInBlock,
                                  int32_t& NumECBytesInBlock) {
   if (NumRSBlocks <= 0 || BlockID < 0 || BlockID >= NumRSBlocks) {
@@ -37,7 +39,7 @@ bool TEncoder::ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataBytes, in
   return true;
 }
 
-TByteArray TEncoder::ComputeECBytes(const TByteArray& DataBytes, int32_t NumECBytesInBlock) {
+TByteArray TEncoderStages::ComputeECBytes(const TByteArray& DataBytes, int32_t NumECBytesInBlock) {
   const int32_t ecBytes = std::max(0, NumECBytesInBlock);
   TIntegerArray toEncode(DataBytes.size() + static_cast<size_t>(ecBytes), 0);
   std::copy(DataBytes.begin(), DataBytes.end(), toEncode.begin());
@@ -53,7 +55,7 @@ TByteArray TEncoder::ComputeECBytes(const TByteArray& DataBytes, int32_t NumECBy
   return ec;
 }
 
-void TEncoder::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes, int32_t NumDataBytes,
+void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes, int32_t NumDataBytes,
                                 int32_t NumRSBlocks, TBitArray& Result) {
   if (Bits.GetSizeInBytes() != NumDataBytes || NumRSBlocks <= 0) {
     FEncoderError = true;

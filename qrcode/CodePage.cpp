@@ -1,5 +1,5 @@
 // 16-bit text to UTF-8 (our own) and to code page 932 (glibc iconv).
-#include "CodePage.h"
+#include "VelmarQRCode.h"
 
 #include <iconv.h>
 
@@ -53,8 +53,9 @@ class Iconv {
 
 }  // namespace
 
-std::vector<uint8_t> ToUTF8(const std::u16string& Text) {
+std::vector<uint8_t> ToUTF8(const std::u16string& Text, int32_t* Replaced) {
   std::vector<uint8_t> out;
+  int32_t replaced = 0;
   out.reserve(Text.size() * 3);
   for (size_t i = 0; i < Text.size();) {
     const char16_t c = Text[i];
@@ -64,14 +65,19 @@ std::vector<uint8_t> ToUTF8(const std::u16string& Text) {
       PutUTF8(cp, out);
       i += 2;
     } else {
-      PutUTF8((IsHighSurrogate(c) || IsLowSurrogate(c)) ? 0xFFFD : c, out);
+      const bool unpaired = IsHighSurrogate(c) || IsLowSurrogate(c);
+      replaced += unpaired ? 1 : 0;
+      PutUTF8(unpaired ? 0xFFFD : c, out);
       ++i;
     }
   }
+  if (Replaced != nullptr) *Replaced = replaced;
   return out;
 }
 
-std::vector<uint8_t> ToShiftJIS(const std::u16string& Text) {
+namespace {
+
+std::vector<uint8_t> ConvertToShiftJIS(const std::u16string& Text, int32_t& Replaced) {
   std::vector<uint8_t> out;
   if (Text.empty()) return out;
 
@@ -86,8 +92,10 @@ std::vector<uint8_t> ToShiftJIS(const std::u16string& Text) {
   Iconv conv("CP932", "UTF-16LE");
   if (!conv.ok()) {
     // Without a CP932 table only ASCII can be written faithfully.
-    for (size_t i = 0; i < Text.size(); i += CharLength(Text, i))
+    for (size_t i = 0; i < Text.size(); i += CharLength(Text, i)) {
       out.push_back(Text[i] < 0x80 ? static_cast<uint8_t>(Text[i]) : '?');
+      Replaced += Text[i] < 0x80 ? 0 : 1;
+    }
     return out;
   }
 
@@ -119,6 +127,7 @@ std::vector<uint8_t> ToShiftJIS(const std::u16string& Text) {
     const size_t len = CharLength(Text, unit);
     if (produced == out.size()) out.resize(out.size() * 2);
     out[produced++] = '?';
+    ++Replaced;
     inPtr += 2 * len;
     inLeft -= 2 * len;
     iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
@@ -129,6 +138,15 @@ std::vector<uint8_t> ToShiftJIS(const std::u16string& Text) {
   iconv(conv.get(), nullptr, nullptr, &outPtr, &outLeft);
   produced = out.size() - outLeft;
   out.resize(produced);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ToShiftJIS(const std::u16string& Text, int32_t* Replaced) {
+  int32_t replaced = 0;
+  std::vector<uint8_t> out = ConvertToShiftJIS(Text, replaced);
+  if (Replaced != nullptr) *Replaced = replaced;
   return out;
 }
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "VelmarQREncoder.h"
+#include "BitArray.h"
+#include "MatrixUtil.h"
 
 namespace velmar {
 

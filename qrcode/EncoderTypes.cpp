@@ -13,4 +13,8 @@ int32_t TErrorCorrectionLevel::Ordinal() const {
   }
 }
 
+char TErrorCorrectionLevel::Name() const {
+  return FBits >= 0 && FBits <= 3 ? "MLHQ"[FBits] : '?';
+}
+
 }  // namespace velmar

@@ -2,7 +2,8 @@
 // version information (BCH(18,6), versions 7 and up).
 #include <bit>
 
-#include "VelmarQREncoder.h"
+#include "BitArray.h"
+#include "MatrixUtil.h"
 
 namespace velmar {
 

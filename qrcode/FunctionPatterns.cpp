@@ -3,7 +3,8 @@
 // and the timing patterns.
 #include <cstring>
 
-#include "VelmarQREncoder.h"
+#include "MatrixUtil.h"
+#include "VersionTable.h"
 
 namespace velmar {
 

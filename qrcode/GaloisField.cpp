@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "VelmarQREncoder.h"
+#include "GaloisField.h"
 
 namespace velmar {
 

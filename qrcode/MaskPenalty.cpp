@@ -19,7 +19,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "VelmarQREncoder.h"
+#include "EncoderStages.h"
+#include "MatrixUtil.h"
 
 // Every helper below is inlined into the few entry points, so that where the
 // entry points are compiled twice (with and without the popcnt instruction,
@@ -470,25 +471,25 @@ VELMAR_POPCNT_CLONES int32_t Penalty(const TByteMatrix& matrix, unsigned rules) 
 
 }  // namespace
 
-int32_t TEncoder::ScoreRunsInLines(TByteMatrix& Matrix, bool Horizontal) {
+int32_t TEncoderStages::ScoreRunsInLines(TByteMatrix& Matrix, bool Horizontal) {
   return Penalty(Matrix, Horizontal ? kRunsRows : kRunsColumns);
 }
 
-int32_t TEncoder::ScoreRuns(TByteMatrix& Matrix) {
+int32_t TEncoderStages::ScoreRuns(TByteMatrix& Matrix) {
   return Penalty(Matrix, kRunsRows | kRunsColumns);
 }
 
-int32_t TEncoder::ScoreBlocks(TByteMatrix& Matrix) { return Penalty(Matrix, kBlocks); }
+int32_t TEncoderStages::ScoreBlocks(TByteMatrix& Matrix) { return Penalty(Matrix, kBlocks); }
 
-int32_t TEncoder::ScoreFinderLikes(TByteMatrix& Matrix) {
+int32_t TEncoderStages::ScoreFinderLikes(TByteMatrix& Matrix) {
   return Penalty(Matrix, kFinderRows | kFinderColumns);
 }
 
-int32_t TEncoder::ScoreDarkBalance(TByteMatrix& Matrix) { return Penalty(Matrix, kDarkBalance); }
+int32_t TEncoderStages::ScoreDarkBalance(TByteMatrix& Matrix) { return Penalty(Matrix, kDarkBalance); }
 
-int32_t TEncoder::SumMaskPenalty(TByteMatrix& Matrix) { return Penalty(Matrix, kAll); }
+int32_t TEncoderStages::SumMaskPenalty(TByteMatrix& Matrix) { return Penalty(Matrix, kAll); }
 
-int32_t TEncoder::SelectMaskPattern(const TBitArray& Bits, const TErrorCorrectionLevel& ECLevel,
+int32_t TEncoderStages::SelectMaskPattern(const TBitArray& Bits, const TErrorCorrectionLevel& ECLevel,
                                     int32_t Version, TByteMatrix& Matrix) {
   int32_t best = -1;
   int32_t lowest = INT32_MAX;

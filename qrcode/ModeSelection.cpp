@@ -1,5 +1,5 @@
 // Which mode carries the text, and which of its code units that mode keeps.
-#include "VelmarQREncoder.h"
+#include "EncoderStages.h"
 
 namespace velmar {
 
@@ -16,7 +16,7 @@ constexpr int8_t kAlphanumericTable[96] = {
 };
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsAlphanumeric(char16_t c) { return TEncoder::AlphanumericValue(c) >= 0; }
+bool IsAlphanumeric(char16_t c) { return TEncoderStages::AlphanumericValue(c) >= 0; }
 bool IsLatin1(char16_t c) { return c <= 0xFF; }
 
 template <typename Pred>
@@ -38,12 +38,12 @@ std::u16string KeepIf(const std::u16string& s, Pred pred) {
 
 }  // namespace
 
-int32_t TEncoder::AlphanumericValue(char16_t Code) {
+int32_t TEncoderStages::AlphanumericValue(char16_t Code) {
   if (Code >= 96) return -1;
   return kAlphanumericTable[Code];
 }
 
-TMode TEncoder::SelectMode(const std::u16string& Content, TQRCodeEncoding& Encoding) {
+TMode TEncoderStages::SelectMode(const std::u16string& Content, TQRCodeEncoding& Encoding) {
   switch (Encoding) {
     case qrNumeric: return qmNumeric;
     case qrAlphanumeric: return qmAlphanumeric;
@@ -61,7 +61,7 @@ TMode TEncoder::SelectMode(const std::u16string& Content, TQRCodeEncoding& Encod
   return qmByte;
 }
 
-std::u16string TEncoder::RestrictTextToMode(const std::u16string& Content, TMode Mode,
+std::u16string TEncoderStages::RestrictTextToMode(const std::u16string& Content, TMode Mode,
                                             TQRCodeEncoding Encoding) {
   switch (Mode) {
     case qmNumeric: return KeepIf(Content, IsDigit);

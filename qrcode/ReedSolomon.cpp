@@ -1,6 +1,7 @@
 // Error-correction codewords of one block: the remainder of
 // data(x) * x^ecBytes divided by the generator of degree ecBytes.
-#include "VelmarQREncoder.h"
+#include "GaloisField.h"
+#include "ReedSolomon.h"
 
 namespace velmar {
 

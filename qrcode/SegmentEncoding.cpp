@@ -1,7 +1,8 @@
 // The segment's bit string: mode indicator, character count, data bits of
 // the mode, terminator and pad codewords.
-#include "CodePage.h"
-#include "VelmarQREncoder.h"
+#include "EncoderStages.h"
+#include "VelmarQRCode.h"
+#include "VersionTable.h"
 
 namespace velmar {
 
@@ -44,11 +45,11 @@ int32_t GetCharCountBitWidth(TMode Mode, const TVersion& Version) {
   return CharCountBitWidth(Mode, Version.VersionNumber);
 }
 
-void TEncoder::AppendModeIndicator(TMode Mode, TBitArray& Bits) {
+void TEncoderStages::AppendModeIndicator(TMode Mode, TBitArray& Bits) {
   Bits.AppendBits(GetModeIndicator(Mode), 4);
 }
 
-void TEncoder::AppendCharCount(int32_t NumLetters, int32_t VersionNum, TMode Mode,
+void TEncoderStages::AppendCharCount(int32_t NumLetters, int32_t VersionNum, TMode Mode,
                                TBitArray& Bits) {
   const auto version = TVersion::GetVersionForNumber(VersionNum);
   const int32_t width = version ? GetCharCountBitWidth(Mode, *version) : 0;
@@ -59,18 +60,18 @@ void TEncoder::AppendCharCount(int32_t NumLetters, int32_t VersionNum, TMode Mod
   Bits.AppendBits(NumLetters, width);
 }
 
-void TEncoder::AppendTextBits(const std::u16string& Content, TMode Mode, TBitArray& Bits,
-                              TQRCodeEncoding Encoding) {
+void TEncoderStages::AppendTextBits(const std::u16string& Content, TMode Mode, TBitArray& Bits,
+                                    TQRCodeEncoding Encoding, int32_t* Replaced) {
   switch (Mode) {
     case qmNumeric: AppendNumericBits(Content, Bits); break;
     case qmAlphanumeric: AppendAlphanumericBits(Content, Bits); break;
-    case qmByte: AppendByteBits(Content, Bits, Encoding); break;
+    case qmByte: AppendByteBits(Content, Bits, Encoding, Replaced); break;
     case qmKanji: break;
     default: FEncoderError = true; break;
   }
 }
 
-void TEncoder::AppendNumericBits(const std::u16string& Content, TBitArray& Bits) {
+void TEncoderStages::AppendNumericBits(const std::u16string& Content, TBitArray& Bits) {
   const size_t n = Content.size();
   auto digit = [&](size_t i) { return static_cast<int32_t>(Content[i]) - u'0'; };
   size_t i = 0;
@@ -82,7 +83,7 @@ void TEncoder::AppendNumericBits(const std::u16string& Content, TBitArray& Bits)
   }
 }
 
-void TEncoder::AppendAlphanumericBits(const std::u16string& Content, TBitArray& Bits) {
+void TEncoderStages::AppendAlphanumericBits(const std::u16string& Content, TBitArray& Bits) {
   const size_t n = Content.size();
   for (size_t i = 0; i < n;) {
     const int32_t a = AlphanumericValue(Content[i]);
@@ -105,30 +106,30 @@ void TEncoder::AppendAlphanumericBits(const std::u16string& Content, TBitArray& 
   }
 }
 
-void TEncoder::AppendByteBits(const std::u16string& Content, TBitArray& Bits,
-                              TQRCodeEncoding Encoding) {
+void TEncoderStages::AppendByteBits(const std::u16string& Content, TBitArray& Bits,
+                                    TQRCodeEncoding Encoding, int32_t* Replaced) {
   switch (Encoding) {
     case qrISO88591:
       for (char16_t c : Content) Bits.AppendBits(c & 0xFF, 8);
       break;
     case qrUTF8NoBOM:
-      AppendBytes(ToUTF8(Content), Bits);
+      AppendBytes(ToUTF8(Content, Replaced), Bits);
       break;
     case qrUTF8BOM:
       Bits.AppendBits(0xEF, 8);
       Bits.AppendBits(0xBB, 8);
       Bits.AppendBits(0xBF, 8);
-      AppendBytes(ToUTF8(Content), Bits);
+      AppendBytes(ToUTF8(Content, Replaced), Bits);
       break;
     case qrShiftJIS:
-      AppendBytes(ToShiftJIS(Content), Bits);
+      AppendBytes(ToShiftJIS(Content, Replaced), Bits);
       break;
     default:
       break;
   }
 }
 
-void TEncoder::PadToDataCapacity(int32_t NumDataBytes, TBitArray& Bits) {
+void TEncoderStages::PadToDataCapacity(int32_t NumDataBytes, TBitArray& Bits) {
   const int64_t capacity = 8 * int64_t{NumDataBytes};
   if (Bits.GetSize() > capacity) {
     FEncoderError = true;

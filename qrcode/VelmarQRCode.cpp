@@ -2,11 +2,12 @@
 
 namespace velmar {
 
-void GenerateGrid(const std::u16string& Text, int32_t Encoding, T2DBooleanArray& Grid) {
-  TErrorCorrectionLevel level = TErrorCorrectionLevel::L();
+void GenerateGrid(const std::u16string& Text, int32_t Encoding, const TErrorCorrectionLevel& Level,
+                  T2DBooleanArray& Grid, TSymbolFacts* Facts) {
   TEncoder encoder;
   TQRCode record;
-  encoder.BuildSymbol(Text, Encoding, level, record);
+  encoder.BuildSymbol(Text, Encoding, Level, record);
+  if (Facts != nullptr) *Facts = record.Facts();
   const TByteMatrix* matrix = record.Matrix();
   if (matrix == nullptr) return;
   const int32_t n = matrix->Height();
@@ -16,6 +17,10 @@ void GenerateGrid(const std::u16string& Text, int32_t Encoding, T2DBooleanArray&
     for (int32_t x = 0; x < n && x < matrix->Width(); ++x)
       Grid[static_cast<size_t>(x)][static_cast<size_t>(y)] = row[x] == 1;
   }
+}
+
+void GenerateGrid(const std::u16string& Text, int32_t Encoding, T2DBooleanArray& Grid) {
+  GenerateGrid(Text, Encoding, TErrorCorrectionLevel::L(), Grid, nullptr);
 }
 
 void TVelmarQRCode::SetData(const std::u16string& Value) {
@@ -30,6 +35,12 @@ void TVelmarQRCode::SetEncoding(TQRCodeEncoding Value) {
   RegenerateSymbol();
 }
 
+void TVelmarQRCode::SetECLevel(const TErrorCorrectionLevel& Value) {
+  if (Value.Bits() == FECLevel.Bits() || Value.Bits() < 0 || Value.Bits() > 3) return;
+  FECLevel = Value;
+  RegenerateSymbol();
+}
+
 void TVelmarQRCode::SetQuietZone(int32_t Value) {
   if (Value == FQuietZone || Value < 0 || Value > 100) return;
   FQuietZone = Value;
@@ -38,7 +49,7 @@ void TVelmarQRCode::SetQuietZone(int32_t Value) {
 
 void TVelmarQRCode::RegenerateSymbol() {
   T2DBooleanArray grid;
-  GenerateGrid(FData, FEncoding, grid);
+  GenerateGrid(FData, FEncoding, FECLevel, grid, &FFacts);
   FElements = std::move(grid);
   FRows = FColumns = static_cast<int32_t>(FElements.size()) + 2 * FQuietZone;
   ++FRegenerations;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Bitmap.h"
-#include "CodePage.h"
+#include "VelmarQRCode.h"
 #include "QRImage.h"
 #include "ZbarDecode.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CodewordTestUtil.h"
+#include "BitArray.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "CodewordTestUtil.h"
+#include "BitArray.h"
+#include "EncoderStages.h"
+#include "VersionTable.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;
@@ -66,7 +69,7 @@ TEST(BlockInterleave, BlockSizesOfTheSampleSymbols) {
   for (const Shape& s : kShapes) {
     SCOPED_TRACE(s.name);
     const std::vector<int32_t> sizes = BlockData(s);
-    TEncoder encoder;
+    TEncoderStages encoder;
     for (int32_t i = 0; i < static_cast<int32_t>(sizes.size()); ++i) {
       int32_t data = -7;
       int32_t ec = -7;
@@ -83,7 +86,7 @@ TEST(BlockInterleave, BlockSizesOfTheSampleSymbols) {
 TEST(BlockInterleave, BlockSizesMatchTheVersionTableEverywhere) {
   const TErrorCorrectionLevel levels[4] = {TErrorCorrectionLevel::L(), TErrorCorrectionLevel::M(),
                                            TErrorCorrectionLevel::Q(), TErrorCorrectionLevel::H()};
-  TEncoder encoder;
+  TEncoderStages encoder;
   for (int v = 1; v <= 40; ++v) {
     const auto version = TVersion::GetVersionForNumber(v);
     for (const TErrorCorrectionLevel& level : levels) {
@@ -115,7 +118,7 @@ TEST(BlockInterleave, BlockNumbersOutsideTheBlocksAreRefused) {
   for (const Case& c : {Case{"number equal to the block count", 4, 4}, Case{"negative number", 4, -1},
                         Case{"no blocks", 0, 0}}) {
     SCOPED_TRACE(c.name);
-    TEncoder encoder;
+    TEncoderStages encoder;
     int32_t data = -7;
     int32_t ec = -7;
     EXPECT_FALSE(encoder.ComputeBlockSizes(346, 274, c.blocks, c.id, data, ec));
@@ -126,7 +129,7 @@ TEST(BlockInterleave, BlockNumbersOutsideTheBlocksAreRefused) {
 }
 
 TEST(BlockInterleave, ECBytesOfAWholeBlock) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   const TByteArray standard{0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11,
                             0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11};
   EXPECT_EQ(Hex(encoder.ComputeECBytes(standard, 10)), "A5 24 D4 C1 ED 36 C7 87 2C 55");
@@ -141,7 +144,7 @@ TEST_P(BlockInterleaveOrder, DataThenErrorCorrectionColumnByColumn) {
   const Shape& s = GetParam();
   const std::vector<uint8_t> data = FillerBytes(static_cast<size_t>(s.data), static_cast<uint32_t>(s.total));
   const TBitArray bits = BitsOfBytes(data);
-  TEncoder encoder;
+  TEncoderStages encoder;
   TBitArray result;
   encoder.InterleaveBlocks(bits, s.total, s.data, static_cast<int32_t>(BlockData(s).size()), result);
   EXPECT_FALSE(encoder.EncoderError());
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(BlockInterleave, BlockInterleaveOrder, ::testing::Value
 TEST(BlockInterleave, Version10LevelLPositions) {
   std::vector<uint8_t> data(274);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);  // block b starts at 0, 68, 136, 205
-  TEncoder encoder;
+  TEncoderStages encoder;
   TBitArray result;
   encoder.InterleaveBlocks(BitsOfBytes(data), 346, 274, 4, result);
   const std::vector<uint8_t> out = BytesOf(result);
@@ -175,7 +178,7 @@ TEST(BlockInterleave, Version10LevelLPositions) {
 }
 
 TEST(BlockInterleave, DataOneByteShortLeavesTheResultEmpty) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TBitArray result;
   encoder.InterleaveBlocks(BitsOfBytes(FillerBytes(273, 1)), 346, 274, 4, result);
   EXPECT_TRUE(encoder.EncoderError());
@@ -184,13 +187,13 @@ TEST(BlockInterleave, DataOneByteShortLeavesTheResultEmpty) {
 
 // Two blocks of 9 data codewords cannot take 19: the offset check fails.
 TEST(BlockInterleave, BlocksThatDoNotCoverTheDataLeaveTheResultEmpty) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TBitArray result;
   encoder.InterleaveBlocks(BitsOfBytes(FillerBytes(19, 2)), 26, 19, 2, result);
   EXPECT_TRUE(encoder.EncoderError());
   EXPECT_EQ(result.GetSize(), 0);
 
-  TEncoder noBlocks;
+  TEncoderStages noBlocks;
   noBlocks.InterleaveBlocks(BitsOfBytes(FillerBytes(19, 2)), 26, 19, 0, result);
   EXPECT_TRUE(noBlocks.EncoderError());
   EXPECT_EQ(result.GetSize(), 0);
@@ -199,7 +202,7 @@ TEST(BlockInterleave, BlocksThatDoNotCoverTheDataLeaveTheResultEmpty) {
 // A total smaller than the data: the blocks are written, but the final size
 // is wrong and flagged.
 TEST(BlockInterleave, WrongFinalSizeIsFlaggedButKept) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TBitArray result;
   const std::vector<uint8_t> data = FillerBytes(19, 3);
   encoder.InterleaveBlocks(BitsOfBytes(data), 10, 19, 1, result);

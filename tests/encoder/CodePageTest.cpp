@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CodePage.h"
+#include "VelmarQRCode.h"
 #include "CodewordTestUtil.h"
 
 using namespace velmar;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BitArray.h"
 #include "VelmarQREncoder.h"
 
 namespace codeword_test {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "SymbolLayoutUtil.h"
+#include "BitArray.h"
+#include "MatrixUtil.h"
 #include "VelmarQREncoder.h"
 
 using layout_test::Cell;

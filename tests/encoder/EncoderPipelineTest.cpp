@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "SymbolLayoutUtil.h"
+#include "EncoderStages.h"
+#include "VersionTable.h"
 #include "VelmarQREncoder.h"
 
 using velmar::TByteMatrix;
 using velmar::TEncoder;
+using velmar::TEncoderStages;
 using velmar::TErrorCorrectionLevel;
 using velmar::TQRCode;
 
@@ -34,7 +37,7 @@ std::u16string Repeat(const std::u16string& unit, size_t n) {
 }
 
 struct Built {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TQRCode record;
 };
 
@@ -45,8 +48,8 @@ std::unique_ptr<Built> Build(const std::u16string& text, int encoding,
   return b;
 }
 
-// The facts every successful run leaves in the record, and those it leaves
-// alone.
+// The facts every successful run leaves in the record: a finished record is
+// complete and valid, its counts those of the version at the level.
 void ExpectFinishedRecord(const Built& b, int version, int levelBits) {
   const TQRCode& r = b.record;
   EXPECT_FALSE(b.encoder.EncoderError());
@@ -58,12 +61,16 @@ void ExpectFinishedRecord(const Built& b, int version, int levelBits) {
   ASSERT_NE(r.Matrix(), nullptr);
   EXPECT_EQ(r.Matrix()->Width(), 4 * version + 17);
   EXPECT_EQ(r.Matrix()->Height(), 4 * version + 17);
-  EXPECT_EQ(r.MatrixWidth(), -1);
-  EXPECT_EQ(r.NumTotalBytes(), -1);
-  EXPECT_EQ(r.NumDataBytes(), -1);
-  EXPECT_EQ(r.NumRSBlocks(), -1);
+  const auto v = velmar::TVersion::GetVersionForNumber(version);
+  const velmar::TECBlocks& blocks = v->GetECBlocksForLevel(*r.ECLevel());
+  EXPECT_EQ(r.MatrixWidth(), 4 * version + 17);
+  EXPECT_EQ(r.NumTotalBytes(), v->GetTotalCodewords());
+  EXPECT_EQ(r.NumDataBytes(), v->GetTotalCodewords() - blocks.GetTotalECCodewords());
+  EXPECT_EQ(r.NumRSBlocks(), blocks.GetNumBlocks());
   EXPECT_FALSE(r.QRCodeError());
-  EXPECT_FALSE(r.IsValid());
+  EXPECT_TRUE(r.IsValid());
+  EXPECT_EQ(r.Facts().Version, version);
+  EXPECT_EQ(r.Facts().MaskPattern, r.MaskPattern());
 }
 
 std::vector<uint8_t> Codewords(const Built& b, int count) {
@@ -228,7 +235,7 @@ TEST(EncoderPipeline, RecordSettersReplaceAndCopy) {
   r.SetECLevel(level);
   ASSERT_NE(r.ECLevel(), nullptr);
   EXPECT_NE(r.ECLevel(), &level);
-  level.FBits = 2;  // the record keeps its own copy
+  level.SetBits(2);  // the record keeps its own copy
   EXPECT_EQ(r.ECLevel()->Bits(), 3);
   r.SetECLevel(TErrorCorrectionLevel::L());
   EXPECT_EQ(r.ECLevel()->Bits(), 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EncoderStages.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;
@@ -19,7 +20,7 @@ TEST(EncoderTypes, EnumerationsAreOneByteInDeclaredOrder) {
 }
 
 TEST(EncoderTypes, NewEncoderHasNoError) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   EXPECT_FALSE(encoder.EncoderError());
 }
 
@@ -39,7 +40,7 @@ TEST(EncoderTypes, EachLevelCarriesItsFormatBitsAndBlockSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.level.Bits(), c.bits);
-    EXPECT_EQ(c.level.FBits, c.bits);
+    EXPECT_EQ(c.level.Bits(), c.bits);
     EXPECT_EQ(c.level.Ordinal(), c.ordinal);
   }
 }
@@ -49,7 +50,7 @@ TEST(EncoderTypes, FreshLevelIsLevelMAndAssignCopiesTheBits) {
   EXPECT_EQ(fresh.Bits(), 0);
   EXPECT_EQ(fresh.Ordinal(), 1);
 
-  fresh.FBits = 1;  // the program's own way of making level L
+  fresh.SetBits(1);  // the program's own way of making level L
   EXPECT_EQ(fresh.Ordinal(), 0);
   TErrorCorrectionLevel copy = TErrorCorrectionLevel::H();
   copy.Assign(fresh);
@@ -62,7 +63,7 @@ TEST(EncoderTypes, FreshLevelIsLevelMAndAssignCopiesTheBits) {
 TEST(EncoderTypes, OrdinalStaysWithinTheFourSetsForForeignBits) {
   for (int32_t bits : {-1, 4, 7, 1000}) {
     TErrorCorrectionLevel level;
-    level.FBits = bits;
+    level.SetBits(bits);
     SCOPED_TRACE(bits);
     EXPECT_GE(level.Ordinal(), 0);
     EXPECT_LE(level.Ordinal(), 3);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "BitArray.h"
+#include "MatrixUtil.h"
 #include "VelmarQREncoder.h"
 
 using velmar::TBitArray;

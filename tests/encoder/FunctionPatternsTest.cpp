@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SymbolLayoutUtil.h"
+#include "MatrixUtil.h"
 #include "VelmarQREncoder.h"
 
 using velmar::TByteMatrix;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "CodewordTestUtil.h"
+#include "BitArray.h"
+#include "GaloisField.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "VelmarQRCode.h"
+#include "BitArray.h"
+#include "EncoderStages.h"
+#include "GaloisField.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;
@@ -82,7 +85,7 @@ TEST(HostileBitArray, ToBytesNearTheTopOfTheRangeReadsZeros) {
 // padding fills the buffer to its limit and flags that it fell short,
 // instead of computing a negative capacity.
 TEST(HostileSegment, PaddingBeyondTheThirtyTwoBitRangeFillsToTheLimitAndFlags) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TBitArray bits;
   bits.AppendBits(0x4, 4);
   encoder.PadToDataCapacity(1 << 28, bits);
@@ -117,7 +120,7 @@ TEST(HostileGaloisField, DivisionWithCoefficientsOutsideTheFieldIsEmpty) {
 // zone, and the error flag.
 TEST(HostileText, GiganticTextGivesTheQuietZoneAlone) {
   const std::u16string text(90'000'000, u'\u3042');
-  TEncoder encoder;
+  TEncoderStages encoder;
   TQRCode record;
   encoder.BuildSymbol(text, qrUTF8NoBOM, TErrorCorrectionLevel::L(), record);
   EXPECT_EQ(record.Matrix(), nullptr);

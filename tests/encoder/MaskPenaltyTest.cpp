@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "BitArray.h"
+#include "EncoderStages.h"
+#include "MatrixUtil.h"
 #include "VelmarQREncoder.h"
 
 using velmar::TBitArray;
 using velmar::TByteMatrix;
 using velmar::TEncoder;
+using velmar::TEncoderStages;
 using velmar::TErrorCorrectionLevel;
 using velmar::TMatrixUtil;
 
@@ -123,17 +127,17 @@ TEST(MaskPenalty, RunsScoreThreePlusOnePerCellBeyondFive) {
     SCOPED_TRACE(c.line);
     TByteMatrix row = FromRows({c.line});
     TByteMatrix column = AsColumn(c.line);
-    EXPECT_EQ(TEncoder::ScoreRunsInLines(row, true), c.score);
-    EXPECT_EQ(TEncoder::ScoreRunsInLines(row, false), 0);
-    EXPECT_EQ(TEncoder::ScoreRunsInLines(column, false), c.score);
-    EXPECT_EQ(TEncoder::ScoreRunsInLines(column, true), 0);
-    EXPECT_EQ(TEncoder::ScoreRuns(column), c.score);
+    EXPECT_EQ(TEncoderStages::ScoreRunsInLines(row, true), c.score);
+    EXPECT_EQ(TEncoderStages::ScoreRunsInLines(row, false), 0);
+    EXPECT_EQ(TEncoderStages::ScoreRunsInLines(column, false), c.score);
+    EXPECT_EQ(TEncoderStages::ScoreRunsInLines(column, true), 0);
+    EXPECT_EQ(TEncoderStages::ScoreRuns(column), c.score);
   }
   // A run never continues into the next line: four lines of three light
   // cells score nothing either way.
   TByteMatrix lines = FromRows({"000", "000", "000", "000"});
-  EXPECT_EQ(TEncoder::ScoreRunsInLines(lines, true), 0);
-  EXPECT_EQ(TEncoder::ScoreRunsInLines(lines, false), 0);
+  EXPECT_EQ(TEncoderStages::ScoreRunsInLines(lines, true), 0);
+  EXPECT_EQ(TEncoderStages::ScoreRunsInLines(lines, false), 0);
 }
 
 TEST(MaskPenalty, BlocksCountEveryOverlappingTwoByTwo) {
@@ -148,11 +152,11 @@ TEST(MaskPenalty, BlocksCountEveryOverlappingTwoByTwo) {
     rows.push_back(row);
   }
   TByteMatrix m = FromRows(rows);
-  EXPECT_EQ(TEncoder::ScoreBlocks(m), 12);
+  EXPECT_EQ(TEncoderStages::ScoreBlocks(m), 12);
   TByteMatrix light = FromRows({"000", "000", "000"});
-  EXPECT_EQ(TEncoder::ScoreBlocks(light), 12);
+  EXPECT_EQ(TEncoderStages::ScoreBlocks(light), 12);
   TByteMatrix line = FromRows({"0000000000"});
-  EXPECT_EQ(TEncoder::ScoreBlocks(line), 0);
+  EXPECT_EQ(TEncoderStages::ScoreBlocks(line), 0);
 }
 
 TEST(MaskPenalty, FinderLikesNeedFourLightCellsInsideTheMatrix) {
@@ -173,8 +177,8 @@ TEST(MaskPenalty, FinderLikesNeedFourLightCellsInsideTheMatrix) {
     SCOPED_TRACE(c.line);
     TByteMatrix row = FromRows({c.line});
     TByteMatrix column = AsColumn(c.line);
-    EXPECT_EQ(TEncoder::ScoreFinderLikes(row), c.score);
-    EXPECT_EQ(TEncoder::ScoreFinderLikes(column), c.score);
+    EXPECT_EQ(TEncoderStages::ScoreFinderLikes(row), c.score);
+    EXPECT_EQ(TEncoderStages::ScoreFinderLikes(column), c.score);
   }
 }
 
@@ -186,7 +190,7 @@ TEST(MaskPenalty, DarkBalanceScoresAtMostOnePoint) {
   for (const Case c : {Case{0, 1}, Case{110, 1}, Case{111, 0}, Case{220, 0}, Case{221, 0},
                        Case{330, 0}, Case{331, 1}, Case{441, 1}}) {
     TByteMatrix m = WithDarkCells(21, c.dark);
-    EXPECT_EQ(TEncoder::ScoreDarkBalance(m), c.score) << c.dark << " dark cells";
+    EXPECT_EQ(TEncoderStages::ScoreDarkBalance(m), c.score) << c.dark << " dark cells";
   }
 }
 
@@ -201,13 +205,13 @@ TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
       SCOPED_TRACE(testing::Message() << w << "x" << h << " " << darkPercent << "% dark");
       TByteMatrix m = Random(w, h, seed++, darkPercent);
       const Reference ref{m};
-      EXPECT_EQ(TEncoder::ScoreRunsInLines(m, true), ref.Runs(true));
-      EXPECT_EQ(TEncoder::ScoreRunsInLines(m, false), ref.Runs(false));
-      EXPECT_EQ(TEncoder::ScoreBlocks(m), ref.Blocks());
-      EXPECT_EQ(TEncoder::ScoreFinderLikes(m), ref.FinderLikes());
-      EXPECT_EQ(TEncoder::SumMaskPenalty(m), TEncoder::ScoreRuns(m) + TEncoder::ScoreBlocks(m) +
-                                                 TEncoder::ScoreFinderLikes(m) +
-                                                 TEncoder::ScoreDarkBalance(m));
+      EXPECT_EQ(TEncoderStages::ScoreRunsInLines(m, true), ref.Runs(true));
+      EXPECT_EQ(TEncoderStages::ScoreRunsInLines(m, false), ref.Runs(false));
+      EXPECT_EQ(TEncoderStages::ScoreBlocks(m), ref.Blocks());
+      EXPECT_EQ(TEncoderStages::ScoreFinderLikes(m), ref.FinderLikes());
+      EXPECT_EQ(TEncoderStages::SumMaskPenalty(m), TEncoderStages::ScoreRuns(m) + TEncoderStages::ScoreBlocks(m) +
+                                                 TEncoderStages::ScoreFinderLikes(m) +
+                                                 TEncoderStages::ScoreDarkBalance(m));
     }
   // Finder-like patterns planted across the word boundary at column 64.
   TByteMatrix planted(177, 177);
@@ -219,13 +223,13 @@ TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
     planted.SetInteger(40, 120 + k, pattern[k] - '0');
   }
   const Reference ref{planted};
-  EXPECT_EQ(TEncoder::ScoreFinderLikes(planted), ref.FinderLikes());
-  EXPECT_EQ(TEncoder::ScoreRuns(planted), ref.Runs(true) + ref.Runs(false));
+  EXPECT_EQ(TEncoderStages::ScoreFinderLikes(planted), ref.FinderLikes());
+  EXPECT_EQ(TEncoderStages::ScoreRuns(planted), ref.Runs(true) + ref.Runs(false));
 }
 
 TEST(MaskPenalty, EmptyMatrixScoresNothing) {
   TByteMatrix none(0, 0);
-  EXPECT_EQ(TEncoder::SumMaskPenalty(none), 0);
+  EXPECT_EQ(TEncoderStages::SumMaskPenalty(none), 0);
 }
 
 // Version 1, level L, 208 codeword bits all 0.
@@ -241,13 +245,13 @@ TEST(MaskPenalty, TotalsOfTheAllZeroVersion1Symbol) {
     TByteMatrix m(21, 21);
     TMatrixUtil util;
     util.BuildMatrix(zeros, TErrorCorrectionLevel::L(), 1, mask, m);
-    EXPECT_EQ(TEncoder::ScoreRuns(m), runs[mask]);
-    EXPECT_EQ(TEncoder::ScoreBlocks(m), blocks[mask]);
-    EXPECT_EQ(TEncoder::ScoreFinderLikes(m), finders[mask]);
-    EXPECT_EQ(TEncoder::ScoreDarkBalance(m), 0);
-    EXPECT_EQ(TEncoder::SumMaskPenalty(m), totals[mask]);
+    EXPECT_EQ(TEncoderStages::ScoreRuns(m), runs[mask]);
+    EXPECT_EQ(TEncoderStages::ScoreBlocks(m), blocks[mask]);
+    EXPECT_EQ(TEncoderStages::ScoreFinderLikes(m), finders[mask]);
+    EXPECT_EQ(TEncoderStages::ScoreDarkBalance(m), 0);
+    EXPECT_EQ(TEncoderStages::SumMaskPenalty(m), totals[mask]);
   }
-  TEncoder encoder;
+  TEncoderStages encoder;
   TByteMatrix trial(21, 21);
   EXPECT_EQ(encoder.SelectMaskPattern(zeros, TErrorCorrectionLevel::L(), 1, trial), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "EncoderStages.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;
@@ -36,7 +37,7 @@ TEST(ModeSelection, AutoPicksTheNarrowestModeAndCharacterSet) {
   };
   for (const AutoCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TEncoder encoder;
+    TEncoderStages encoder;
     TQRCodeEncoding option = qrAuto;
     EXPECT_EQ(encoder.SelectMode(c.text, option), c.mode);
     EXPECT_EQ(option, c.option);
@@ -56,7 +57,7 @@ TEST(ModeSelection, NamedOptionsFixTheModeAndStayUnchanged) {
     for (const std::u16string& text : {std::u16string(u"abc"), std::u16string(u"123"),
                                        std::u16string(u"日本"), std::u16string()}) {
       SCOPED_TRACE(static_cast<int>(named));
-      TEncoder encoder;
+      TEncoderStages encoder;
       TQRCodeEncoding option = named;
       EXPECT_EQ(encoder.SelectMode(text, option), mode);
       EXPECT_EQ(option, named);
@@ -95,7 +96,7 @@ TEST(ModeSelection, FilterKeepsOnlyWhatTheModeAndOptionCarry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TEncoder encoder;
+    TEncoderStages encoder;
     EXPECT_EQ(encoder.RestrictTextToMode(c.text, c.mode, c.option), c.kept);
     EXPECT_FALSE(encoder.EncoderError());
   }
@@ -108,6 +109,6 @@ TEST(ModeSelection, AlphanumericValuesFollowTheStandardTable) {
     const auto c = static_cast<char16_t>(unit);
     const size_t pos = charset.find(c);
     const int32_t expected = pos == std::u16string::npos ? -1 : static_cast<int32_t>(pos);
-    ASSERT_EQ(TEncoder::AlphanumericValue(c), expected) << "code unit " << unit;
+    ASSERT_EQ(TEncoderStages::AlphanumericValue(c), expected) << "code unit " << unit;
   }
 }

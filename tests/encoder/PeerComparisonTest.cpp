@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "EncoderStages.h"
+#include "VersionTable.h"
 #include "VelmarQREncoder.h"
 #include "ZbarDecode.h"
 
@@ -59,7 +61,7 @@ TEST(PeerComparison, EveryVersionAndLevelMatchesQrcodegen) {
       // Code units 0..255 under the Latin-1 option are exactly these bytes.
       const std::u16string text(bytes.begin(), bytes.end());
 
-      velmar::TEncoder encoder;
+      velmar::TEncoderStages encoder;
       velmar::TQRCode record;
       encoder.BuildSymbol(text, velmar::qrISO88591, level.ours, record);
       ASSERT_FALSE(encoder.EncoderError());

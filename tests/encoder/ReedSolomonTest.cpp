@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "CodewordTestUtil.h"
+#include "BitArray.h"
+#include "EncoderStages.h"
+#include "GaloisField.h"
+#include "ReedSolomon.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;

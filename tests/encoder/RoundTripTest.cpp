@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "EncoderStages.h"
 #include "VelmarQRCode.h"
+#include "VersionTable.h"
 #include "ZbarDecode.h"
 
 using velmar::TQRCodeEncoding;

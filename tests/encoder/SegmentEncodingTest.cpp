@@ -3,6 +3,9 @@
 #include <string>
 
 #include "CodewordTestUtil.h"
+#include "BitArray.h"
+#include "EncoderStages.h"
+#include "VersionTable.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;
@@ -21,7 +24,7 @@ TEST(SegmentEncoding, ModeIndicatorsFollowTheStandard) {
     SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(GetModeIndicator(mode), indicator);
   }
-  TEncoder encoder;
+  TEncoderStages encoder;
   for (const auto& [mode, bits] : {std::pair{qmByte, "0100"}, std::pair{qmNumeric, "0001"},
                                    std::pair{qmAlphanumeric, "0010"}}) {
     TBitArray b;
@@ -80,7 +83,7 @@ TEST(SegmentEncoding, CharCountIsWrittenInTheVersionsWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TEncoder encoder;
+    TEncoderStages encoder;
     TBitArray bits;
     bits.AppendBits(0b101, 3);
     encoder.AppendCharCount(c.count, c.version, c.mode, bits);
@@ -115,7 +118,7 @@ TEST(SegmentEncoding, NumericAndAlphanumericDataBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
-    TEncoder encoder;
+    TEncoderStages encoder;
     TBitArray b;
     encoder.AppendTextBits(c.text, c.mode, b, qrAuto);
     EXPECT_EQ(BitString(b), Ungroup(c.bits));
@@ -129,7 +132,7 @@ TEST(SegmentEncoding, AlphanumericStopsAtACharacterWithoutAValue) {
                                    std::pair{u"AC-a", "00111001110"},
                                    std::pair{u"a", ""}}) {
     SCOPED_TRACE(bits);
-    TEncoder encoder;
+    TEncoderStages encoder;
     TBitArray b;
     encoder.AppendAlphanumericBits(text, b);
     EXPECT_TRUE(encoder.EncoderError());
@@ -141,7 +144,7 @@ TEST(SegmentEncoding, ModesWithoutDataBitsAppendNothing) {
   for (TMode mode : {qmKanji, qmTerminator, qmECI, qmStructuredAppend, qmFNC1FirstPosition,
                      qmFNC1SecondPosition, qmHanzi}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    TEncoder encoder;
+    TEncoderStages encoder;
     TBitArray b;
     encoder.AppendTextBits(u"123", mode, b, qrShiftJIS);
     EXPECT_EQ(b.GetSize(), 0);
@@ -176,7 +179,7 @@ TEST(SegmentEncoding, ByteDataPerCharacterSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TEncoder encoder;
+    TEncoderStages encoder;
     TBitArray b;
     encoder.AppendTextBits(c.text, qmByte, b, c.option);
     EXPECT_EQ(b.GetSize() % 8, 0);
@@ -200,7 +203,7 @@ TEST(SegmentEncoding, PaddingFillsTheDataCapacityExactly) {
   };
   for (const auto& [from, appended] : cases) {
     SCOPED_TRACE(from);
-    TEncoder encoder;
+    TEncoderStages encoder;
     TBitArray bits;
     for (int32_t i = 0; i < from; ++i) bits.AppendBit(true);
     encoder.PadToDataCapacity(19, bits);
@@ -211,7 +214,7 @@ TEST(SegmentEncoding, PaddingFillsTheDataCapacityExactly) {
 }
 
 TEST(SegmentEncoding, PaddingRefusesDataBeyondTheCapacity) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TBitArray bits;
   for (int i = 0; i < 153; ++i) bits.AppendBit(true);
   encoder.PadToDataCapacity(19, bits);
@@ -222,7 +225,7 @@ TEST(SegmentEncoding, PaddingRefusesDataBeyondTheCapacity) {
 // The stages in pipeline order on the empty text: Shift-JIS byte mode with
 // count 0 at version 1, level L, then 17 pad codewords.
 TEST(SegmentEncoding, EmptyTextUnderAutoGivesHeaderAndPadsOnly) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TQRCodeEncoding option = qrAuto;
   const TMode mode = encoder.SelectMode(u"", option);
   const std::u16string text = encoder.RestrictTextToMode(u"", mode, option);
@@ -242,7 +245,7 @@ TEST(SegmentEncoding, EmptyTextUnderAutoGivesHeaderAndPadsOnly) {
 // ISO/IEC 18004's worked example: "01234567" in numeric mode at version 1-M
 // (16 data codewords), the data of the standard's Reed-Solomon example.
 TEST(SegmentEncoding, StandardNumericExampleGivesItsDataCodewords) {
-  TEncoder encoder;
+  TEncoderStages encoder;
   TQRCodeEncoding option = qrAuto;
   const TMode mode = encoder.SelectMode(u"01234567", option);
   ASSERT_EQ(mode, qmNumeric);

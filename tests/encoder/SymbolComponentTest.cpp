@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "EncoderStages.h"
 #include "VelmarQRCode.h"
 
 using velmar::TVelmarQRCode;
@@ -118,7 +119,7 @@ TEST(SymbolComponent, OrientationOfTheAbcSymbol) {
 
   // Every module as the encoder laid it out: row r, column c of the
   // component is cell (c - 4, r - 4) of the record's matrix.
-  velmar::TEncoder encoder;
+  velmar::TEncoderStages encoder;
   velmar::TQRCode record;
   encoder.BuildSymbol(u"ABC", velmar::qrShiftJIS, velmar::TErrorCorrectionLevel::L(), record);
   ASSERT_NE(record.Matrix(), nullptr);

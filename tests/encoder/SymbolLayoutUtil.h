@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "BitArray.h"
+#include "MatrixUtil.h"
 #include "VelmarQREncoder.h"
 
 namespace layout_test {

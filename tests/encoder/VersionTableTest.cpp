@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "BitArray.h"
+#include "VersionTable.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;
