@@ -39,6 +39,14 @@ namespace velmar {
 
 namespace {
 
+// The rule weights N1 to N3 of ISO/IEC 18004 (7.8.3.1): a run of five
+// equal cells, each 2 x 2 block of one colour, each finder-like pattern.
+// Rule 4 scores at most one point here, not the standard's N4 = 10 for
+// every 5 % of imbalance (see DarkBalance).
+constexpr int32_t kRunPenalty = 3;
+constexpr int32_t kBlockPenalty = 3;
+constexpr int32_t kFinderPenalty = 40;
+
 using Word = uint64_t;
 
 VELMAR_INLINE int32_t Pop(Word w) { return __builtin_popcountll(w); }
@@ -175,9 +183,9 @@ class Packed {
   VELMAR_INLINE const Word* Row(int32_t y) const { return bits_ + static_cast<size_t>(y) * W; }
   VELMAR_INLINE Line<W> At(int32_t y) const { return Load<W>(Row(y)); }
 
-  // Rule 1 along the rows. A run of L >= 5 equal cells scores L - 2: one
-  // point for every cell that closes five equal cells, plus two for the
-  // run's first such cell.
+  // Rule 1 along the rows. A run of L >= 5 equal cells scores
+  // kRunPenalty + (L - 5): one point for every cell that closes five equal
+  // cells, plus kRunPenalty - 1 for the run's first such cell.
   VELMAR_INLINE int32_t RunsAlongRows() const {
     int32_t score = 0;
     for (int32_t y = 0; y < h_; ++y) score += RowRuns(At(y));
@@ -191,11 +199,11 @@ class Packed {
     return score;
   }
 
-  // Rule 2: a 2 x 2 window of one colour at (x, y) scores 3.
+  // Rule 2: a 2 x 2 window of one colour at (x, y).
   VELMAR_INLINE int32_t Blocks() const {
     int32_t windows = 0;
     for (int32_t y = 0; y + 1 < h_; ++y) windows += BlockWindows(At(y), At(y + 1));
-    return 3 * windows;
+    return kBlockPenalty * windows;
   }
 
   // Rule 3: 1 0 1 1 1 0 1 with four light cells after it or, failing that,
@@ -203,13 +211,13 @@ class Packed {
   VELMAR_INLINE int32_t FinderLikesAlongRows() const {
     int32_t found = 0;
     for (int32_t y = 0; y < h_; ++y) found += RowFinders(At(y));
-    return 40 * found;
+    return kFinderPenalty * found;
   }
 
   VELMAR_INLINE int32_t FinderLikesAlongColumns() const {
     int32_t found = 0;
     for (int32_t y = 0; y + 6 < h_; ++y) found += ColumnFinders(y);
-    return 40 * found;
+    return kFinderPenalty * found;
   }
 
   VELMAR_INLINE int64_t DarkCells() const {
@@ -233,7 +241,7 @@ class Packed {
       if (y >= 1) runs += columns.Step(a, Row(y - 1), y, columns_);
       if (y + 6 < h_) finders += ColumnFinders(y);
     }
-    return runs + 3 * windows + 40 * finders;
+    return runs + kBlockPenalty * windows + kFinderPenalty * finders;
   }
 
   int32_t Width() const { return w_; }
@@ -259,7 +267,7 @@ class Packed {
         starts.w[i] = five.w[i] & ~fivePrev.w[i];
       }
       fivePrev = five;
-      return Count(five) + 2 * Count(starts);
+      return Count(five) + (kRunPenalty - 1) * Count(starts);
     }
   };
 
@@ -274,7 +282,7 @@ class Packed {
     const Line<W> fivePrev = Up(five, 1);
     Line<W> starts;
     for (int i = 0; i < W; ++i) starts.w[i] = five.w[i] & ~fivePrev.w[i];
-    return Count(five) + 2 * Count(starts);
+    return Count(five) + (kRunPenalty - 1) * Count(starts);
   }
 
   // Rule 2: the one-colour windows whose top row is a, with b below it.
@@ -353,7 +361,7 @@ class CellByCell {
         const int32_t v = horizontal ? Dark(b, a) : Dark(a, b);
         run = v == prev ? run + 1 : 1;
         prev = v;
-        if (run == 5) score += 3;
+        if (run == 5) score += kRunPenalty;
         if (run > 5) score += 1;
       }
     }
@@ -367,7 +375,8 @@ class CellByCell {
     for (int32_t y = 0; y + 1 < m_.Height(); ++y)
       for (int32_t x = 0; x + 1 < m_.Width(); ++x) {
         const int32_t v = Dark(x, y);
-        if (Dark(x + 1, y) == v && Dark(x, y + 1) == v && Dark(x + 1, y + 1) == v) score += 3;
+        if (Dark(x + 1, y) == v && Dark(x, y + 1) == v && Dark(x + 1, y + 1) == v)
+          score += kBlockPenalty;
       }
     return score;
   }
@@ -386,7 +395,7 @@ class CellByCell {
         if (!match) continue;
         const bool after = pos + 10 < size && at(7) == 0 && at(8) == 0 && at(9) == 0 && at(10) == 0;
         const bool before = pos >= 4 && at(-1) == 0 && at(-2) == 0 && at(-3) == 0 && at(-4) == 0;
-        if (after || before) score += 40;
+        if (after || before) score += kFinderPenalty;
       }
     return score;
   }

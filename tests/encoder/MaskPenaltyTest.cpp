@@ -197,8 +197,10 @@ TEST(MaskPenalty, DarkBalanceScoresAtMostOnePoint) {
 TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
   // Sizes around the 64-bit word boundaries of the packed rows, and
   // non-square shapes so that rows and columns cannot be confused.
-  const std::pair<int, int> shapes[] = {{21, 21}, {63, 63}, {64, 64}, {65, 65}, {129, 129},
-                                        {177, 177}, {70, 11}, {11, 70}, {1, 177}, {177, 1}};
+  // Past 192 cells a row is scored cell by cell.
+  const std::pair<int, int> shapes[] = {{21, 21},  {63, 63}, {64, 64}, {65, 65},
+                                        {129, 129}, {177, 177}, {70, 11}, {11, 70},
+                                        {1, 177},  {177, 1},   {193, 9}, {250, 250}};
   uint32_t seed = 1;
   for (auto [w, h] : shapes)
     for (int darkPercent : {50, 80, 20}) {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The library as another program uses it: installed into a scratch prefix,
+# an outside program built once through find_package and once through
+# pkg-config, linked against the shared library, its symbol read by zbar.
+#   consumer_test.sh BUILD_DIR SCRATCH_DIR PBM_DECODE
+set -euo pipefail
+build=$1 scratch=$2 decode=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$scratch"
+mkdir -p "$scratch"
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*"; exit 1; }
+libdir=$(dirname "$(find "$prefix" -name 'libvelmarqrcode.so.1' | head -n 1)")
+[ -n "$libdir" ] || fail "no libvelmarqrcode.so.1 installed"
+test -f "$libdir/libvelmarqrcode.so.1.0.0" || fail "no versioned shared library"
+test -f "$libdir/libvelmarqrcode.a" || fail "no static archive"
+test -f "$prefix/include/velmarqrcode/VelmarQRCodeVersion.h" || fail "no version header"
+[ "$(ls "$prefix/include/velmarqrcode")" = "$(printf '%s\n' VelmarQRCode.h VelmarQRCodeExport.h VelmarQRCodeVersion.h VelmarQREncoder.h)" ] ||
+  fail "installed headers: $(ls "$prefix/include/velmarqrcode" | tr '\n' ' ')"
+
+# "QRコードにしたい文字列" in Shift-JIS.
+expected="51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
+
+check() {  # PROGRAM HOW
+  ldd "$1" | grep -q "libvelmarqrcode.so.1 => $libdir/" ||
+    fail "$2: not linked against the installed shared library: $(ldd "$1" | grep velmar || echo none)"
+  LD_LIBRARY_PATH=$libdir "$1" "QRコードにしたい文字列" >"$scratch/$2.pbm" || fail "$2: the program failed"
+  got=$("$decode" "$scratch/$2.pbm") || fail "$2: zbar read nothing"
+  [ "$got" = "$expected" ] || fail "$2: zbar read '$got'"
+  echo "$2: $got"
+}
+
+cmake -S "$here/consumer" -B "$scratch/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_RPATH="$libdir" >/dev/null || fail "find_package: configure"
+cmake --build "$scratch/cmake-build" >/dev/null || fail "find_package: build"
+check "$scratch/cmake-build/consumer" find_package
+
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+[ "$(pkg-config --modversion velmarqrcode)" = "1.0.0" ] || fail "pkg-config: version"
+# shellcheck disable=SC2046
+g++ -std=c++17 -o "$scratch/pc-consumer" "$here/consumer/consumer.cpp" \
+  $(pkg-config --cflags --libs velmarqrcode) -Wl,-rpath,"$libdir" || fail "pkg-config: build"
+check "$scratch/pc-consumer" pkg-config
+echo PASS
