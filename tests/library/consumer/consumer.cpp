@@ -13,5 +13,4 @@ int main(int argc, char* argv[]) {
   for (int r = 0; r < qr.Rows(); ++r)
     for (int c = 0; c < qr.Columns(); ++c)
       std::printf(c + 1 < qr.Columns() ? "%d " : "%d\n", qr.IsBlack(r, c));
-  return 0;
 }
