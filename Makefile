@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test unit-test bench
+.PHONY: deps configure build run test unit-test bench package package-test
 
 deps:
 	bash scripts/install-deps.sh
@@ -17,7 +17,7 @@ run: build
 	bash scripts/run-window.sh $(BUILD)/app/tavrik
 
 # Everything CI runs.
-test: unit-test sanitize memcheck fuzz-smoke
+test: unit-test sanitize memcheck fuzz-smoke package-test
 
 unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -56,3 +56,18 @@ fuzz-smoke: deps
 
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) keep
+
+# Debian packages (tavrik, libvelmarqrcode1, libvelmarqrcode-dev) from a
+# Release build of their own installed under /usr.
+PACKAGE_BUILD ?= build-package
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
+	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
+	rm -f $(PACKAGE_BUILD)/*.deb
+	cd $(PACKAGE_BUILD) && cpack
+	@ls $(PACKAGE_BUILD)/*.deb
+
+# The packages checked (lintian, desktop-file-validate), installed, used
+# from outside the tree and purged; the decoders come from the test build.
+package-test: package build
+	bash tests/package/package_test.sh $(PACKAGE_BUILD) $(BUILD)
