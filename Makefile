@@ -19,6 +19,12 @@ run: build
 # Everything CI runs.
 test: unit-test sanitize memcheck fuzz-smoke package-test
 
+.PHONY: format format-check
+format:
+	bash scripts/check-format.sh --fix
+format-check: deps
+	bash scripts/check-format.sh
+
 unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
