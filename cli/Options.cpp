@@ -205,7 +205,7 @@ latin-1) or become '?' (shift-jis), with a warning.
 
 Exit status: 0 on success; 1 when the text is too long for a symbol (version
 40) at the level, and then nothing is written; 2 on a usage error, a file
-that cannot be written, or no clipboard to reach.
+or standard output that cannot be written, or no clipboard to reach.
 )";
 }
 
