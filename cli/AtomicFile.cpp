@@ -169,8 +169,10 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   if (!ResolveLinks(Path, target, Error)) return false;
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) {
-    Error = std::strerror(EISDIR);
+  // Renaming over a device or a pipe (a link to /dev/null, say) would
+  // replace the device node itself.
+  if (exists && !S_ISREG(old.st_mode)) {
+    Error = S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     return false;
   }
   // Replacing a file we may not write to would sidestep its permissions.

@@ -11,10 +11,12 @@ namespace tavrik_cli {
 // into place on Commit; dropped if never committed.
 //
 // The destination is the file a symbolic link at Path leads to (a dangling
-// link gets its target created), so the link stays a link. A replaced file
-// keeps its permission bits, and, when running as root, its owner and group;
-// a new file gets 0666 & ~umask. The replacement is a new inode: other hard
-// links to the old file keep the old content.
+// link gets its target created), so the link stays a link. Only a regular
+// file is replaced: a folder, a device or a pipe is refused. A replaced file
+// keeps its permission bits, and, when running as root, its owner and group
+// (a group that cannot be kept loses its bits); a new file gets
+// 0666 & ~umask. The replacement is a new inode: other hard links to the old
+// file keep the old content.
 //
 // SIGINT, SIGTERM and SIGHUP (unless ignored when the first file opens)
 // remove every temporary file still open, from any thread, and then end the

@@ -164,6 +164,42 @@ TEST_F(Hostile, RootKeepsTheOwnerAndGroupOfAReplacedFile) {
   EXPECT_EQ(DecodedFile(W() / "p.png"), "secret");
 }
 
+// Another user cannot give the new file away: it keeps the mode, and loses
+// the group bits when the old group could not be kept (they would otherwise
+// open the picture to the writer's own group).
+TEST_F(Hostile, OtherUserKeepsTheModeButNotAForeignGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(W().c_str(), 0777), 0);
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  if (Run(asNobody + "$E --version").status != 0)
+    GTEST_SKIP() << "user 65534 cannot run " << TAVRIK_ENCODE << " from where it is built";
+  struct Case {
+    const char* name;
+    gid_t group;
+    unsigned before;
+    unsigned after;
+  };
+  const Case cases[] = {
+      {"own-group.png", 65534, 0640, 0640},
+      {"root-group.png", 0, 0660, 0600},
+      {"root-group-world.png", 0, 0664, 0604},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = W() / c.name;
+    WriteFile(file, "old");
+    ASSERT_EQ(chown(file.c_str(), 65534, c.group), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.before), 0);
+    const RunResult r = Run(asNobody + "$E -o " + c.name + " new");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const struct stat st = Stat(file);
+    EXPECT_EQ(st.st_mode & 07777, c.after);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(DecodedFile(file), "new");
+  }
+}
+
 // -------------------------------------------------------------- links
 
 TEST_F(Hostile, OutputThroughSymbolicLinksReplacesTheTarget) {
@@ -199,11 +235,32 @@ TEST_F(Hostile, OutputThroughSymbolicLinksReplacesTheTarget) {
   EXPECT_EQ(Stat(W() / "d/t.png").st_mode & 0777, 0640u);
 }
 
-TEST_F(Hostile, LinkLoopIsAnErrorOnOneLine) {
-  const RunResult r = Run("ln -s b.png a.png; ln -s a.png b.png; $E -o a.png x");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tavrik-encode: cannot write 'a.png': Too many levels of symbolic links\n");
-  EXPECT_EQ(Files(W()), (std::vector<std::string>{"a.png", "b.png"}));
+TEST_F(Hostile, OutputsThatCannotBeReplacedAreRefused) {
+  struct Case {
+    const char* script;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"ln -s b.png a.png; ln -s a.png b.png; $E -o a.png x",
+       "tavrik-encode: cannot write 'a.png': Too many levels of symbolic links\n"},
+      // Renaming over the target would replace the device node.
+      {"ln -s /dev/null a.png; $E -o a.png x",
+       "tavrik-encode: cannot write 'a.png': not a regular file\n"},
+      {"mkfifo a.png; $E -o a.png x", "tavrik-encode: cannot write 'a.png': not a regular file\n"},
+      {"mkdir a.png; ln -s a.png b.png; $E -o b.png x",
+       "tavrik-encode: cannot write 'b.png': Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(fs::symlink_status(W() / "a.png").type(), fs::file_type::regular) << "replaced";
+    for (const auto& name : Files(W())) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // What the manual says of hard links: the name gets a new file, the other
