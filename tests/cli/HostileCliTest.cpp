@@ -23,6 +23,18 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -280,20 +292,24 @@ TEST_F(Hostile, StandardInputIsReadOnlyUpToItsBound) {
       "tavrik-encode: the text is too long for a QR Code symbol: more than 32768 bytes on "
       "standard input, and the largest symbol holds 7089 digits\n";
   struct Case {
-    const char* script;
+    std::string script;
     int status;
-    std::string err;  // empty: only one line is checked
+    std::string err;
   };
-  const Case cases[] = {
-      // Without the bound this read until the memory limit and aborted.
-      {"yes | prlimit --as=600000000 $E -o y.png", 1, tooLong},
-      {"yes | (ulimit -v 600000; $E)", 1, tooLong},
+  std::vector<Case> cases = {
+      {"head -c 100000000 /dev/zero | $E -o y.png", 1, tooLong},
       {"head -c 32769 /dev/zero | tr '\\0' 7 | $E --encoding numeric -o y.png", 1, tooLong},
       // At the bound the encoder itself gives the exact count.
       {"head -c 32768 /dev/zero | tr '\\0' 7 | $E --encoding numeric -o y.png", 1,
        "tavrik-encode: the text is too long for a QR Code symbol: 32768 digits, and the largest "
        "symbol (version 40) at level L holds 7089\n"},
   };
+  // Without the bound these read until the memory limit and aborted. (A
+  // sanitizer's shadow memory does not start under an address space limit.)
+  if (!kSanitized) {
+    cases.push_back({"yes | prlimit --as=600000000 $E -o y.png", 1, tooLong});
+    cases.push_back({"yes | (ulimit -v 600000; $E)", 1, tooLong});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     const RunResult r = Run(c.script);
