@@ -2,18 +2,29 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test unit-test bench package package-test
+.PHONY: deps deps-tests configure configure-run build build-run run test unit-test bench package package-test
 
+# What building and running needs; deps-tests adds what the tests use.
 deps:
 	bash scripts/install-deps.sh
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
+deps-tests:
+	bash scripts/install-deps.sh --tests
+
+configure: deps-tests
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_TESTS=ON -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The window and tavrik-encode alone, without the tests and what they need.
+configure-run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=ON
+
+build-run: configure-run
+	cmake --build $(BUILD) -j$(JOBS) --target tavrik tavrik-encode
+
+run: build-run
 	bash scripts/run-window.sh $(BUILD)/app/tavrik
 
 # Everything CI runs.
@@ -22,7 +33,7 @@ test: unit-test sanitize memcheck fuzz-smoke package-test
 .PHONY: format format-check
 format:
 	bash scripts/check-format.sh --fix
-format-check: deps
+format-check: deps-tests
 	bash scripts/check-format.sh
 
 unit-test: build
@@ -32,7 +43,7 @@ unit-test: build
 # of their own; each program ends with its ratio table.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
-bench: deps
+bench: deps-tests
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench encode_once $(if $(wildcard app/CMakeLists.txt),keystroke_bench)
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
@@ -47,7 +58,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 900
-sanitize: deps
+sanitize: deps-tests
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_SANITIZE=ON -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
@@ -57,16 +68,16 @@ sanitize: deps
 memcheck: build
 	bash scripts/memcheck.sh $(BUILD)/tests/encoder_tests
 
-fuzz-smoke: deps
+fuzz-smoke: deps-tests
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
-fuzz: deps
+fuzz: deps-tests
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) keep
 
 # Debian packages (tavrik, libvelmarqrcode1, libvelmarqrcode-dev) from a
 # Release build of their own installed under /usr.
 PACKAGE_BUILD ?= build-package
-package: deps
+package: deps-tests
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
 	rm -f $(PACKAGE_BUILD)/*.deb

@@ -1,28 +1,22 @@
 // Program start: the application, its one window, the event loop.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "DisplayCheck.h"
 #include "QtClipboardService.h"
 #include "UTavrik.h"
 
-namespace {
-
-bool HasSet(const char* Name) {
-  const char* value = std::getenv(Name);
-  return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-  // Qt aborts with a terse plugin message when it finds no display; say what
-  // is missing instead.
-  if (!HasSet("DISPLAY") && !HasSet("WAYLAND_DISPLAY") && !HasSet("QT_QPA_PLATFORM")) {
+  // Qt aborts when its platform plugin cannot connect; say which display is
+  // missing instead, on one line.
+  std::string why;
+  if (!tavrik::CanReachDisplay(std::vector<std::string>(argv + 1, argv + argc), why)) {
     std::fprintf(stderr,
-                 "tavrik: no display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
-                 "Run it inside a desktop session, or on a virtual display: xvfb-run -a %s\n",
-                 argc > 0 ? argv[0] : "tavrik");
+                 "tavrik: no display to open the window on: %s (run it in a desktop session, or "
+                 "on a virtual display: xvfb-run -a tavrik)\n",
+                 why.c_str());
     return 2;
   }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "QtClipboardService.h"
+#include "QuoteName.h"
 
 namespace tavrik_cli {
 
@@ -65,8 +66,8 @@ bool PutOnClipboard(const tavrik::TBitmap& Picture, std::string& Error) {
     Error = "no display for --clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return false;
   }
-  const std::string where = hasWayland ? std::string("Wayland display '") + wayland + "'"
-                                       : std::string("display '") + x11 + "'";
+  const std::string where =
+      hasWayland ? "Wayland display " + QuoteName(wayland) : "display " + QuoteName(x11);
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {

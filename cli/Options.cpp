@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "QuoteName.h"
+
 namespace tavrik_cli {
 
 namespace {
@@ -89,7 +91,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
                             name == "--level" || name == "--quiet-zone" || name == "--scale";
     const bool isFlag = name == "-h" || name == "--help" || name == "--version" ||
                         name == "--clipboard" || name == "--invert";
-    if (!takesValue && !isFlag) return fail("unknown option '" + arg + "'");
+    if (!takesValue && !isFlag) return fail("unknown option " + QuoteName(arg));
     if (isFlag && value) return fail("option '" + name + "' takes no value");
     if (takesValue && !value) {
       if (i + 1 >= Args.size()) return fail("option '" + name + "' needs a value");
@@ -108,7 +110,8 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       if (value->empty()) return fail("option '" + name + "' needs a file name");
       const auto format = FormatForFile(*value);
       if (!format)
-        return fail("cannot tell the picture format of '" + *value + "': name it .png or .svg");
+        return fail("cannot tell the picture format of " + QuoteName(*value) +
+                    ": name it .png or .svg");
       o.OutputFile = *value;
       o.Format = *format;
     } else if (name == "--encoding") {
@@ -116,13 +119,13 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       const auto it = std::find_if(std::begin(kEncodings), std::end(kEncodings),
                                    [&wanted](const TEncodingName& e) { return wanted == e.Name; });
       if (it == std::end(kEncodings))
-        return fail("unknown encoding '" + *value +
-                    "': use auto, shift-jis, utf-8, utf-8-bom, latin-1, numeric or alphanumeric");
+        return fail("unknown encoding " + QuoteName(*value) +
+                    ": use auto, shift-jis, utf-8, utf-8-bom, latin-1, numeric or alphanumeric");
       o.Encoding = it->Encoding;
     } else if (name == "--level") {
       const std::string wanted = Lower(*value);
       if (wanted.size() != 1 || std::string("lmqh").find(wanted[0]) == std::string::npos)
-        return fail("unknown level '" + *value + "': use L, M, Q or H");
+        return fail("unknown level " + QuoteName(*value) + ": use L, M, Q or H");
       o.Level = static_cast<char>(std::toupper(static_cast<unsigned char>(wanted[0])));
     } else if (name == "--quiet-zone" || name == "--scale") {
       const bool quiet = name == "--quiet-zone";
@@ -131,7 +134,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       const auto n = ParseRange(*value, min, max);
       if (!n)
         return fail(name + " takes a whole number from " + std::to_string(min) + " to " +
-                    std::to_string(max) + ", not '" + *value + "'");
+                    std::to_string(max) + ", not " + QuoteName(*value));
       (quiet ? o.QuietZone : o.Scale) = *n;
     }
   }
@@ -202,7 +205,7 @@ latin-1) or become '?' (shift-jis), with a warning.
 
 Exit status: 0 on success; 1 when the text is too long for a symbol (version
 40) at the level, and then nothing is written; 2 on a usage error, a file
-that cannot be written, or no clipboard to reach.
+or standard output that cannot be written, or no clipboard to reach.
 )";
 }
 

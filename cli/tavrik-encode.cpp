@@ -1,14 +1,21 @@
 // tavrik-encode: the Tavrik window's QR Code pictures from the command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "Bitmap.h"
 #include "Clipboard.h"
-#include "VelmarQRCode.h"
+#include "Input.h"
 #include "Options.h"
 #include "Outputs.h"
+#include "QuoteName.h"
 #include "Symbol.h"
+#include "VelmarQRCode.h"
 
 namespace {
 
@@ -22,24 +29,25 @@ int Fail(const std::string& Message) {
   return kExitUsage;
 }
 
-bool ReadStandardInput(std::string& Text) {
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) Text.append(buffer, n);
-  if (std::ferror(stdin)) return false;
-  // What `echo TEXT |` and a file's last line add is not part of the text.
-  if (Text.size() >= 2 && Text.compare(Text.size() - 2, 2, "\r\n") == 0)
-    Text.resize(Text.size() - 2);
-  else if (!Text.empty() && Text.back() == '\n')
-    Text.pop_back();
-  return true;
+// Writes Text as all the program's output and closes standard output: a full
+// disk or a closed descriptor may show only at the flush or the close.
+int WriteStandardOutput(const std::string& Text) {
+  bool ok = std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size();
+  ok = std::fflush(stdout) == 0 && ok;
+  int error = errno;
+  if (std::fclose(stdout) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) return Fail(std::string("cannot write to standard output: ") + std::strerror(error));
+  return 0;
 }
 
 int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
   TAtomicFile file;
   std::string error;
   if (!file.Open(Options.OutputFile, error))
-    return Fail("cannot write '" + Options.OutputFile + "': " + error);
+    return Fail("cannot write " + QuoteName(Options.OutputFile) + ": " + error);
   bool ok = true;
   if (Options.Format == TOutputFormat::Svg) {
     const std::string svg = SvgText(Symbol, Options.Scale);
@@ -49,7 +57,7 @@ int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
     ok = WritePng(file.Stream(), Symbol, Options.Scale, error);
   }
   if (!ok || !file.Commit(error))
-    return Fail("cannot write '" + Options.OutputFile + "': " + error);
+    return Fail("cannot write " + QuoteName(Options.OutputFile) + ": " + error);
   return 0;
 }
 
@@ -66,27 +74,32 @@ int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int Run(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const TParseResult parsed = ParseOptions(args);
   if (!parsed.Error.empty()) return Fail(parsed.Error + " (see --help)");
   const TOptions& options = parsed.Options;
-  if (options.Help) {
-    std::fputs(HelpText(), stdout);
-    return 0;
-  }
-  if (options.Version) {
-    std::printf("tavrik-encode %s\n", TAVRIK_VERSION);
-    return 0;
-  }
+  if (options.Help) return WriteStandardOutput(HelpText());
+  if (options.Version)
+    return WriteStandardOutput(std::string("tavrik-encode ") + TAVRIK_VERSION + "\n");
 
   std::string utf8;
   if (options.Text) {
     utf8 = *options.Text;
-  } else if (!ReadStandardInput(utf8)) {
-    return Fail("cannot read the text from standard input");
+  } else {
+    switch (ReadWholeText(stdin, utf8)) {
+      case TReadResult::Text:
+      case TReadResult::End:
+        break;
+      case TReadResult::TooLong:
+        std::fprintf(stderr,
+                     "tavrik-encode: the text is too long for a QR Code symbol: more than %zu "
+                     "bytes on standard input, and the largest symbol holds 7089 digits\n",
+                     kMaxInputBytes);
+        return kExitTooLong;
+      case TReadResult::Error:
+        return Fail("cannot read the text from standard input");
+    }
   }
   const std::u16string text = velmar::FromUTF8(utf8);
   // Valid UTF-8 comes back byte for byte; anything else would be encoded
@@ -110,10 +123,23 @@ int main(int argc, char* argv[]) {
     if (const int status = CopyToClipboard(options, *encoded.Symbol); status != 0) return status;
   }
   if (options.OutputFile.empty() && !options.Clipboard) {
-    const std::string drawing = TerminalText(*encoded.Symbol, options.Invert);
-    if (std::fwrite(drawing.data(), 1, drawing.size(), stdout) != drawing.size() ||
-        std::fflush(stdout) != 0)
-      return Fail("cannot write to standard output");
+    return WriteStandardOutput(TerminalText(*encoded.Symbol, options.Invert));
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Whatever escapes still ends in one line and a usage-class status, not
+  // in std::terminate's abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& e) {
+    return Fail(std::string("unexpected error: ") + QuoteName(e.what()));
+  } catch (...) {
+    return Fail("unexpected error");
+  }
 }

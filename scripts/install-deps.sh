@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tavrik needs to build, run, test and
-# benchmark. Idempotent: when everything is present it only checks.
+# Installs the Debian 12 packages Tavrik needs. Without arguments: what
+# building and running the window and tavrik-encode need (make run). With
+# --tests: that and what the tests, benchmarks and robustness runs add
+# (make test, make bench). Idempotent: when everything is present it only
+# checks.
+#   install-deps.sh [--tests]
 set -euo pipefail
 
-PACKAGES=(
-  # build
+# Build and run the library, the window and tavrik-encode.
+RUNTIME_PACKAGES=(
   g++ cmake make pkg-config
-  # library tests and benchmarks
+  # the window; libxcb to ask the X server before Qt does
+  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk libxcb1-dev
+  # tavrik-encode's PNG files
+  libpng-dev
+)
+
+# Tests, benchmarks and robustness runs.
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the window
-  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk
   # an independent decoder for round trips
   libzbar-dev
   # peers for the benchmarks and cross-checks
@@ -18,9 +27,23 @@ PACKAGES=(
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
   # robustness: sanitizers, libFuzzer, memcheck
   clang-14 libclang-rt-14-dev valgrind
-  # the command-line tool: PNG writing, SVG rendering in tests
-  libpng-dev librsvg2-bin
+  # SVG rendering in tests; a stale Wayland socket in the display test
+  librsvg2-bin python3
+  # formatting, checked in CI
+  clang-format
+  # Debian packages: building, checking, the desktop entry
+  dpkg-dev lintian desktop-file-utils
 )
+
+PACKAGES=("${RUNTIME_PACKAGES[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  *)
+    echo "usage: install-deps.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -34,8 +57,8 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "install-deps: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# sudo resets the environment, so the setting goes through env.
+APT=(env DEBIAN_FRONTEND=noninteractive apt-get)
+if [ "$(id -u)" -ne 0 ]; then APT=(sudo "${APT[@]}"); fi
+"${APT[@]}" update -qq
+"${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"

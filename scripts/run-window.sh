@@ -18,7 +18,8 @@ Tavrik needs a graphical session (X11, or Wayland with XWayland). Either run
 'make run' from a terminal inside a desktop session, or start it on a virtual
 X display:
     xvfb-run -a $program
-(xvfb-run comes with the Debian package 'xvfb', installed by scripts/install-deps.sh).
+(xvfb-run comes with the Debian package 'xvfb': 'bash scripts/install-deps.sh --tests'
+installs it with the other test tools).
 MSG
   exit 1
 }

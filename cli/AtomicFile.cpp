@@ -1,0 +1,260 @@
+#include "AtomicFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace tavrik_cli {
+
+namespace {
+
+// The temporary files still open, for the signal handler. A slot holds a
+// malloc'ed path or null; whoever exchanges a path out of a slot owns it, so
+// the handler and a thread closing its file never both touch one path. The
+// handler only unlinks (it may not free).
+constexpr int kSlots = 256;
+std::atomic<char*> gTemporaries[kSlots];
+static_assert(std::atomic<char*>::is_always_lock_free);
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveTemporariesAndDie(int Signal) {
+  const int savedErrno = errno;
+  for (auto& slot : gTemporaries)
+    if (char* path = slot.exchange(nullptr)) unlink(path);
+  // The disposition is back to the default (SA_RESETHAND): the signal raised
+  // here is delivered when the handler returns, so the parent sees it.
+  raise(Signal);
+  errno = savedErrno;
+}
+
+mode_t gUmask = 022;
+
+// Once per process: read the umask (umask() can only be read by setting it,
+// which would race between threads) and install the handler, except for a
+// signal that is ignored (nohup, background jobs) or already handled.
+void PrepareProcess() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gUmask = umask(0);
+    umask(gUmask);
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndDie;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int s : kCleanupSignals) sigaddset(&action.sa_mask, s);
+    for (int s : kCleanupSignals) {
+      struct sigaction old {};
+      if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
+          (old.sa_flags & SA_SIGINFO) == 0)
+        sigaction(s, &action, nullptr);
+    }
+  });
+}
+
+// The slot now holding a copy of Path, or -1 when all are taken.
+int Register(const std::string& Path) {
+  char* copy = strdup(Path.c_str());
+  if (copy == nullptr) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    char* expected = nullptr;
+    if (gTemporaries[i].compare_exchange_strong(expected, copy)) return i;
+  }
+  std::free(copy);
+  return -1;
+}
+
+void Unregister(int Slot) {
+  if (Slot >= 0) std::free(gTemporaries[Slot].exchange(nullptr));
+}
+
+// Blocks the cleanup signals on this thread while a temporary file exists
+// but is not yet registered.
+class TSignalsHeld {
+ public:
+  TSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kCleanupSignals) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &FOld);
+  }
+  ~TSignalsHeld() { pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
+  TSignalsHeld(const TSignalsHeld&) = delete;
+  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+ private:
+  sigset_t FOld;
+};
+
+std::string Folder(const std::string& Path) {
+  const size_t slash = Path.find_last_of('/');
+  return slash == std::string::npos ? "" : Path.substr(0, slash + 1);
+}
+
+bool SetMode(int Fd, mode_t Mode, std::string& Error) {
+  if (fchmod(Fd, Mode) == 0) return true;
+  Error = std::strerror(errno);
+  return false;
+}
+
+// Gives the new file Old's owner, group and mode as far as we may. A file
+// whose group cannot be kept loses its group bits, so that a file shared
+// with one group is not shared with another.
+bool KeepOwnerAndMode(int Fd, const struct stat& Old, std::string& Error) {
+  mode_t mode = Old.st_mode & 0777;
+  if (geteuid() == 0) {
+    if (fchown(Fd, Old.st_uid, Old.st_gid) != 0) {
+      Error = std::strerror(errno);
+      return false;
+    }
+    mode = Old.st_mode & 07777;  // after fchown, which clears set-id bits
+  } else {
+    struct stat now {};
+    if (fstat(Fd, &now) == 0 && now.st_gid != Old.st_gid &&
+        (fchown(Fd, static_cast<uid_t>(-1), Old.st_gid) != 0))
+      mode &= ~static_cast<mode_t>(0070);
+  }
+  return SetMode(Fd, mode, Error);
+}
+
+}  // namespace
+
+bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error) {
+  // As many links as the kernel follows in one path (MAXSYMLINKS).
+  constexpr int kMaxLinks = 40;
+  std::string current = Path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    // A missing file or an unreachable folder is for the caller's open to
+    // report; a name that is not a link is the destination.
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      Target = current;
+      return true;
+    }
+    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    for (;;) {
+      const ssize_t n = readlink(current.c_str(), link.data(), link.size());
+      if (n < 0) {
+        Error = std::strerror(errno);
+        return false;
+      }
+      if (static_cast<size_t>(n) < link.size()) {
+        link.resize(static_cast<size_t>(n));
+        break;
+      }
+      link.resize(link.size() * 2);  // the link changed under us
+    }
+    std::string next(link.begin(), link.end());
+    // A relative link is relative to the folder that holds it.
+    current = next.front() == '/' ? next : Folder(current) + next;
+  }
+  Error = std::strerror(ELOOP);
+  return false;
+}
+
+TAtomicFile::~TAtomicFile() { Discard(); }
+
+bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
+  Discard();
+  PrepareProcess();
+  std::string target;
+  if (!ResolveLinks(Path, target, Error)) return false;
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  // Renaming over a device or a pipe (a link to /dev/null, say) would
+  // replace the device node itself.
+  if (exists && !S_ISREG(old.st_mode)) {
+    Error = S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+  // Replacing a file we may not write to would sidestep its permissions.
+  if (exists && access(target.c_str(), W_OK) != 0) {
+    Error = std::strerror(errno);
+    return false;
+  }
+
+  std::string temp = Folder(target) + ".tavrik-encode-XXXXXX";
+  int fd = -1;
+  {
+    const TSignalsHeld held;
+    fd = mkstemp(temp.data());
+    if (fd < 0) {
+      Error = std::strerror(errno);
+      return false;
+    }
+    FSlot = Register(temp);
+  }
+  FTempPath = temp;
+  if (FSlot < 0) {
+    Error = "too many files open at once";
+    close(fd);
+    Discard();
+    return false;
+  }
+  // mkstemp makes the file private; give it the mode the file has, or the
+  // one a new file would get.
+  bool ok = exists ? KeepOwnerAndMode(fd, old, Error) : SetMode(fd, 0666 & ~gUmask, Error);
+  if (ok) {
+    FStream = fdopen(fd, "wb");
+    if (FStream == nullptr) {
+      Error = std::strerror(errno);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    close(fd);
+    Discard();
+    return false;
+  }
+  FPath = target;
+  return true;
+}
+
+bool TAtomicFile::Commit(std::string& Error) {
+  if (FStream == nullptr) {
+    Error = "not open";
+    return false;
+  }
+  const bool written = std::fflush(FStream) == 0 && std::ferror(FStream) == 0;
+  const int savedErrno = errno;
+  const bool closed = std::fclose(FStream) == 0;
+  FStream = nullptr;
+  if (!written || !closed) {
+    Error = std::strerror(written ? errno : savedErrno);
+    Discard();
+    return false;
+  }
+  if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
+    Error = std::strerror(errno);
+    Discard();
+    return false;
+  }
+  // Renamed first: a signal in between finds only a name that is gone.
+  FTempPath.clear();
+  Unregister(FSlot);
+  FSlot = -1;
+  return true;
+}
+
+void TAtomicFile::Discard() {
+  if (FStream != nullptr) {
+    std::fclose(FStream);
+    FStream = nullptr;
+  }
+  if (!FTempPath.empty()) {
+    unlink(FTempPath.c_str());
+    FTempPath.clear();
+  }
+  Unregister(FSlot);
+  FSlot = -1;
+}
+
+}  // namespace tavrik_cli

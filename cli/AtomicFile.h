@@ -1,0 +1,49 @@
+// A file that appears whole or not at all: written under a temporary name
+// beside its destination and renamed into place.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tavrik_cli {
+
+// A file written under a temporary name beside its destination and renamed
+// into place on Commit; dropped if never committed.
+//
+// The destination is the file a symbolic link at Path leads to (a dangling
+// link gets its target created), so the link stays a link. Only a regular
+// file is replaced: a folder, a device or a pipe is refused. A replaced file
+// keeps its permission bits, and, when running as root, its owner and group
+// (a group that cannot be kept loses its bits); a new file gets
+// 0666 & ~umask. The replacement is a new inode: other hard links to the old
+// file keep the old content.
+//
+// SIGINT, SIGTERM and SIGHUP (unless ignored when the first file opens)
+// remove every temporary file still open, from any thread, and then end the
+// process by the same signal.
+class TAtomicFile {
+ public:
+  TAtomicFile() = default;
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+  ~TAtomicFile();
+
+  bool Open(const std::string& Path, std::string& Error);
+  std::FILE* Stream() { return FStream; }
+  bool Commit(std::string& Error);
+
+ private:
+  void Discard();
+
+  std::string FPath;  // the destination, links resolved
+  std::string FTempPath;
+  int FSlot = -1;  // in the signal handler's registry
+  std::FILE* FStream = nullptr;
+};
+
+// Where a symbolic link at Path finally leads, following chains of links;
+// Path itself when it is not a link. False with a reason on a loop or an
+// unreadable link.
+bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error);
+
+}  // namespace tavrik_cli

@@ -1,0 +1,63 @@
+#include "Input.h"
+
+#include <algorithm>
+
+namespace tavrik_cli {
+
+namespace {
+
+void DropNewline(std::string& Text) {
+  if (Text.size() >= 2 && Text.compare(Text.size() - 2, 2, "\r\n") == 0)
+    Text.resize(Text.size() - 2);
+  else if (!Text.empty() && Text.back() == '\n')
+    Text.pop_back();
+}
+
+}  // namespace
+
+TReadResult ReadWholeText(std::FILE* File, std::string& Text) {
+  Text.clear();
+  char buffer[8192];
+  // One byte past the bound tells a text of exactly the bound from a longer one.
+  while (Text.size() <= kMaxInputBytes) {
+    const size_t wanted = std::min(sizeof buffer, kMaxInputBytes + 1 - Text.size());
+    const size_t n = std::fread(buffer, 1, wanted, File);
+    Text.append(buffer, n);
+    if (n < wanted) break;
+  }
+  if (std::ferror(File)) return TReadResult::Error;
+  if (Text.size() > kMaxInputBytes) {
+    Text.clear();
+    return TReadResult::TooLong;
+  }
+  DropNewline(Text);
+  return TReadResult::Text;
+}
+
+TReadResult ReadTextLine(std::FILE* File, std::string& Line) {
+  Line.clear();
+  bool tooLong = false;
+  bool any = false;
+  int ch;
+  while ((ch = std::getc(File)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    if (tooLong) continue;
+    if (Line.size() == kMaxInputBytes + 1) {  // room for the '\r' of "\r\n"
+      tooLong = true;
+      Line.clear();
+      continue;
+    }
+    Line += static_cast<char>(ch);
+  }
+  if (std::ferror(File)) return TReadResult::Error;
+  if (!any) return TReadResult::End;
+  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+  if (tooLong || Line.size() > kMaxInputBytes) {
+    Line.clear();
+    return TReadResult::TooLong;
+  }
+  return TReadResult::Text;
+}
+
+}  // namespace tavrik_cli

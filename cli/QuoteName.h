@@ -1,0 +1,15 @@
+// Names in messages: every message stays on one line whatever a name holds.
+#pragma once
+
+#include <string>
+
+namespace tavrik_cli {
+
+// Name between single quotes, with what a terminal would not show as itself
+// escaped: control characters as \n, \r, \t or \xHH, C1 controls and the
+// Unicode line and paragraph separators as \uHHHH, bytes that are not UTF-8
+// as \xHH, and the quote and the backslash as \' and \\. Other UTF-8 text,
+// Japanese included, stays as it is.
+std::string QuoteName(const std::string& Name);
+
+}  // namespace tavrik_cli

@@ -1,0 +1,212 @@
+// The parts of tavrik-encode that guard against hostile use, on their own:
+// quoting names for messages, bounded reading of texts, and temporary files
+// that a signal removes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AtomicFile.h"
+#include "Input.h"
+#include "QuoteName.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace tavrik_cli;
+
+TEST(QuoteName, EscapesWhatWouldBreakOrHideALine) {
+  struct Case {
+    std::string name;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"p.png", "'p.png'"},
+      {"", "''"},
+      {"a\nb", "'a\\nb'"},
+      {"a\r\n\tb", "'a\\r\\n\\tb'"},
+      {"\x1B[2J", "'\\x1B[2J'"},
+      {std::string("\0x", 2), "'\\x00x'"},
+      {"\x7F", "'\\x7F'"},
+      {"it's", "'it\\'s'"},
+      {"a\\b", "'a\\\\b'"},
+      {"QRコード.png", "'QRコード.png'"},
+      {"caf\xC3\xA9", "'caf\xC3\xA9'"},
+      {"\xC2\x85", "'\\u0085'"},                   // NEL, a C1 control
+      {"a\xE2\x80\xA8z", "'a\\u2028z'"},           // line separator
+      {"caf\xE9", "'caf\\xE9'"},                   // Latin-1, not UTF-8
+      {"\xE3\x82", "'\\xE3\\x82'"},                // cut short
+      {"\xC0\xAF", "'\\xC0\\xAF'"},                // overlong '/'
+      {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},       // a surrogate
+      {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80'"},  // U+1F600 stays
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteName(c.name), c.quoted) << c.quoted;
+}
+
+// A stream over Text, as the program reads standard input or a batch file.
+struct TMemoryFile {
+  explicit TMemoryFile(std::string Text) : FText(std::move(Text)) {
+    File =
+        FText.empty() ? std::fopen("/dev/null", "rb") : fmemopen(FText.data(), FText.size(), "rb");
+  }
+  ~TMemoryFile() {
+    if (File != nullptr) std::fclose(File);
+  }
+  TMemoryFile(const TMemoryFile&) = delete;
+  TMemoryFile& operator=(const TMemoryFile&) = delete;
+  std::string FText;
+  std::FILE* File;
+};
+
+TEST(Input, WholeTextLosesOneNewlineAndStopsPastTheBound) {
+  const std::string atBound(kMaxInputBytes, 'a');
+  struct Case {
+    std::string input;
+    TReadResult result;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", TReadResult::Text, ""},
+      {"abc", TReadResult::Text, "abc"},
+      {"abc\n", TReadResult::Text, "abc"},
+      {"abc\r\n", TReadResult::Text, "abc"},
+      {"a\nb\n\n", TReadResult::Text, "a\nb\n"},
+      {atBound, TReadResult::Text, atBound},
+      {atBound + "\n", TReadResult::TooLong, ""},
+      {atBound + "a", TReadResult::TooLong, ""},
+      {std::string(10 * kMaxInputBytes, 'b'), TReadResult::TooLong, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.size());
+    TMemoryFile in(c.input);
+    ASSERT_NE(in.File, nullptr);
+    std::string text = "stale";
+    EXPECT_EQ(ReadWholeText(in.File, text), c.result);
+    EXPECT_EQ(text, c.text);
+    if (c.result == TReadResult::TooLong) {
+      EXPECT_LE(static_cast<size_t>(std::ftell(in.File)), kMaxInputBytes + 1) << "read on";
+    }
+  }
+}
+
+TEST(Input, LinesAreBoundedOneByOne) {
+  const std::string atBound(kMaxInputBytes, 'a');
+  const std::string input = "one\r\ntwo\n\n" + atBound + "\r\n" + atBound + "b\n" + atBound +
+                            "\r\r\n" + std::string(3 * kMaxInputBytes, 'c') + "\nlast";
+  struct Line {
+    TReadResult result;
+    std::string text;
+  };
+  const Line expected[] = {
+      {TReadResult::Text, "one"},   {TReadResult::Text, "two"},  {TReadResult::Text, ""},
+      {TReadResult::Text, atBound}, {TReadResult::TooLong, ""},  {TReadResult::TooLong, ""},
+      {TReadResult::TooLong, ""},   {TReadResult::Text, "last"}, {TReadResult::End, ""},
+      {TReadResult::End, ""},
+  };
+  TMemoryFile in(input);
+  ASSERT_NE(in.File, nullptr);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    std::string line = "stale";
+    EXPECT_EQ(ReadTextLine(in.File, line), expected[i].result);
+    EXPECT_EQ(line, expected[i].text);
+  }
+}
+
+std::string Numbered(const char* Prefix, int Number) {
+  std::string name = Prefix;
+  name += std::to_string(Number);
+  name += ".png";
+  return name;
+}
+
+TEST(AtomicFile, LinkLoopAndLongChainsAreRefused) {
+  std::string templ = (fs::temp_directory_path() / "tavrik-links-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const fs::path dir = templ;
+  fs::create_symlink("self.png", dir / "self.png");
+  // 40 links are followed, as the kernel follows them; the 41st is a loop.
+  for (int i = 0; i < 41; ++i) fs::create_symlink(Numbered("l", i + 1), dir / Numbered("l", i));
+  std::string target, error;
+  EXPECT_FALSE(ResolveLinks((dir / "self.png").string(), target, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(ResolveLinks((dir / "l1.png").string(), target, error)) << error;
+  EXPECT_EQ(target, (dir / "l41.png").string());
+  EXPECT_FALSE(ResolveLinks((dir / "l0.png").string(), target, error));
+  fs::remove_all(dir);
+}
+
+// Several files open at once in several threads, as a batch has them, and
+// the process signalled: it dies by that signal and leaves no temporary
+// file. An ignored signal stays ignored and the files are committed.
+TEST(AtomicFile, SignalsRemoveEveryOpenTemporaryFile) {
+  struct Case {
+    int signal;
+    bool ignored;
+  };
+  const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? ", ignored" : ""));
+    std::string templ = (fs::temp_directory_path() / "tavrik-signal-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    const fs::path dir = templ;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.ignored) signal(c.signal, SIG_IGN);
+      constexpr int kThreads = 4;
+      constexpr int kFilesEach = 3;
+      std::vector<std::thread> threads;
+      std::vector<TAtomicFile> files(kThreads * kFilesEach);
+      std::atomic<int> opened{0};
+      for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+          for (int f = 0; f < kFilesEach; ++f) {
+            std::string error;
+            const auto name = dir / Numbered("f", t * kFilesEach + f);
+            if (!files[t * kFilesEach + f].Open(name.string(), error)) _exit(90);
+            std::fputs("part", files[t * kFilesEach + f].Stream());
+            ++opened;
+          }
+        });
+      for (auto& t : threads) t.join();
+      if (opened != kThreads * kFilesEach) _exit(91);
+      int temporaries = 0;
+      for (const auto& e : fs::directory_iterator(dir))
+        temporaries += e.path().filename().string().rfind(".tavrik-encode-", 0) == 0;
+      if (temporaries != kThreads * kFilesEach) _exit(92);
+      kill(getpid(), c.signal);
+      std::string error;
+      for (auto& f : files)
+        if (!f.Commit(error)) _exit(93);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename());
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(left.size(), 12u);
+      for (const auto& name : left) EXPECT_EQ(name.rfind("f", 0), 0u) << name;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+      EXPECT_EQ(left, std::vector<std::string>{}) << "left behind: " << left.front();
+    }
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace

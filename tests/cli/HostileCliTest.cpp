@@ -1,0 +1,371 @@
+// tavrik-encode used as a hostile or careless user would: secret pictures
+// replaced in place, outputs behind symbolic and hard links, endless input
+// under a memory limit, a full standard output, and names that would break a
+// message over several lines. Each command runs through /bin/sh, so the
+// cases read as a user would type them; $E is the program.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZbarDecode.h"
+
+extern char** environ;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;  // the exit status, or 128 + the signal
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The text zbar reads from a PNG file.
+std::string DecodedFile(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return "(unreadable)";
+  image.format = PNG_FORMAT_GRAY;
+  tavrik_test::GrayImage g;
+  g.width = static_cast<int>(image.width);
+  g.height = static_cast<int>(image.height);
+  g.pixels.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+  if (!png_image_finish_read(&image, nullptr, g.pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return "(unreadable)";
+  }
+  const auto bytes = tavrik_test::DecodeSingle(g);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : "(no symbol)";
+}
+
+class Hostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "tavrik-hostile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir = templ;
+    fs::create_directory(dir / "io");
+    fs::create_directory(dir / "w");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs Script with sh in the folder w; standard output and error go to
+  // files unless the script sends them elsewhere.
+  RunResult Run(const std::string& Script) {
+    const fs::path out = dir / "io" / "stdout", err = dir / "io" / "stderr";
+    const std::string command = "cd \"$W\" && { " + Script + "\n} >\"$OUT\" 2>\"$ERR\" </dev/null";
+    std::vector<std::string> envStrings{"E=" + std::string(TAVRIK_ENCODE),
+                                        "W=" + (dir / "w").string(), "OUT=" + out.string(),
+                                        "ERR=" + err.string()};
+    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    std::vector<std::string> argStrings{"/bin/sh", "-c", command};
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    RunResult r;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+      ADD_FAILURE() << "cannot start /bin/sh";
+      return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  // The names in w, temporary files included.
+  std::vector<std::string> Files(const fs::path& Folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path W() const { return dir / "w"; }
+
+  fs::path dir;
+};
+
+struct stat Stat(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// ---------------------------------------------------------- permissions
+
+TEST_F(Hostile, ReplacedFileKeepsItsModeNewFileFollowsTheUmask) {
+  struct Case {
+    const char* script;  // leaves p.png, the picture of "secret"
+    unsigned mode;
+  };
+  const Case cases[] = {
+      {"echo old > p.png; chmod 600 p.png; $E -o p.png secret", 0600},
+      {"echo old > p.png; chmod 640 p.png; $E -o p.png secret", 0640},
+      {"echo old > p.png; chmod 604 p.png; umask 077; $E -o p.png secret", 0604},
+      {"echo old > p.png; chmod 755 p.png; $E -o p.png secret", 0755},
+      {"umask 022; $E -o p.png secret", 0644},
+      {"umask 077; $E -o p.png secret", 0600},
+      {"umask 002; $E -o p.png secret", 0664},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Stat(W() / "p.png").st_mode & 07777, c.mode);
+    EXPECT_EQ(DecodedFile(W() / "p.png"), "secret");
+    EXPECT_EQ(Files(W()), std::vector<std::string>{"p.png"});
+    fs::remove(W() / "p.png");
+  }
+}
+
+TEST_F(Hostile, RootKeepsTheOwnerAndGroupOfAReplacedFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  WriteFile(W() / "p.png", "old");
+  ASSERT_EQ(chown((W() / "p.png").c_str(), 65534, 65534), 0);  // nobody, nogroup
+  ASSERT_EQ(chmod((W() / "p.png").c_str(), 0640), 0);
+  const RunResult r = Run("$E -o p.png secret");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const struct stat st = Stat(W() / "p.png");
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(DecodedFile(W() / "p.png"), "secret");
+}
+
+// Another user cannot give the new file away: it keeps the mode, and loses
+// the group bits when the old group could not be kept (they would otherwise
+// open the picture to the writer's own group).
+TEST_F(Hostile, OtherUserKeepsTheModeButNotAForeignGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(W().c_str(), 0777), 0);
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  if (Run(asNobody + "$E --version").status != 0)
+    GTEST_SKIP() << "user 65534 cannot run " << TAVRIK_ENCODE << " from where it is built";
+  struct Case {
+    const char* name;
+    gid_t group;
+    unsigned before;
+    unsigned after;
+  };
+  const Case cases[] = {
+      {"own-group.png", 65534, 0640, 0640},
+      {"root-group.png", 0, 0660, 0600},
+      {"root-group-world.png", 0, 0664, 0604},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = W() / c.name;
+    WriteFile(file, "old");
+    ASSERT_EQ(chown(file.c_str(), 65534, c.group), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.before), 0);
+    const RunResult r = Run(asNobody + "$E -o " + c.name + " new");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const struct stat st = Stat(file);
+    EXPECT_EQ(st.st_mode & 07777, c.after);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(DecodedFile(file), "new");
+  }
+}
+
+// -------------------------------------------------------------- links
+
+TEST_F(Hostile, OutputThroughSymbolicLinksReplacesTheTarget) {
+  struct Case {
+    const char* script;  // writes "new" through link.png
+    const char* target;  // where the picture lands, under w
+  };
+  const Case cases[] = {
+      {"mkdir d; echo old > d/t.png; chmod 600 d/t.png; ln -s d/t.png link.png;"
+       " $E -o link.png new",
+       "d/t.png"},
+      // A chain of links, one relative to a folder of its own.
+      {"mkdir d e; echo old > e/t.png; ln -s ../e/t.png d/mid.png; ln -s d/mid.png link.png;"
+       " $E -o link.png new",
+       "e/t.png"},
+      {"mkdir d; echo old > d/t.png; ln -s \"$W/d/t.png\" link.png; $E -o link.png new", "d/t.png"},
+      // A dangling link gets its target.
+      {"mkdir d; ln -s d/t.png link.png; umask 027; $E -o link.png new", "d/t.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(W() / "link.png")) << "the link was replaced";
+    EXPECT_EQ(DecodedFile(W() / c.target), "new");
+    EXPECT_EQ(Files(W() / fs::path(c.target).parent_path()),
+              std::vector<std::string>{fs::path(c.target).filename()})
+        << "a temporary file was left beside the target";
+  }
+  // The first case's target kept its mode; the dangling one got the umask's.
+  EXPECT_EQ(Stat(W() / "d/t.png").st_mode & 0777, 0640u);
+}
+
+TEST_F(Hostile, OutputsThatCannotBeReplacedAreRefused) {
+  struct Case {
+    const char* script;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"ln -s b.png a.png; ln -s a.png b.png; $E -o a.png x",
+       "tavrik-encode: cannot write 'a.png': Too many levels of symbolic links\n"},
+      // Renaming over the target would replace the device node.
+      {"ln -s /dev/null a.png; $E -o a.png x",
+       "tavrik-encode: cannot write 'a.png': not a regular file\n"},
+      {"mkfifo a.png; $E -o a.png x", "tavrik-encode: cannot write 'a.png': not a regular file\n"},
+      {"mkdir a.png; ln -s a.png b.png; $E -o b.png x",
+       "tavrik-encode: cannot write 'b.png': Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(fs::symlink_status(W() / "a.png").type(), fs::file_type::regular) << "replaced";
+    for (const auto& name : Files(W())) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// What the manual says of hard links: the name gets a new file, the other
+// names keep the old one.
+TEST_F(Hostile, HardLinkedOutputGetsANewFile) {
+  const RunResult r = Run("$E -o p.png old && ln p.png other.png && $E -o p.png new");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(DecodedFile(W() / "p.png"), "new");
+  EXPECT_EQ(DecodedFile(W() / "other.png"), "old");
+  EXPECT_NE(Stat(W() / "p.png").st_ino, Stat(W() / "other.png").st_ino);
+}
+
+// ------------------------------------------------------- endless input
+
+TEST_F(Hostile, StandardInputIsReadOnlyUpToItsBound) {
+  const std::string tooLong =
+      "tavrik-encode: the text is too long for a QR Code symbol: more than 32768 bytes on "
+      "standard input, and the largest symbol holds 7089 digits\n";
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {"head -c 100000000 /dev/zero | $E -o y.png", 1, tooLong},
+      {"head -c 32769 /dev/zero | tr '\\0' 7 | $E --encoding numeric -o y.png", 1, tooLong},
+      // At the bound the encoder itself gives the exact count.
+      {"head -c 32768 /dev/zero | tr '\\0' 7 | $E --encoding numeric -o y.png", 1,
+       "tavrik-encode: the text is too long for a QR Code symbol: 32768 digits, and the largest "
+       "symbol (version 40) at level L holds 7089\n"},
+  };
+  // Without the bound these read until the memory limit and aborted. (A
+  // sanitizer's shadow memory does not start under an address space limit.)
+  if (!kSanitized) {
+    cases.push_back({"yes | prlimit --as=600000000 $E -o y.png", 1, tooLong});
+    cases.push_back({"yes | (ulimit -v 600000; $E)", 1, tooLong});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Files(W()), std::vector<std::string>{});
+  }
+  // The largest symbol's worth still passes through standard input.
+  const RunResult fits =
+      Run("head -c 7089 /dev/zero | tr '\\0' 7 | $E --encoding numeric -o y.png");
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(DecodedFile(W() / "y.png"), std::string(7089, '7'));
+}
+
+// ------------------------------------------------------ standard output
+
+TEST_F(Hostile, FailedWritesToStandardOutputExitTwo) {
+  const char* const scripts[] = {
+      "$E --help >/dev/full",  "$E --version >/dev/full", "$E hello >/dev/full",
+      "$E --invert hello >&-", "$E --help >&-",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    const RunResult r = Run(script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tavrik-encode: cannot write to standard output: ", 0), 0u) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+  }
+}
+
+// ------------------------------------------------------------ messages
+
+TEST_F(Hostile, NamesInMessagesAreQuotedOnOneLine) {
+  struct Case {
+    const char* script;
+    std::string shown;  // how the name appears in the message
+  };
+  const Case cases[] = {
+      {"$E -o \"$(printf 'no/such\\nfolder.png')\" x", "'no/such\\nfolder.png'"},
+      {"$E -o \"$(printf 'no/\\033[2Jwipe.png')\" x", "'no/\\x1B[2Jwipe.png'"},
+      {"$E -o \"$(printf 'pic\\r\\n.jpg')\" x", "'pic\\r\\n.jpg'"},
+      {"$E \"$(printf -- '--bo\\ngus')\" x", "'--bo\\ngus'"},
+      {"$E --encoding \"$(printf 'utf\\n8')\" x", "'utf\\n8'"},
+      {"$E --level \"L$(printf '\\nQ')\" x", "'L\\nQ'"},
+      {"$E --scale \"$(printf '4\\t')x\" x", "'4\\tx'"},
+      {"$E -o \"$(printf \"no/it's\\\\\\\\.png\")\" x", "'no/it\\'s\\\\.png'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_EQ(Files(W()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
