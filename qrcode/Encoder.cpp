@@ -2,12 +2,17 @@
 #include <algorithm>
 #include <climits>
 
+#include "Segmentation.h"
 #include "VelmarQREncoder.h"
 
 namespace velmar {
 
 void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
                            const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
+  if (Encoding == qrOptimal) {
+    if (BuildOptimalSymbol(*this, Content, ECLevel, QRCode).Version == 0) FEncoderError = true;
+    return;
+  }
   // An ordinal outside the enumeration is an option no stage knows: byte
   // mode with no bytes, as for any unknown option.
   TQRCodeEncoding encoding =

@@ -40,7 +40,17 @@ enum TQRCodeEncoding : uint8_t {
   qrISO88591,
   qrUTF8NoBOM,
   qrUTF8BOM,
-  qrShiftJIS
+  qrShiftJIS,
+  // The text in Shift-JIS ('?' for a character without a Shift-JIS form),
+  // split into numeric, alphanumeric, Kanji and byte segments so that the
+  // bit stream is as short as any split can make it, in the smallest
+  // version that holds it at the level. Gives a smaller symbol than
+  // qrShiftJIS for Kanji and kana (13 bits instead of 16 each) and for runs
+  // of digits or capitals; never a larger one. A reader gets the same
+  // Shift-JIS bytes back. The record's Mode() is the mode carrying the most
+  // data bits (the earlier of equals in the order numeric, alphanumeric,
+  // byte, Kanji); an empty text is one empty byte segment.
+  qrOptimal
 };
 
 // An error-correction level, identified by the two bits the format

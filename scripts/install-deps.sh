@@ -12,8 +12,9 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins fonts-noto-cjk
   # an independent decoder for round trips
   libzbar-dev
-  # peers for the benchmarks and cross-checks
-  libqrencode-dev libqrcodegencpp-dev
+  # peers for the benchmarks and cross-checks (segno's symbols are read back
+  # by the segmentation tests through /usr/bin/python3)
+  libqrencode-dev libqrcodegencpp-dev python3-segno qrencode
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
   # robustness: sanitizers, libFuzzer, memcheck
