@@ -5,6 +5,7 @@
 
 #include "CodePage.h"
 #include "Options.h"
+#include "Segmentation.h"
 
 namespace tavrik_cli {
 
@@ -68,6 +69,29 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
                          int32_t QuietZone) {
   TEncodeResult result;
   const velmar::TErrorCorrectionLevel level = LevelFor(Level);
+
+  if (Encoding == velmar::qrOptimal) {
+    velmar::TEncoder encoder;
+    velmar::TQRCode record;
+    const velmar::TOptimalPlan plan = velmar::BuildOptimalSymbol(encoder, Text, level, record);
+    if (plan.Replaced > 0)
+      result.Warnings.push_back(std::to_string(plan.Replaced) + " character" +
+                                (plan.Replaced == 1 ? " has" : "s have") +
+                                " no Shift-JIS form and became '?' (--encoding utf-8 keeps them)");
+    if (record.Matrix() != nullptr) {
+      result.Symbol.emplace(*record.Matrix(), record.Version(), QuietZone);
+    } else {
+      // The plan stops counting once past the capacity; the message gives
+      // the whole length.
+      const int64_t bits =
+          velmar::SegmentShiftJIS(plan.ShiftJIS, velmar::kCountWidthRanges - 1).Bits;
+      result.TooLong = "the text is too long for a QR Code symbol: its shortest encoding takes " +
+                       std::to_string(bits) +
+                       " bits, and the largest symbol (version 40) at level " +
+                       std::string(1, Level) + " holds " + std::to_string(plan.Capacity) + " bits";
+    }
+    return result;
+  }
 
   // The encoder's own first stages, run on the side, tell what the symbol
   // will carry; the encoder drops and replaces characters without a word.
