@@ -31,6 +31,10 @@ enum TState : int8_t { kN1, kN2, kN0, kA1, kA0, kK, kB, kStates };
 constexpr TMode kStateMode[kStates] = {qmNumeric,      qmNumeric, qmNumeric, qmAlphanumeric,
                                        qmAlphanumeric, qmKanji,   qmByte};
 
+// The state a character extends to reach each state: digits cycle through
+// the group positions, alphanumeric characters through the pair positions.
+constexpr TState kExtendsFrom[kStates] = {kN0, kN1, kN2, kA0, kA1, kK, kB};
+
 // How the path reached a state at a character: by extending the open
 // segment, or by opening a segment after the given state at the previous
 // character (kFromStart: at the first character).
@@ -133,8 +137,8 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
     next.fill(kUnreachable);
     from.fill(kExtend);
     // Extending wins ties: fewer segments for the same length.
-    auto reach = [&](TState to, TState extendFrom, int64_t bits, int64_t opening) {
-      const int64_t extended = cost[extendFrom] + bits;
+    auto reach = [&](TState to, int64_t bits, int64_t opening) {
+      const int64_t extended = cost[kExtendsFrom[to]] + bits;
       const int64_t opened = best + opening + bits;
       if (extended <= opened) {
         next[to] = extended;
@@ -145,16 +149,16 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
       }
     };
     if (numeric) {
-      reach(kN1, kN0, 4, headerN);
-      next[kN2] = cost[kN1] + 3;
-      next[kN0] = cost[kN2] + 3;
+      reach(kN1, 4, headerN);
+      next[kN2] = cost[kExtendsFrom[kN2]] + 3;
+      next[kN0] = cost[kExtendsFrom[kN0]] + 3;
     }
     if (alphanumeric) {
-      reach(kA1, kA0, 6, headerA);
-      next[kA0] = cost[kA1] + 5;
+      reach(kA1, 6, headerA);
+      next[kA0] = cost[kExtendsFrom[kA0]] + 5;
     }
-    if (kanji) reach(kK, kK, 13, headerK);
-    reach(kB, kB, 8 * int64_t{length}, headerB);
+    if (kanji) reach(kK, 13, headerK);
+    reach(kB, 8 * int64_t{length}, headerB);
 
     for (int64_t& bits : next) bits = std::min(bits, kUnreachable);
     cost = next;
@@ -185,17 +189,7 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
     ++count;
     const int8_t step = how[c][static_cast<size_t>(state)];
     if (step == kExtend) {
-      // Numeric and alphanumeric extend from the state one character back.
-      if (state == kN1)
-        state = kN0;
-      else if (state == kN2)
-        state = kN1;
-      else if (state == kN0)
-        state = kN2;
-      else if (state == kA1)
-        state = kA0;
-      else if (state == kA0)
-        state = kA1;
+      state = kExtendsFrom[state];
       continue;
     }
     const TMode mode = kStateMode[state];
