@@ -181,10 +181,28 @@ TEST(Segmentation, SplitsOfHandWorkedTexts) {
       {u"", 0, "B0", 12},
   };
   for (const Case& c : cases) {
-    const velmar::TSegmentation split =
-        velmar::SegmentShiftJIS(velmar::ToShiftJIS(c.text), c.range);
-    EXPECT_EQ(Describe(split), c.split) << "text " << codeword_test::Hex(velmar::ToUTF8(c.text));
-    EXPECT_EQ(split.Bits, c.bits) << "text " << codeword_test::Hex(velmar::ToUTF8(c.text));
+    SCOPED_TRACE(testing::Message() << "text " << codeword_test::Hex(velmar::ToUTF8(c.text)));
+    const Bytes sjis = velmar::ToShiftJIS(c.text);
+    const velmar::TSegmentation split = velmar::SegmentShiftJIS(sjis, c.range);
+    EXPECT_EQ(Describe(split), c.split);
+    EXPECT_EQ(split.Bits, c.bits);
+    if (c.range != 0) continue;
+
+    // These texts fit version 1-9 symbols, which carry the same split:
+    // read back bit by bit, and by zbar.
+    velmar::TEncoder encoder;
+    velmar::TQRCode record;
+    encoder.BuildSymbol(c.text, velmar::qrOptimal, TErrorCorrectionLevel::L(), record);
+    ASSERT_NE(record.Matrix(), nullptr);
+    EXPECT_LE(record.Version(), 9);
+    const tavrik_test::ReadSymbol read =
+        tavrik_test::ReadQrSymbol(record.Matrix()->Width(), DarkCells(*record.Matrix()));
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(Describe(read.segments), c.split);
+    EXPECT_EQ(read.bits, c.bits);
+    const auto zbar = Zbar(*record.Matrix());
+    ASSERT_TRUE(zbar.has_value());
+    EXPECT_EQ(*zbar, sjis);
   }
 }
 
@@ -348,6 +366,23 @@ TEST(Segmentation, PlanCountsReplacementsAndNamesTheMode) {
     const auto read = Zbar(*record.Matrix());
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, velmar::ToShiftJIS(c.text));
+
+    // The component takes the option as any other: the level-L matrix
+    // inside a quiet zone of 4.
+    velmar::TVelmarQRCode component;
+    component.SetEncoding(velmar::qrOptimal);
+    component.SetData(c.text);
+    velmar::TEncoder atL;
+    velmar::TQRCode recordL;
+    atL.BuildSymbol(c.text, velmar::qrOptimal, TErrorCorrectionLevel::L(), recordL);
+    ASSERT_NE(recordL.Matrix(), nullptr);
+    const velmar::TByteMatrix& m = *recordL.Matrix();
+    ASSERT_EQ(component.Rows(), m.Width() + 8);
+    int differing = 0;
+    for (int y = 0; y < m.Height(); ++y)
+      for (int x = 0; x < m.Width(); ++x)
+        differing += component.IsBlack(y + 4, x + 4) != (m.Get(x, y) == 1) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
   }
 }
 
