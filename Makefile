@@ -45,8 +45,9 @@ BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 bench: deps-tests
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench encode_once $(if $(wildcard app/CMakeLists.txt),keystroke_bench)
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench encode_once $(if $(wildcard app/CMakeLists.txt),keystroke_bench)
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
+	$(BENCH_BUILD)/bench/segment_bench $(BENCH_ARGS)
 	$(if $(wildcard app/CMakeLists.txt),$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS))
 
 # Robustness: every test (library, window and its system tests) under

@@ -57,7 +57,8 @@ class MedianCollector : public benchmark::ConsoleReporter {
 
 int RunWithRatioTable(int argc, char** argv, const std::string& title,
                       const std::vector<MedianColumn>& medians,
-                      const std::vector<RatioColumn>& ratios) {
+                      const std::vector<RatioColumn>& ratios, const std::vector<int>& sizes,
+                      const std::string& sizeLabel) {
   // Defaults first, so that flags on the command line win.
   std::vector<std::string> storage = {
       argv[0],
@@ -78,13 +79,15 @@ int RunWithRatioTable(int argc, char** argv, const std::string& title,
   benchmark::Shutdown();
 
   std::printf("\n%s (medians of the same run, CPU time)\n\n", title.c_str());
-  std::printf("| bytes |");
+  std::printf("| %s |", sizeLabel.c_str());
   for (const MedianColumn& m : medians) std::printf(" %s µs |", m.label.c_str());
   for (const RatioColumn& r : ratios) std::printf(" %s |", r.label.c_str());
   std::printf("\n|---:|");
   for (size_t i = 0; i < medians.size() + ratios.size(); ++i) std::printf("---:|");
   std::printf("\n");
-  for (int size : kSizes) {
+  const std::vector<int> rows =
+      sizes.empty() ? std::vector<int>(kSizes.begin(), kSizes.end()) : sizes;
+  for (int size : rows) {
     std::printf("| %d |", size);
     for (const MedianColumn& m : medians) {
       if (collector.Has(m.family, size))

@@ -24,9 +24,12 @@ struct MedianColumn {
 
 // Parses the command line (repetitions, aggregates only and random
 // interleaving are the defaults; any flag given overrides them), runs every
-// registered benchmark and prints the table. Returns the process exit code.
+// registered benchmark and prints the table, one row per size (the shared
+// byte sizes unless given, headed by SizeLabel). Returns the process exit
+// code.
 int RunWithRatioTable(int argc, char** argv, const std::string& title,
                       const std::vector<MedianColumn>& medians,
-                      const std::vector<RatioColumn>& ratios);
+                      const std::vector<RatioColumn>& ratios, const std::vector<int>& sizes = {},
+                      const std::string& sizeLabel = "bytes");
 
 }  // namespace tavrik_bench

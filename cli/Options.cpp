@@ -23,6 +23,7 @@ constexpr TEncodingName kEncodings[] = {
     {"latin-1", velmar::qrISO88591},
     {"numeric", velmar::qrNumeric},
     {"alphanumeric", velmar::qrAlphanumeric},
+    {"optimal", velmar::qrOptimal},
 };
 
 std::string Lower(std::string s) {
@@ -120,7 +121,8 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
                                    [&wanted](const TEncodingName& e) { return wanted == e.Name; });
       if (it == std::end(kEncodings))
         return fail("unknown encoding " + QuoteName(*value) +
-                    ": use auto, shift-jis, utf-8, utf-8-bom, latin-1, numeric or alphanumeric");
+                    ": use auto, shift-jis, utf-8, utf-8-bom, latin-1, numeric, alphanumeric "
+                    "or optimal");
       o.Encoding = it->Encoding;
     } else if (name == "--level") {
       const std::string wanted = Lower(*value);
@@ -180,7 +182,11 @@ the text is read from standard input (UTF-8; one trailing newline, "\n" or
       --encoding NAME  how the text becomes data: shift-jis (default), utf-8,
                        utf-8-bom, latin-1, numeric, alphanumeric, or auto
                        (numeric, alphanumeric or Latin-1 when the whole text
-                       allows it, Shift-JIS otherwise)
+                       allows it, Shift-JIS otherwise), or optimal: the same
+                       Shift-JIS bytes in the smallest symbol any mix of
+                       numeric, alphanumeric, Kanji and byte segments gives;
+                       smaller than shift-jis for kanji and kana (13 bits
+                       each instead of 16) and for runs of digits
       --level L|M|Q|H  error correction level (default L): about 7, 15, 25 or
                        30 % of the symbol can be restored
       --quiet-zone N   light margin around the symbol in modules, 0 to 100
@@ -201,7 +207,7 @@ a terminal with light text on a dark background; use --invert otherwise.
 The defaults give exactly the picture of the Tavrik window: Shift-JIS, level
 L, a quiet zone of 4 modules, 4 pixels per module, black on white.
 Characters that the encoding cannot carry are dropped (numeric, alphanumeric,
-latin-1) or become '?' (shift-jis), with a warning.
+latin-1) or become '?' (shift-jis, optimal), with a warning.
 
 Exit status: 0 on success; 1 when the text is too long for a symbol (version
 40) at the level, and then nothing is written; 2 on a usage error, a file

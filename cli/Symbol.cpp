@@ -55,7 +55,8 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
                               " that --encoding " + EncodingName(Encoding) + " cannot carry " +
                               (facts.DroppedCharacters == 1 ? "was" : "were") + " left out");
   if (facts.ReplacedCharacters > 0) {
-    const bool shiftJIS = facts.Encoding == velmar::qrShiftJIS;
+    const bool shiftJIS =
+        facts.Encoding == velmar::qrShiftJIS || facts.Encoding == velmar::qrOptimal;
     result.Warnings.push_back(
         std::to_string(facts.ReplacedCharacters) + " character" +
         (facts.ReplacedCharacters == 1 ? " has" : "s have") +
@@ -65,6 +66,14 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
 
   if (record.Matrix() != nullptr) {
     result.Symbol.emplace(*record.Matrix(), record.Version(), QuietZone);
+    return result;
+  }
+  if (facts.Encoding == velmar::qrOptimal) {
+    result.TooLong = "the text is too long for a QR Code symbol: its shortest encoding takes " +
+                     std::to_string(facts.DataBits) +
+                     " bits, and the largest symbol (version 40) at level " +
+                     std::string(1, Level) + " holds " + std::to_string(facts.CapacityBits) +
+                     " bits";
     return result;
   }
   result.TooLong = "the text is too long for a QR Code symbol: " +

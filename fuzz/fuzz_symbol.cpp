@@ -7,7 +7,7 @@
 // words, light answers outside the symbol, that the record's matrix holds
 // only light and dark cells, that a symbol appears exactly when the data
 // fits version 40, and module for module agreement with qrcodegen for the
-// same segment, level and mask.
+// same segments (the optimal option's plan among them), level and mask.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 
 #include "EncoderStages.h"
 #include "FuzzCheck.h"
+#include "Segmentation.h"
 #include "VelmarQRCode.h"
 
 using namespace velmar;
@@ -168,6 +169,49 @@ void CheckLayout(const TByteMatrix& m, int32_t version, int32_t levelBits, int32
   }
 }
 
+// The optimal option: a symbol exactly when the plan found a version, and
+// module for module what qrcodegen makes of the plan's segments.
+void CheckOptimal(const std::u16string& text, const TErrorCorrectionLevel& level, int32_t levelBits,
+                  const TEncoder& encoder, const TQRCode& record) {
+  const TOptimalPlan plan = PlanOptimal(text, level);
+  const TByteMatrix* m = record.Matrix();
+  CHECK((plan.Version != 0) == (m != nullptr), plan.Version);
+  CHECK(encoder.EncoderError() == (m == nullptr));
+  if (!m) return;
+  CHECK(record.Version() == plan.Version, record.Version(), plan.Version);
+  CheckLayout(*m, record.Version(), levelBits, record.MaskPattern());
+
+  std::vector<qrcodegen::QrSegment> segs;
+  for (const TSegment& s : plan.Segmentation.Segments) {
+    const uint8_t* data = plan.ShiftJIS.data() + s.Offset;
+    if (s.Mode == qmNumeric) {
+      segs.push_back(qrcodegen::QrSegment::makeNumeric(std::string(data, data + s.Length).c_str()));
+    } else if (s.Mode == qmAlphanumeric) {
+      segs.push_back(
+          qrcodegen::QrSegment::makeAlphanumeric(std::string(data, data + s.Length).c_str()));
+    } else if (s.Mode == qmKanji) {
+      // ISO/IEC 18004 8.4.5, worked here apart from the library.
+      std::vector<bool> bits;
+      for (int32_t i = 0; i < s.Length; i += 2) {
+        const int32_t code = data[i] << 8 | data[i + 1];
+        const int32_t offset = code - (code <= 0x9FFC ? 0x8140 : 0xC140);
+        const int32_t value = (offset >> 8) * 0xC0 + (offset & 0xFF);
+        CHECK(offset >= 0 && value < 8192, code);
+        for (int32_t b = 12; b >= 0; --b) bits.push_back(((value >> b) & 1) != 0);
+      }
+      segs.emplace_back(qrcodegen::QrSegment::Mode::KANJI, s.Count, bits);
+    } else {
+      segs.push_back(qrcodegen::QrSegment::makeBytes(std::vector<uint8_t>(data, data + s.Length)));
+    }
+  }
+  const qrcodegen::QrCode peer =
+      qrcodegen::QrCode::encodeSegments(segs, kEcc[levelBits], 1, 40, record.MaskPattern(), false);
+  CHECK(peer.getVersion() == record.Version(), peer.getVersion(), record.Version());
+  for (int32_t y = 0; y < m->Height(); ++y)
+    for (int32_t x = 0; x < m->Width(); ++x)
+      CHECK(peer.getModule(x, y) == (m->Get(x, y) == 1), x, y);
+}
+
 // Runs the pipeline once and holds the result against the expected segment.
 void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBits) {
   TErrorCorrectionLevel level;
@@ -183,6 +227,10 @@ void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBi
         for (int32_t x = 0; x < m->Width(); ++x)
           CHECK(m->Get(x, y) == 0 || m->Get(x, y) == 1, x, y);
     }
+    return;
+  }
+  if (encoding == qrOptimal) {
+    CheckOptimal(text, level, levelBits, encoder, record);
     return;
   }
   const Segment seg = ExpectedSegment(text, encoding);

@@ -4,6 +4,7 @@
 
 #include "EncoderStages.h"
 #include "MatrixUtil.h"
+#include "Segmentation.h"
 #include "VersionTable.h"
 
 namespace velmar {
@@ -50,6 +51,10 @@ void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
 
 void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
                            const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
+  if (Encoding == qrOptimal) {
+    BuildOptimal(Content, ECLevel, QRCode);
+    return;
+  }
   // An ordinal outside the enumeration is an option no stage knows: byte
   // mode with no bytes, as for any unknown option.
   TQRCodeEncoding encoding =
@@ -137,6 +142,28 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
   // A finished record is complete: every count of the version at the level.
   QRCode.SetAll(version->VersionNumber, version->GetTotalCodewords(), numDataBytes,
                 ecBlocks.GetNumBlocks(), ecBlocks.GetTotalECCodewords(), dimension);
+  facts.Version = QRCode.Version();
+  facts.MaskPattern = QRCode.MaskPattern();
+  QRCode.SetFacts(facts);
+}
+
+void TEncoderStages::BuildOptimal(const std::u16string& Content,
+                                  const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
+  const TOptimalPlan plan = BuildOptimalSymbol(*this, Content, ECLevel, QRCode);
+  TSymbolFacts facts;
+  facts.Mode = plan.Mode;
+  facts.Encoding = qrOptimal;
+  facts.ReplacedCharacters = plan.Replaced;
+  facts.PayloadSize = static_cast<int32_t>(plan.ShiftJIS.size());
+  const auto largest = TVersion::GetVersionForNumber(kLargestVersion);
+  facts.CapacityBits = 8 * DataCodewords(*largest, ECLevel);
+  int64_t bits = plan.Segmentation.Bits;
+  if (plan.Version == 0) {
+    FEncoderError = true;
+    // The plan stops counting once past the capacity; say the whole length.
+    bits = SegmentShiftJIS(plan.ShiftJIS, kCountWidthRanges - 1).Bits;
+  }
+  facts.DataBits = static_cast<int32_t>(std::min<int64_t>(bits, INT32_MAX));
   facts.Version = QRCode.Version();
   facts.MaskPattern = QRCode.MaskPattern();
   QRCode.SetFacts(facts);

@@ -80,6 +80,9 @@ class TEncoderStages : public TEncoder {
   // The whole pipeline on this encoder's flag; TEncoder::BuildSymbol runs it.
   void Build(const std::u16string& Content, int32_t Encoding, const TErrorCorrectionLevel& ECLevel,
              TQRCode& QRCode);
+  // The same for qrOptimal: the shortest split into segments (Segmentation.h).
+  void BuildOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel,
+                    TQRCode& QRCode);
 };
 
 }  // namespace velmar

@@ -82,7 +82,7 @@ class VELMAR_EXPORT TVelmarQRCode {
   void SetData(const std::u16string& Value);
 
   TQRCodeEncoding Encoding() const { return FEncoding; }
-  // One of the seven options; see TQRCodeEncoding.
+  // One of the eight options; see TQRCodeEncoding.
   void SetEncoding(TQRCodeEncoding Value);
 
   // The level, L unless set.

@@ -32,7 +32,7 @@ enum TMode : uint8_t {
   qmHanzi
 };
 
-// How a text becomes data (ordinals 0 to 6):
+// How a text becomes data (ordinals 0 to 7):
 // - qrAuto: numeric when every character is a digit, alphanumeric when every
 //   character is in the 45-character set (digits, A-Z upper case, space and
 //   $ % * + - . / :), Latin-1 bytes when every character is at most U+00FF,
@@ -44,6 +44,7 @@ enum TMode : uint8_t {
 // - qrUTF8NoBOM: the UTF-8 bytes of the text.
 // - qrUTF8BOM: EF BB BF followed by the UTF-8 bytes of the text.
 // - qrShiftJIS: code page 932 bytes (Shift-JIS with the Windows extensions).
+// - qrOptimal: see below.
 // In UTF-8 an unpaired surrogate becomes U+FFFD; in Shift-JIS a character
 // without a form becomes '?'. TSymbolFacts counts what was left out or
 // replaced.
@@ -54,7 +55,17 @@ enum TQRCodeEncoding : uint8_t {
   qrISO88591,
   qrUTF8NoBOM,
   qrUTF8BOM,
-  qrShiftJIS
+  qrShiftJIS,
+  // The text in Shift-JIS ('?' for a character without a Shift-JIS form),
+  // split into numeric, alphanumeric, Kanji and byte segments so that the
+  // bit stream is as short as any split can make it, in the smallest
+  // version that holds it at the level. Gives a smaller symbol than
+  // qrShiftJIS for Kanji and kana (13 bits instead of 16 each) and for runs
+  // of digits or capitals; never a larger one. A reader gets the same
+  // Shift-JIS bytes back. The record's Mode() is the mode carrying the most
+  // data bits (the earlier of equals in the order numeric, alphanumeric,
+  // byte, Kanji); an empty text is one empty byte segment.
+  qrOptimal
 };
 
 // An error-correction level, identified by the two bits the format
@@ -178,15 +189,18 @@ struct TSymbolFacts {
   // substitute: '?' in Shift-JIS, U+FFFD in UTF-8 (an unpaired surrogate).
   int32_t ReplacedCharacters = 0;
   // The payload: in byte mode the bytes after conversion (a byte order mark
-  // included), in numeric and alphanumeric mode the characters.
+  // included), in numeric and alphanumeric mode the characters; under
+  // qrOptimal the Shift-JIS bytes.
   int32_t PayloadSize = 0;
   // The largest payload, in the same unit, that a version-40 symbol holds in
   // this mode at this level (2953 bytes at level L). A payload fits some
-  // version exactly when PayloadSize <= PayloadCapacity.
+  // version exactly when PayloadSize <= PayloadCapacity. Under qrOptimal
+  // what fits depends on the split: PayloadCapacity is 0, and the text fits
+  // exactly when DataBits <= CapacityBits.
   int32_t PayloadCapacity = 0;
-  // Bits of the segment: mode indicator, count field (at the chosen
-  // version's width, version 40's when none holds the data) and data; no
-  // terminator or padding. At most 2^31 - 1.
+  // Bits of the segment (under qrOptimal, of all segments): mode indicator,
+  // count field (at the chosen version's width, version 40's when none holds
+  // the data) and data; no terminator or padding. At most 2^31 - 1.
   int32_t DataBits = 0;
   // Data capacity of a version-40 symbol at this level, in bits.
   int32_t CapacityBits = 0;
@@ -276,7 +290,7 @@ class VELMAR_EXPORT TEncoder {
   //   QRCode keeps no matrix, no level, -1 in every number, IsValid() false;
   //   only QRCode.Facts() is filled, saying how large the payload is and
   //   what fits.
-  // An ordinal outside 0 to 6 is an option no stage knows: byte mode with no
+  // An ordinal outside 0 to 7 is an option no stage knows: byte mode with no
   // bytes (the empty symbol).
   void BuildSymbol(const std::u16string& Content, int32_t Encoding,
                    const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode);

@@ -21,8 +21,9 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # an independent decoder for round trips
   libzbar-dev
-  # peers for the benchmarks and cross-checks
-  libqrencode-dev libqrcodegencpp-dev
+  # peers for the benchmarks and cross-checks (segno's symbols are read back
+  # by the segmentation tests through /usr/bin/python3)
+  libqrencode-dev libqrcodegencpp-dev python3-segno qrencode
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
   # robustness: sanitizers, libFuzzer, memcheck

@@ -309,6 +309,10 @@ TEST_F(Cli, EveryFormatDecodesToTheEncodedBytes) {
       {{"--encoding", "numeric", "--level", "M"}, "0123456789", Hex("0123456789")},
       {{"--encoding", "alphanumeric", "--level", "h"}, "HELLO WORLD", Hex("HELLO WORLD")},
       {{"--encoding", "AUTO", "--quiet-zone", "1"}, "Hello", Hex("Hello")},
+      // Alphanumeric, numeric and Kanji segments; read back as Shift-JIS.
+      {{"--encoding", "optimal", "--level", "Q"},
+       "ORDER-20240611山田太郎",
+       "4F 52 44 45 52 2D 32 30 32 34 30 36 31 31 8E 52 93 63 91 BE 98 59"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -555,6 +559,32 @@ TEST_F(Cli, TooLongForVersion40ExitsOneAndWritesNothing) {
   const RunResult terminal = Run({}, std::string(2954, 'a'));
   EXPECT_EQ(terminal.status, 1);
   EXPECT_EQ(terminal.out, "");
+}
+
+// Kanji mode carries a kanji in 13 bits where Shift-JIS bytes take 16:
+// 1817 kanji fill version 40 at level L (4 + 12 + 13 * 1817 = 23637 of
+// 23648 bits), far past the 1476 a byte segment holds.
+TEST_F(Cli, OptimalFitsKanjiThatShiftJisCannot) {
+  std::string kanji;
+  for (int i = 0; i < 1817; ++i) kanji += (i % 2 == 0) ? "漢" : "字";
+  const RunResult bytes = Run({"-o", "sjis.png"}, kanji);
+  EXPECT_EQ(bytes.status, 1);
+  EXPECT_EQ(bytes.err,
+            "tavrik-encode: the text is too long for a QR Code symbol: 3634 bytes in Shift-JIS, "
+            "and the largest symbol (version 40) at level L holds 2953\n");
+
+  const RunResult fits = Run({"--encoding", "optimal", "-o", "kanji.png", "--scale", "2"}, kanji);
+  ASSERT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(fits.err, "");
+  const std::vector<uint8_t> sjis = velmar::ToShiftJIS(velmar::FromUTF8(kanji));
+  EXPECT_EQ(DecodedFile(dir / "kanji.png"), tavrik_test::Hex(sjis));
+
+  const RunResult over = Run({"--encoding", "optimal", "-o", "over.png"}, kanji + "漢");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.err,
+            "tavrik-encode: the text is too long for a QR Code symbol: its shortest encoding takes "
+            "23650 bits, and the largest symbol (version 40) at level L holds 23648 bits\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"kanji.png"});
 }
 
 TEST_F(Cli, HelpAndVersion) {

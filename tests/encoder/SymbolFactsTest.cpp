@@ -54,6 +54,8 @@ TEST(SymbolFacts, DroppedReplacedSizeAndCapacity) {
        2953},
       {"automatic Shift-JIS", u"日本", velmar::qrAuto, velmar::qmByte, velmar::qrShiftJIS, 0, 0, 4,
        2953},
+      {"optimal: what fits depends on the split", u"a\uD55Cb", velmar::qrOptimal, velmar::qmByte,
+       velmar::qrOptimal, 0, 1, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,4 +164,18 @@ TEST(SymbolFacts, LevelSetterEncodesOnceAndChangesTheSymbol) {
     EXPECT_EQ(code.Rows(), s.side + 8);
     EXPECT_EQ(code.Facts().PayloadCapacity, s.capacity);
   }
+}
+
+TEST(SymbolFacts, OptimalTooLongGivesItsBitsAndTheCapacity) {
+  // 1818 kanji in Kanji mode: 4 + 12 + 13 * 1818 bits against 8 * 2956.
+  const TVelmarQRCode code = Encoded(std::u16string(1818, u'漢'), velmar::qrOptimal);
+  EXPECT_FALSE(code.HasSymbol());
+  EXPECT_EQ(code.Facts().DataBits, 23650);
+  EXPECT_EQ(code.Facts().CapacityBits, 23648);
+  EXPECT_EQ(code.Facts().PayloadSize, 2 * 1818);
+  const TVelmarQRCode fits = Encoded(std::u16string(1817, u'漢'), velmar::qrOptimal);
+  EXPECT_TRUE(fits.HasSymbol());
+  EXPECT_EQ(fits.Facts().Version, 40);
+  EXPECT_EQ(fits.Facts().Mode, velmar::qmKanji);
+  EXPECT_EQ(fits.Facts().DataBits, 23650 - 13);
 }

@@ -24,8 +24,11 @@ test -f "$prefix/include/velmarqrcode/VelmarQRCodeVersion.h" || fail "no version
 expected="51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
 
 check() {  # PROGRAM HOW
-  ldd "$1" | grep -q "libvelmarqrcode.so.1 => $libdir/" ||
-    fail "$2: not linked against the installed shared library: $(ldd "$1" | grep velmar || echo none)"
+  # Read ldd whole: grep -q closing the pipe early would fail it under pipefail.
+  local linked
+  linked=$(ldd "$1")
+  grep -q "libvelmarqrcode.so.1 => $libdir/" <<<"$linked" ||
+    fail "$2: not linked against the installed shared library: $(grep velmar <<<"$linked" || echo none)"
   LD_LIBRARY_PATH=$libdir "$1" "QRコードにしたい文字列" >"$scratch/$2.pbm" || fail "$2: the program failed"
   got=$("$decode" "$scratch/$2.pbm") || fail "$2: zbar read nothing"
   [ "$got" = "$expected" ] || fail "$2: zbar read '$got'"

@@ -68,8 +68,10 @@ grep -q '^  window: PASS$' "$work/window.log" || fail "the installed window"
 
 # -- an outside program against libvelmarqrcode-dev ----------------------------
 check_consumer() {  # PROGRAM HOW
-  ldd "$1" | grep -Eq 'libvelmarqrcode\.so\.1 => (/usr)?/lib/[^ ]*/libvelmarqrcode\.so\.1' ||
-    fail "$2: not linked against the installed library: $(ldd "$1" | grep velmar)"
+  local linked
+  linked=$(ldd "$1")
+  grep -Eq 'libvelmarqrcode\.so\.1 => (/usr)?/lib/[^ ]*/libvelmarqrcode\.so\.1' <<<"$linked" ||
+    fail "$2: not linked against the installed library: $(grep velmar <<<"$linked")"
   "$1" 'QRコードにしたい文字列' >"$work/$2.pbm" || fail "$2: the program failed"
   got=$("$pbm_decode" "$work/$2.pbm") || fail "$2: zbar read nothing"
   [ "$got" = "${expected#132x132 pure }" ] || fail "$2: zbar read $got"

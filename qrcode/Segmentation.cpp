@@ -1,0 +1,320 @@
+// Optimal segmentation: a shortest path over the text's Shift-JIS characters
+// whose states are the mode of the open segment and, for numeric and
+// alphanumeric, how many of its characters are left over from the last whole
+// group (three digits, two characters). Each character then costs a fixed
+// whole number of bits in every state (digits 4, 3, 3; alphanumeric 6, 5;
+// Kanji 13; bytes 8 each), and a new segment costs its mode indicator and
+// count field. The sum along the path is exactly the length of the bit
+// stream, so the cheapest path is the shortest stream, with no rounding.
+//
+// Count fields have a maximum (255 bytes at versions 1-9, for one), which
+// the path does not see. It need not: one segment just past its maximum
+// already takes more bits than the largest version of its width class holds
+// even at level L (1024 digits, 512 alphanumeric, 256 Kanji or bytes at
+// versions 1-9; 4096, 2048, 1024, 65536 at 10-26; more at 27-40). A path
+// with such a segment never fits, and the plan checks the counts anyway.
+#include "Segmentation.h"
+
+#include <algorithm>
+#include <array>
+
+#include "MatrixUtil.h"
+#include "VelmarQRCode.h"
+#include "VersionTable.h"
+
+namespace velmar {
+
+namespace {
+
+// Path states: numeric with 1, 2 or 0 digits after the last whole group,
+// alphanumeric with 1 or 0 after the last pair, Kanji, byte.
+enum TState : int8_t { kN1, kN2, kN0, kA1, kA0, kK, kB, kStates };
+
+constexpr TMode kStateMode[kStates] = {qmNumeric,      qmNumeric, qmNumeric, qmAlphanumeric,
+                                       qmAlphanumeric, qmKanji,   qmByte};
+
+// The state a character extends to reach each state: digits cycle through
+// the group positions, alphanumeric characters through the pair positions.
+constexpr TState kExtendsFrom[kStates] = {kN0, kN1, kN2, kA0, kA1, kK, kB};
+
+// How the path reached a state at a character: by extending the open
+// segment, or by opening a segment after the given state at the previous
+// character (kFromStart: at the first character).
+constexpr int8_t kExtend = -1;
+constexpr int8_t kFromStart = kStates;
+
+constexpr int64_t kUnreachable = INT64_MAX / 4;
+
+bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The 13-bit Kanji value of a double-byte character, or -1 outside the two
+// ranges Kanji mode covers.
+int32_t KanjiValue(uint8_t Lead, uint8_t Trail) {
+  const int32_t code = (Lead << 8) | Trail;
+  if (Trail < 0x40 || Trail > 0xFC || Trail == 0x7F) return -1;
+  int32_t offset;
+  if (code >= 0x8140 && code <= 0x9FFC)
+    offset = code - 0x8140;
+  else if (code >= 0xE040 && code <= 0xEBBF)
+    offset = code - 0xC140;
+  else
+    return -1;
+  return (offset >> 8) * 0xC0 + (offset & 0xFF);
+}
+
+// Length in bytes of the character at I: 2 for a lead byte with a byte
+// after it, else 1.
+int32_t CharBytes(const TByteArray& Bytes, size_t I) {
+  return IsLeadByte(Bytes[I]) && I + 1 < Bytes.size() ? 2 : 1;
+}
+
+int64_t DataBits(TMode Mode, int64_t Count) {
+  switch (Mode) {
+    case qmNumeric:
+      return 10 * (Count / 3) + (Count % 3 == 0 ? 0 : Count % 3 == 1 ? 4 : 7);
+    case qmAlphanumeric:
+      return 11 * (Count / 2) + 6 * (Count % 2);
+    case qmKanji:
+      return 13 * Count;
+    default:
+      return 8 * Count;
+  }
+}
+
+int64_t DataCapacityBits(int32_t Version, const TErrorCorrectionLevel& ECLevel) {
+  const auto version = TVersion::GetVersionForNumber(Version);
+  if (!version) return 0;
+  return 8 * int64_t{version->GetTotalCodewords() -
+                     version->GetECBlocksForLevel(ECLevel).GetTotalECCodewords()};
+}
+
+bool CountsFit(const TSegmentation& Segmentation, int32_t Version) {
+  return std::all_of(Segmentation.Segments.begin(), Segmentation.Segments.end(),
+                     [Version](const TSegment& s) {
+                       return s.Count < (int64_t{1} << CharCountBitWidth(s.Mode, Version));
+                     });
+}
+
+}  // namespace
+
+int32_t CountWidthRange(int32_t Version) {
+  if (Version < 1 || Version > 40) return -1;
+  return Version <= 9 ? 0 : (Version <= 26 ? 1 : 2);
+}
+
+TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t MaxBits) {
+  TSegmentation result;
+  const int32_t version = kRangeLastVersion[std::clamp(Range, 0, kCountWidthRanges - 1)];
+  auto header = [version](TMode mode) { return 4 + int64_t{CharCountBitWidth(mode, version)}; };
+  const int64_t headerN = header(qmNumeric);
+  const int64_t headerA = header(qmAlphanumeric);
+  const int64_t headerK = header(qmKanji);
+  const int64_t headerB = header(qmByte);
+
+  if (ShiftJIS.empty()) {
+    result.Segments.push_back({qmByte, 0, 0, 0});
+    result.Bits = headerB;
+    return result;
+  }
+
+  std::vector<int32_t> offsets;  // first byte of each character
+  std::vector<std::array<int8_t, kStates>> how;
+  offsets.reserve(std::min<size_t>(ShiftJIS.size(), 8192));
+  how.reserve(offsets.capacity());
+
+  std::array<int64_t, kStates> cost;
+  cost.fill(kUnreachable);
+  int64_t best = 0;
+  int8_t bestState = kFromStart;
+
+  for (size_t i = 0; i < ShiftJIS.size();) {
+    const int32_t length = CharBytes(ShiftJIS, i);
+    const uint8_t b = ShiftJIS[i];
+    const bool numeric = length == 1 && b >= '0' && b <= '9';
+    const bool alphanumeric = length == 1 && TEncoderStages::AlphanumericValue(b) >= 0;
+    const bool kanji = length == 2 && KanjiValue(b, ShiftJIS[i + 1]) >= 0;
+
+    std::array<int64_t, kStates> next;
+    std::array<int8_t, kStates> from;
+    next.fill(kUnreachable);
+    from.fill(kExtend);
+    // Extending wins ties: fewer segments for the same length.
+    auto reach = [&](TState to, int64_t bits, int64_t opening) {
+      const int64_t extended = cost[kExtendsFrom[to]] + bits;
+      const int64_t opened = best + opening + bits;
+      if (extended <= opened) {
+        next[to] = extended;
+        from[to] = kExtend;
+      } else {
+        next[to] = opened;
+        from[to] = bestState;
+      }
+    };
+    if (numeric) {
+      reach(kN1, 4, headerN);
+      next[kN2] = cost[kExtendsFrom[kN2]] + 3;
+      next[kN0] = cost[kExtendsFrom[kN0]] + 3;
+    }
+    if (alphanumeric) {
+      reach(kA1, 6, headerA);
+      next[kA0] = cost[kExtendsFrom[kA0]] + 5;
+    }
+    if (kanji) reach(kK, 13, headerK);
+    reach(kB, 8 * int64_t{length}, headerB);
+
+    for (int64_t& bits : next) bits = std::min(bits, kUnreachable);
+    cost = next;
+    best = kUnreachable;
+    for (int s = 0; s < kStates; ++s) {
+      if (cost[s] < best) {
+        best = cost[s];
+        bestState = static_cast<int8_t>(s);
+      }
+    }
+    offsets.push_back(static_cast<int32_t>(i));
+    how.push_back(from);
+    i += static_cast<size_t>(length);
+    // Every character adds bits, so no path comes back under the limit.
+    if (best > MaxBits) {
+      result.Bits = best;
+      return result;
+    }
+  }
+
+  // Walk back from the cheapest final state, closing a segment wherever the
+  // path opened one.
+  result.Bits = best;
+  int8_t state = bestState;
+  int32_t end = static_cast<int32_t>(ShiftJIS.size());
+  int32_t count = 0;
+  for (size_t c = how.size(); c-- > 0;) {
+    ++count;
+    const int8_t step = how[c][static_cast<size_t>(state)];
+    if (step == kExtend) {
+      state = kExtendsFrom[state];
+      continue;
+    }
+    const TMode mode = kStateMode[state];
+    const int32_t start = offsets[c];
+    result.Segments.push_back({mode, start, end - start, mode == qmByte ? end - start : count});
+    end = start;
+    count = 0;
+    state = step;
+  }
+  std::reverse(result.Segments.begin(), result.Segments.end());
+  return result;
+}
+
+bool AppendKanjiBits(const uint8_t* ShiftJIS, int32_t Length, TBitArray& Bits) {
+  if (Length < 0 || Length % 2 != 0) return false;
+  for (int32_t i = 0; i < Length; i += 2)
+    if (KanjiValue(ShiftJIS[i], ShiftJIS[i + 1]) < 0) return false;
+  for (int32_t i = 0; i < Length; i += 2)
+    Bits.AppendBits(KanjiValue(ShiftJIS[i], ShiftJIS[i + 1]), 13);
+  return true;
+}
+
+void AppendSegmentBits(TEncoderStages& Stages, const TByteArray& ShiftJIS,
+                       const TSegmentation& Segmentation, int32_t Version, TBitArray& Bits) {
+  for (const TSegment& s : Segmentation.Segments) {
+    Stages.AppendModeIndicator(s.Mode, Bits);
+    Stages.AppendCharCount(s.Count, Version, s.Mode, Bits);
+    const uint8_t* data = ShiftJIS.data() + s.Offset;
+    switch (s.Mode) {
+      case qmNumeric:
+        Stages.AppendNumericBits(std::u16string(data, data + s.Length), Bits);
+        break;
+      case qmAlphanumeric:
+        Stages.AppendAlphanumericBits(std::u16string(data, data + s.Length), Bits);
+        break;
+      case qmKanji:
+        AppendKanjiBits(data, s.Length, Bits);
+        break;
+      default:
+        for (int32_t i = 0; i < s.Length; ++i) Bits.AppendBits(data[i], 8);
+        break;
+    }
+  }
+}
+
+TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel) {
+  TOptimalPlan plan;
+  plan.ShiftJIS = ToShiftJIS(Content);
+
+  // A replaced character is a single-byte '?' (trail bytes never take the
+  // value 3F) that the text did not hold.
+  int32_t marks = 0;
+  for (size_t i = 0; i < plan.ShiftJIS.size();
+       i += static_cast<size_t>(CharBytes(plan.ShiftJIS, i)))
+    marks += plan.ShiftJIS[i] == '?' ? 1 : 0;
+  plan.Replaced = marks - static_cast<int32_t>(std::count(Content.begin(), Content.end(), u'?'));
+
+  // Longer count fields never shorten a split, so the first class with a
+  // fitting version holds the smallest one.
+  for (int32_t range = 0; range < kCountWidthRanges; ++range) {
+    const int32_t last = kRangeLastVersion[range];
+    const int64_t lastCapacity = DataCapacityBits(last, ECLevel);
+    plan.Segmentation = SegmentShiftJIS(plan.ShiftJIS, range, lastCapacity);
+    plan.Capacity = lastCapacity;
+    if (plan.Segmentation.Bits > lastCapacity || !CountsFit(plan.Segmentation, last)) continue;
+    const int32_t first = range == 0 ? 1 : kRangeLastVersion[range - 1] + 1;
+    for (int32_t v = first; v <= last; ++v) {
+      const int64_t capacity = DataCapacityBits(v, ECLevel);
+      if (capacity >= plan.Segmentation.Bits) {
+        plan.Version = v;
+        plan.Capacity = capacity;
+        break;
+      }
+    }
+    break;
+  }
+
+  int64_t modeBits[10] = {};
+  for (const TSegment& s : plan.Segmentation.Segments)
+    modeBits[s.Mode] += DataBits(s.Mode, s.Count);
+  int64_t most = 0;
+  for (TMode m : {qmNumeric, qmAlphanumeric, qmByte, qmKanji}) {
+    if (modeBits[m] > most) {
+      most = modeBits[m];
+      plan.Mode = m;
+    }
+  }
+  return plan;
+}
+
+TOptimalPlan BuildOptimalSymbol(TEncoderStages& Stages, const std::u16string& Content,
+                                const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
+  TOptimalPlan plan = PlanOptimal(Content, ECLevel);
+  if (plan.Version == 0) return plan;
+  const auto version = TVersion::GetVersionForNumber(plan.Version);
+
+  TBitArray codewordBits(static_cast<int32_t>(plan.Capacity));
+  TBitArray finalBits;
+  AppendSegmentBits(Stages, plan.ShiftJIS, plan.Segmentation, plan.Version, codewordBits);
+  const TECBlocks& ecBlocks = version->GetECBlocksForLevel(ECLevel);
+  const int32_t numDataBytes = version->GetTotalCodewords() - ecBlocks.GetTotalECCodewords();
+  Stages.PadToDataCapacity(numDataBytes, codewordBits);
+  Stages.InterleaveBlocks(codewordBits, version->GetTotalCodewords(), numDataBytes,
+                          ecBlocks.GetNumBlocks(), finalBits);
+
+  QRCode.SetECLevel(ECLevel);
+  QRCode.SetMode(plan.Mode);
+  QRCode.SetVersion(plan.Version);
+  const int32_t dimension = version->GetDimensionForVersion();
+  {
+    TByteMatrix trial(dimension, dimension);
+    QRCode.SetMaskPattern(Stages.SelectMaskPattern(finalBits, ECLevel, plan.Version, trial));
+  }
+  auto matrix = std::make_unique<TByteMatrix>(dimension, dimension);
+  {
+    TMatrixUtil builder;
+    builder.BuildMatrix(finalBits, *QRCode.ECLevel(), QRCode.Version(), QRCode.MaskPattern(),
+                        *matrix);
+  }
+  QRCode.SetMatrix(std::move(matrix));
+  QRCode.SetAll(plan.Version, version->GetTotalCodewords(), numDataBytes, ecBlocks.GetNumBlocks(),
+                ecBlocks.GetTotalECCodewords(), dimension);
+  return plan;
+}
+
+}  // namespace velmar

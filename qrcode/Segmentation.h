@@ -1,0 +1,86 @@
+// The shortest bit stream for a text in Shift-JIS: a split into numeric,
+// alphanumeric, Kanji and byte segments that no other split beats, then the
+// smallest version that holds it. Internal to the library and its tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BitArray.h"
+#include "EncoderStages.h"
+#include "VelmarQREncoder.h"
+
+namespace velmar {
+
+// The three count-field width classes: versions 1-9 (0), 10-26 (1), 27-40 (2).
+constexpr int32_t kCountWidthRanges = 3;
+// The largest version of each class.
+constexpr int32_t kRangeLastVersion[kCountWidthRanges] = {9, 26, 40};
+
+// One segment over the Shift-JIS bytes: Offset and Length in bytes, Count as
+// its count field holds it (characters; bytes in byte mode).
+struct TSegment {
+  TMode Mode = qmByte;
+  int32_t Offset = 0;
+  int32_t Length = 0;
+  int32_t Count = 0;
+  bool operator==(const TSegment&) const = default;
+};
+
+struct TSegmentation {
+  std::vector<TSegment> Segments;
+  // Mode indicators, count fields and data; no terminator.
+  int64_t Bits = 0;
+};
+
+// Class of a version (1..40) by count-field width; -1 outside.
+int32_t CountWidthRange(int32_t Version);
+
+// The shortest split of ShiftJIS with the count widths of Range (0..2).
+// Numeric and alphanumeric take only single-byte ASCII characters, Kanji
+// only double-byte characters in 8140-9FFC and E040-EBBF; byte mode takes
+// anything. Bits is exact: partial digit groups and odd alphanumeric
+// characters are counted as they are coded.
+//
+// Work stops once every split is longer than MaxBits; the result then has
+// no segments and Bits is past MaxBits. An empty text is one empty byte
+// segment, as under the byte options.
+TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range,
+                              int64_t MaxBits = INT64_MAX);
+
+// Kanji-mode data (ISO/IEC 18004, 8.4.5): 13 bits per double-byte character.
+// Flags nothing and appends nothing for a pair outside the Kanji ranges or
+// an odd length: returns false.
+bool AppendKanjiBits(const uint8_t* ShiftJIS, int32_t Length, TBitArray& Bits);
+
+// Every segment's mode indicator, count field at Version's width and data.
+void AppendSegmentBits(TEncoderStages& Stages, const TByteArray& ShiftJIS,
+                       const TSegmentation& Segmentation, int32_t Version, TBitArray& Bits);
+
+// What the optimal encoding of a text at a level comes to.
+struct TOptimalPlan {
+  TByteArray ShiftJIS;
+  // Characters without a Shift-JIS form, each carried as '?'.
+  int32_t Replaced = 0;
+  // The split for the chosen version's class; when nothing fits, the split
+  // at versions 27-40 (its Bits may stop early, just past Capacity).
+  TSegmentation Segmentation;
+  int32_t Version = 0;  // 0: no version holds the text
+  // Data bits of the chosen version at the level, or of version 40 when
+  // nothing fits.
+  int64_t Capacity = 0;
+  // What the record's Mode() says: the mode carrying the most data bits
+  // (the earlier of equals, in the order numeric, alphanumeric, byte, Kanji).
+  TMode Mode = qmByte;
+};
+
+TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel);
+
+// The whole build for qrOptimal: plan, bits, then padding, blocks, mask and
+// matrix through Stages, filling QRCode as BuildSymbol does. Returns the
+// plan; when its Version is 0 the record is left empty.
+TOptimalPlan BuildOptimalSymbol(TEncoderStages& Stages, const std::u16string& Content,
+                                const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode);
+
+}  // namespace velmar

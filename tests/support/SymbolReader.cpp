@@ -1,0 +1,255 @@
+#include "SymbolReader.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "VelmarQREncoder.h"
+#include "VersionTable.h"
+
+namespace tavrik_test {
+
+namespace {
+
+int Bch(int value, int generator, int degree) {
+  int v = value << degree;
+  for (int bit = 30; bit >= degree; --bit)
+    if ((v >> bit) & 1) v ^= generator << (bit - degree);
+  return v;
+}
+
+bool MaskBit(int mask, int x, int y) {
+  switch (mask) {
+    case 0:
+      return (x + y) % 2 == 0;
+    case 1:
+      return y % 2 == 0;
+    case 2:
+      return x % 3 == 0;
+    case 3:
+      return (x + y) % 3 == 0;
+    case 4:
+      return (x / 3 + y / 2) % 2 == 0;
+    case 5:
+      return x * y % 2 + x * y % 3 == 0;
+    case 6:
+      return (x * y % 2 + x * y % 3) % 2 == 0;
+    default:
+      return ((x + y) % 2 + x * y % 3) % 2 == 0;
+  }
+}
+
+// Modules that carry no data: finders with separators and format areas,
+// timing, alignment patterns, version areas.
+std::vector<bool> FunctionModules(int version) {
+  const int n = 4 * version + 17;
+  std::vector<bool> f(static_cast<size_t>(n * n), false);
+  auto mark = [&](int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        if (x >= 0 && y >= 0 && x < n && y < n) f[static_cast<size_t>(y * n + x)] = true;
+  };
+  mark(0, 0, 9, 9);
+  mark(n - 8, 0, 8, 9);
+  mark(0, n - 8, 9, 8);
+  mark(6, 0, 1, n);
+  mark(0, 6, n, 1);
+  if (version >= 2) {
+    // ISO/IEC 18004 Annex E: evenly spaced from the far edge, the first at 6.
+    const int count = version / 7 + 2;
+    const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
+    std::vector<int> centres{6};
+    for (int i = count - 2; i >= 0; --i) centres.push_back(n - 7 - i * step);
+    for (size_t i = 0; i < centres.size(); ++i)
+      for (size_t j = 0; j < centres.size(); ++j) {
+        const bool corner = (i == 0 && j == 0) || (i == 0 && j + 1 == centres.size()) ||
+                            (i + 1 == centres.size() && j == 0);
+        if (!corner) mark(centres[i] - 2, centres[j] - 2, 5, 5);
+      }
+  }
+  if (version >= 7) {
+    mark(n - 11, 0, 3, 6);
+    mark(0, n - 11, 6, 3);
+  }
+  return f;
+}
+
+class BitReader {
+ public:
+  explicit BitReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  int Left() const { return static_cast<int>(bytes_.size()) * 8 - pos_; }
+  int Position() const { return pos_; }
+  int Read(int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i, ++pos_)
+      v = (v << 1) | ((bytes_[static_cast<size_t>(pos_ / 8)] >> (7 - pos_ % 8)) & 1);
+    return v;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  int pos_ = 0;
+};
+
+constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+
+}  // namespace
+
+ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark) {
+  ReadSymbol out;
+  if (side < 21 || side > 177 || (side - 17) % 4 != 0 ||
+      dark.size() != static_cast<size_t>(side * side)) {
+    out.error = "not a symbol size";
+    return out;
+  }
+  const int n = side;
+  out.version = (n - 17) / 4;
+  auto at = [&](int x, int y) { return dark[static_cast<size_t>(y * n + x)] != 0 ? 1 : 0; };
+
+  // Format word, first copy (bit 0 at column 8, row 0), matched exactly.
+  constexpr int kFirst[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
+                                 {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
+  int word = 0;
+  for (int i = 0; i < 15; ++i) word |= at(kFirst[i][0], kFirst[i][1]) << i;
+  for (int data = 0; data < 32; ++data) {
+    if (((data << 10 | Bch(data, 0x537, 10)) ^ 0x5412) == word) {
+      out.levelBits = data >> 3;
+      out.mask = data & 7;
+    }
+  }
+  if (out.mask < 0) {
+    out.error = "no format word";
+    return out;
+  }
+
+  // Data modules in placement order: two-column strips from the right,
+  // alternately upwards and downwards, skipping the vertical timing column.
+  const std::vector<bool> function = FunctionModules(out.version);
+  const auto version = velmar::TVersion::GetVersionForNumber(out.version);
+  velmar::TErrorCorrectionLevel level;
+  level.SetBits(out.levelBits);
+  const int total = version->GetTotalCodewords();
+  std::vector<uint8_t> codewords(static_cast<size_t>(total), 0);
+  int bit = 0;
+  for (int right = n - 1; right >= 1; right -= 2) {
+    if (right == 6) right = 5;
+    for (int vert = 0; vert < n; ++vert)
+      for (int j = 0; j < 2; ++j) {
+        const int x = right - j;
+        const bool upward = ((right + 1) & 2) == 0;
+        const int y = upward ? n - 1 - vert : vert;
+        if (function[static_cast<size_t>(y * n + x)] || bit >= total * 8) continue;
+        const int value = at(x, y) ^ (MaskBit(out.mask, x, y) ? 1 : 0);
+        codewords[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(value << (7 - bit % 8));
+        ++bit;
+      }
+  }
+  if (bit != total * 8) {
+    out.error = "too few data modules";
+    return out;
+  }
+
+  // Blocks: the shorter ones first, each with one data codeword less.
+  const velmar::TECBlocks& blocks = version->GetECBlocksForLevel(level);
+  const int numBlocks = blocks.GetNumBlocks();
+  const int shortData = total / numBlocks - blocks.GetECCodewordsPerBlock();
+  const int numShort = numBlocks - total % numBlocks;
+  std::vector<std::vector<uint8_t>> data(static_cast<size_t>(numBlocks));
+  size_t k = 0;
+  for (int i = 0; i <= shortData; ++i)
+    for (int b = 0; b < numBlocks; ++b)
+      if (i < shortData || b >= numShort) data[static_cast<size_t>(b)].push_back(codewords[k++]);
+  std::vector<uint8_t> stream;
+  for (const auto& block : data) stream.insert(stream.end(), block.begin(), block.end());
+
+  const int range = out.version <= 9 ? 0 : out.version <= 26 ? 1 : 2;
+  // Count-field widths for versions 1-9, 10-26, 27-40.
+  static constexpr int kNumeric[3] = {10, 12, 14};
+  static constexpr int kAlpha[3] = {9, 11, 13};
+  static constexpr int kByte[3] = {8, 16, 16};
+  static constexpr int kKanji[3] = {8, 10, 12};
+  auto width = [range](int mode) {
+    return mode == 1   ? kNumeric[range]
+           : mode == 2 ? kAlpha[range]
+           : mode == 4 ? kByte[range]
+                       : kKanji[range];
+  };
+  BitReader in(stream);
+  while (in.Left() >= 4) {
+    const int start = in.Position();
+    const int mode = in.Read(4);
+    if (mode == 0) break;
+    ReadSegment seg;
+    seg.mode = mode;
+    if (mode == 7) {
+      if (in.Left() < 8) break;
+      int designator = in.Read(8);
+      if (designator & 0x80) designator = (designator & 0x3F) << 8 | in.Read(8);
+      seg.count = designator;
+    } else if (mode == 1 || mode == 2 || mode == 4 || mode == 8) {
+      if (in.Left() < width(mode)) {
+        out.error = "count field cut off";
+        return out;
+      }
+      seg.count = in.Read(width(mode));
+      int need = 0;
+      switch (mode) {
+        case 1:
+          need = 10 * (seg.count / 3) + (seg.count % 3 == 0 ? 0 : seg.count % 3 == 1 ? 4 : 7);
+          break;
+        case 2:
+          need = 11 * (seg.count / 2) + 6 * (seg.count % 2);
+          break;
+        case 4:
+          need = 8 * seg.count;
+          break;
+        default:
+          need = 13 * seg.count;
+          break;
+      }
+      if (in.Left() < need) {
+        out.error = "segment data cut off";
+        return out;
+      }
+      for (int left = seg.count; left > 0;) {
+        if (mode == 1) {
+          const int digits = std::min(left, 3);
+          const int value = in.Read(digits * 3 + 1);
+          const std::string s = std::to_string(value + (digits == 3   ? 1000
+                                                        : digits == 2 ? 100
+                                                                      : 10));
+          for (char c : s.substr(1)) out.bytes.push_back(static_cast<uint8_t>(c));
+          left -= digits;
+        } else if (mode == 2) {
+          if (left >= 2) {
+            const int value = in.Read(11);
+            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[(value / 45) % 45]));
+            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[value % 45]));
+            left -= 2;
+          } else {
+            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[in.Read(6) % 45]));
+            left -= 1;
+          }
+        } else if (mode == 4) {
+          out.bytes.push_back(static_cast<uint8_t>(in.Read(8)));
+          left -= 1;
+        } else {
+          const int value = in.Read(13);
+          int code = (value / 0xC0) << 8 | (value % 0xC0);
+          code += code < 0x1F00 ? 0x8140 : 0xC140;
+          out.bytes.push_back(static_cast<uint8_t>(code >> 8));
+          out.bytes.push_back(static_cast<uint8_t>(code & 0xFF));
+          left -= 1;
+        }
+      }
+    } else {
+      out.error = "unknown mode " + std::to_string(mode);
+      return out;
+    }
+    seg.bits = in.Position() - start;
+    out.bits += seg.bits;
+    out.segments.push_back(seg);
+  }
+  return out;
+}
+
+}  // namespace tavrik_test

@@ -1,0 +1,38 @@
+// Reads the bit stream out of a finished QR Code symbol, whoever made it:
+// format information, unmasking, codewords in placement order, blocks
+// de-interleaved, then the segment headers up to the terminator. Lets tests
+// count the bits another encoder spent on a text, which no encoder reports.
+// Error correction is not applied: the symbols read are undamaged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrik_test {
+
+struct ReadSegment {
+  int mode = 0;   // the 4-bit mode indicator (1 numeric, 2 alphanumeric, 4 byte, 8 Kanji, 7 ECI)
+  int count = 0;  // the count field (the designator for ECI)
+  int bits = 0;   // indicator, count field and data
+};
+
+struct ReadSymbol {
+  std::string error;  // empty when the symbol was read
+  int version = 0;
+  int levelBits = -1;  // as the format information carries it: L 1, M 0, Q 3, H 2
+  int mask = -1;
+  std::vector<ReadSegment> segments;
+  // Bits of every segment, up to the terminator or the end of the data
+  // codewords.
+  int bits = 0;
+  // The data as bytes: digits and alphanumeric characters in ASCII, byte
+  // segments as they are, Kanji as Shift-JIS.
+  std::vector<uint8_t> bytes;
+};
+
+// Side modules, no quiet zone; dark[y * side + x] is nonzero for a dark
+// module.
+ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark);
+
+}  // namespace tavrik_test
