@@ -1,11 +1,84 @@
 #include "QtClipboardService.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QObject>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "WaylandClipboard.h"
 
 namespace tavrik {
+
+// Watches for the first input event that gives Qt a serial to set the
+// selection with, and until then keeps the last picture.
+class TQtExtendedClipboardService::TInputWait final : public QObject {
+ public:
+  TInputWait() {
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState State) {
+              if (State == Qt::ApplicationActive) Activated();
+            });
+  }
+
+  bool Waiting() const { return FWaiting; }
+
+  void Offer(const QImage& Picture) {
+    FPicture = Picture;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!Picture.save(&buffer, "PNG")) return;
+    std::string error;
+    // Nothing to report: the window shows no messages, and the next edit
+    // (a key press) sets the selection through Qt anyway.
+    OfferPngWithWlCopy(std::vector<uint8_t>(png.begin(), png.end()), error);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        Stop();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  void Activated() {
+    if (FWaiting && !FActivated && !FPicture.isNull())
+      QGuiApplication::clipboard()->setImage(FPicture, QClipboard::Clipboard);
+    FActivated = true;
+  }
+
+  void Stop() {
+    FWaiting = false;
+    FPicture = QImage();
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+
+  bool FWaiting = true;
+  bool FActivated = false;
+  QImage FPicture;
+};
+
+TQtExtendedClipboardService::TQtExtendedClipboardService() {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    FInputWait = std::make_unique<TInputWait>();
+}
+
+TQtExtendedClipboardService::~TQtExtendedClipboardService() = default;
 
 void TQtExtendedClipboardService::SetImage(const TBitmapSurface& Image) {
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -22,6 +95,7 @@ void TQtExtendedClipboardService::SetImage(const TBitmapSurface& Image) {
                 Image.Bits() + static_cast<size_t>(y) * static_cast<size_t>(Image.Width()),
                 rowBytes);
   clipboard->setImage(copy, QClipboard::Clipboard);
+  if (FInputWait && FInputWait->Waiting()) FInputWait->Offer(copy);
 }
 
 void RegisterQtPlatformServices() {
