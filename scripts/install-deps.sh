@@ -10,12 +10,16 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the window
   qt6-base-dev qt6-qpa-plugins fonts-noto-cjk
+  # the window and --clipboard natively on Wayland sessions
+  qt6-wayland wl-clipboard
   # an independent decoder for round trips
   libzbar-dev
   # peers for the benchmarks and cross-checks
   libqrencode-dev libqrcodegencpp-dev
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
+  # the same under a headless Wayland compositor, typed into by a virtual keyboard
+  sway wtype grim
   # robustness: sanitizers, libFuzzer, memcheck
   clang-14 libclang-rt-14-dev valgrind
   # the command-line tool: PNG writing, SVG rendering in tests
