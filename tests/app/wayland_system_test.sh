@@ -143,13 +143,27 @@ wait_for read_clipboard "$CLI" "clipboard after tavrik-encode --clipboard"
 cmp -s "$work/clip.png" "$work/cli.png" || fail "the clipboard's PNG differs from the -o file"
 echo "tavrik-encode: the clipboard holds the -o file's bytes"
 
-# Without wl-copy there is no way to the clipboard: one line, status 2.
-timeout 10 env -i PATH=/nonexistent XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
-  "$ENCODE" --clipboard "$CLI_TEXT" >"$work/missing.out" 2>"$work/missing.err"
-status=$?
-[ "$status" -eq 2 ] || fail "without wl-copy tavrik-encode exited $status, expected 2"
-if [ "$(wc -l <"$work/missing.err")" -ne 1 ] || [ -s "$work/missing.out" ]; then
-  fail "without wl-copy tavrik-encode said: $(cat "$work/missing.err" "$work/missing.out")"
-fi
-echo "without wl-copy: $(cat "$work/missing.err")"
+# No way to the clipboard: status 2 and one line saying why, never a hang.
+# A wl-copy that never finishes stands for one stuck on a frozen compositor.
+mkdir -p "$work/stuck"
+printf '#!/bin/sh\nexec sleep 60\n' >"$work/stuck/wl-copy"
+chmod +x "$work/stuck/wl-copy" || fail "cannot make the stuck wl-copy"
+failure_cases=(
+  "no wl-copy|/nonexistent|$socket|not installed"
+  "no compositor|$PATH|no-such-display|Wayland"
+  "stuck wl-copy|$work/stuck:$PATH|$socket|did not take the picture"
+)
+for case in "${failure_cases[@]}"; do
+  IFS='|' read -r what path display expected <<<"$case"
+  timeout 20 env -i PATH="$path" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$display" \
+    "$ENCODE" --clipboard "$CLI_TEXT" >"$work/failed.out" 2>"$work/failed.err"
+  status=$?
+  said=$(cat "$work/failed.err" "$work/failed.out")
+  [ "$status" -eq 2 ] || fail "$what: tavrik-encode exited $status, expected 2 ($said)"
+  if [ "$(wc -l <"$work/failed.err")" -ne 1 ] || [ -s "$work/failed.out" ] ||
+    [[ "$said" != *"$expected"* ]]; then
+    fail "$what: tavrik-encode said '$said', expected one line with '$expected'"
+  fi
+  echo "$what: $said"
+done
 echo "PASS"
