@@ -15,9 +15,10 @@ namespace tavrik {
 // clicks and touches alone (not from gaining keyboard focus). Until the
 // program has had one, Qt's hand-over may not take effect while Qt still
 // reports owning the clipboard; so meanwhile each picture also goes to
-// wl-copy, and the last one is offered through Qt again when the program
-// first becomes active, for compositors that accept the focused program's
-// selection without a serial.
+// wl-copy where the compositor lets wl-copy work unseen (data-control), and
+// the last one is offered through Qt again when the program first becomes
+// active, for compositors that accept the focused program's selection
+// without a serial.
 class TQtExtendedClipboardService final : public IFMXExtendedClipboardService {
  public:
   // Needs the application object.
