@@ -9,7 +9,7 @@ PACKAGES=(
   # library tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the window
-  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk
+  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk libwayland-dev
   # the window and --clipboard natively on Wayland sessions
   qt6-wayland wl-clipboard
   # an independent decoder for round trips
