@@ -121,6 +121,11 @@ window_has_focus() {
     swaymsg '[con_id=__focused__ title="^Tavrik$"] nop' >/dev/null 2>&1 && echo focused
 }
 
+# A keyboard, as on any desktop, so that the window gets keyboard focus as it
+# would there; it presses no key.
+"${as_user_env[@]}" wtype -s 600000 >/dev/null 2>&1 &
+extra_pids=$!
+
 # No X server runs, so the window is a native Wayland one.
 "${as_user_env[@]}" env QT_QPA_PLATFORM=wayland "$TAVRIK" >"$work/app.log" 2>&1 &
 app=$!
@@ -129,9 +134,8 @@ wait_for window_has_focus focused "window focus"
 wait_for read_clipboard "$INITIAL" "clipboard after start, no key pressed"
 wait_for read_screen "400x400 pure ${INITIAL#132x132 pure }" "screen after start"
 
-# Select all and type over it. The pause lets the window bind the new
-# keyboard before the first key.
-"${as_user_env[@]}" timeout 10 wtype -s 300 -M ctrl a -m ctrl -s 50 "$TYPED_TEXT" || fail "wtype failed"
+# Select all and type over it, on a second virtual keyboard.
+"${as_user_env[@]}" timeout 10 wtype -M ctrl a -m ctrl "$TYPED_TEXT" || fail "wtype failed"
 wait_for read_clipboard "$TYPED" "clipboard after typing '$TYPED_TEXT'"
 wait_for read_screen "400x400 pure ${TYPED#116x116 pure }" "screen after typing"
 
