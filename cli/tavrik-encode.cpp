@@ -1,6 +1,7 @@
 // tavrik-encode: the Tavrik window's QR Code pictures from the command line.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -16,6 +17,7 @@
 #include "QuoteName.h"
 #include "Symbol.h"
 #include "VelmarQRCode.h"
+#include "WaylandClipboard.h"
 
 namespace {
 
@@ -61,12 +63,42 @@ int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
   return 0;
 }
 
+// The PNG file's bytes, in memory.
+bool PngBytes(const TSymbol& Symbol, int32_t Scale, std::vector<uint8_t>& Png, std::string& Error) {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* memory = open_memstream(&data, &size);
+  if (memory == nullptr) {
+    Error = std::strerror(errno);
+    return false;
+  }
+  bool ok = WritePng(memory, Symbol, Scale, Error);
+  if (std::fclose(memory) != 0 && ok) {
+    Error = std::strerror(errno);
+    ok = false;
+  }
+  if (ok) Png.assign(data, data + size);
+  std::free(data);
+  return ok;
+}
+
 int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
   const int64_t side = int64_t{Symbol.Modules()} * Options.Scale;
   if (side > kMaxClipboardSide)
     return Fail("the picture would be " + std::to_string(side) +
                 " pixels wide, and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
                 "; lower --scale or --quiet-zone");
+  // A Wayland compositor takes no selection from a program without input
+  // events; wl-copy knows how to get one.
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      wayland != nullptr && *wayland != '\0') {
+    std::vector<uint8_t> png;
+    std::string error;
+    if (!PngBytes(Symbol, Options.Scale, png, error))
+      return Fail("cannot make the picture for the clipboard: " + error);
+    if (!tavrik::OfferPngWithWlCopy(png, error)) return Fail(error);
+    return 0;
+  }
   tavrik::TBitmap picture;
   PaintSymbol(Symbol, Options.Scale, picture);
   std::string error;

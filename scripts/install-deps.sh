@@ -10,8 +10,10 @@ set -euo pipefail
 # Build and run the library, the window and tavrik-encode.
 RUNTIME_PACKAGES=(
   g++ cmake make pkg-config
-  # the window; libxcb to ask the X server before Qt does
-  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk libxcb1-dev
+  # the window; libxcb and libwayland to ask the display before Qt does
+  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk libxcb1-dev libwayland-dev
+  # the window and --clipboard natively on Wayland sessions
+  qt6-wayland wl-clipboard
   # tavrik-encode's PNG files
   libpng-dev
 )
@@ -26,6 +28,8 @@ TEST_PACKAGES=(
   libqrencode-dev libqrcodegencpp-dev python3-segno qrencode
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
+  # the same under a headless Wayland compositor, typed into by a virtual keyboard
+  sway wtype grim
   # robustness: sanitizers, libFuzzer, memcheck
   clang-14 libclang-rt-14-dev valgrind
   # SVG rendering in tests; a stale Wayland socket in the display test

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The real program natively on Wayland, under a headless sway of its own:
+# another process reads the initial picture from the clipboard once the window
+# has focus, without a keystroke; then a virtual keyboard (wtype) types a new
+# text and both the clipboard and the screen follow; then tavrik-encode
+# --clipboard puts the same picture there as its -o file.
+#   wayland_system_test.sh TAVRIK TAVRIK_ENCODE CLIPBOARD_PICTURE
+# sway refuses to run as root, so as root everything on the compositor runs as
+# the user nobody (the programs must be readable by it).
+set -uo pipefail
+
+TAVRIK=$1
+ENCODE=$2
+PICTURE=$3
+STEP_TIMEOUT=${STEP_TIMEOUT:-20}
+
+INITIAL="132x132 pure 51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
+TYPED_TEXT="Hello Tavrik"
+TYPED="116x116 pure 48 65 6C 6C 6F 20 54 61 76 72 69 6B"
+CLI_TEXT="Tavrik on Wayland"
+CLI="116x116 pure 54 61 76 72 69 6B 20 6F 6E 20 57 61 79 6C 61 6E 64"
+# The output's size; sway tiles the one window over all of it, and the window
+# centres its 400 x 400 image in what the 89-pixel panel leaves.
+SCREEN_W=1024
+SCREEN_H=768
+IMAGE_AREA="400x400+$(((SCREEN_W - 400) / 2))+$((89 + (SCREEN_H - 89 - 400) / 2))"
+
+source "$(dirname "$0")/window_test_lib.sh"
+
+runtime=""
+sway=""
+stop_all() {
+  cleanup
+  if [ -n "$sway" ] && kill -0 "$sway" 2>/dev/null; then
+    kill "$sway" 2>/dev/null
+    wait "$sway" 2>/dev/null
+  fi
+  [ -z "$runtime" ] || rm -rf "$runtime"
+}
+trap stop_all EXIT
+# A stop from outside (ctest's timeout, ^C) still ends sway and removes its folder.
+trap 'exit 1' INT TERM HUP
+
+for tool in sway swaymsg wtype wl-copy wl-paste grim convert; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# Who runs the compositor and its clients, with a runtime folder of its own
+# (mode 0700, as sway and Wayland clients require).
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  runtime=$(mktemp -d /tmp/tavrik-wayland.XXXXXX) || fail "no runtime folder"
+  chown nobody:nogroup "$runtime" || fail "cannot give $runtime to nobody"
+  for program in "$TAVRIK" "$ENCODE"; do
+    "${as_user[@]}" test -x "$program" ||
+      fail "nobody cannot run $program; the build folder must be readable by all"
+  done
+else
+  runtime=$(mktemp -d /tmp/tavrik-wayland.XXXXXX) || fail "no runtime folder"
+fi
+chmod 0700 "$runtime"
+
+# A clean environment pointing at our compositor alone: a desktop session the
+# test may run inside must not be touched. The sanitizers' settings pass.
+# Prefix a command with "${as_user_env[@]}"; set_user_env again once the
+# display is known.
+as_user_env=()
+set_user_env() {
+  as_user_env=(env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8
+    ${1:+WAYLAND_DISPLAY=$1} ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS}
+    ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} ${LSAN_OPTIONS:+LSAN_OPTIONS=$LSAN_OPTIONS}
+    "${as_user[@]}")
+}
+set_user_env ""
+
+cat >"$runtime/sway.conf" <<EOF
+output * resolution ${SCREEN_W}x${SCREEN_H} position 0 0 scale 1
+default_border none
+xwayland disable
+EOF
+"${as_user_env[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway -c "$runtime/sway.conf" >"$work/sway.log" 2>&1 &
+sway=$!
+
+# sway is ready once its display and its control socket are there.
+socket=""
+ipc=""
+sway_ready() {
+  local path
+  for path in "$runtime"/wayland-*; do [ -S "$path" ] && socket=${path##*/}; done
+  for path in "$runtime"/sway-ipc.*.sock; do [ -S "$path" ] && ipc=$path; done
+  [ -n "$socket" ] && [ -n "$ipc" ]
+}
+deadline=$((SECONDS + STEP_TIMEOUT))
+until sway_ready; do
+  if ! kill -0 "$sway" 2>/dev/null; then
+    tail -n 20 "$work/sway.log"
+    fail "sway did not start"
+  fi
+  [ "$SECONDS" -lt "$deadline" ] || fail "sway opened no display within ${STEP_TIMEOUT}s"
+  sleep 0.2
+done
+set_user_env "$socket"
+echo "sway: $runtime/$socket"
+
+# Readers of the clipboard and the screen, as separate processes would.
+read_clipboard() {
+  rm -f "$work/clip.png"
+  "${as_user_env[@]}" timeout 5 wl-paste --no-newline --type image/png >"$work/clip.png" 2>/dev/null &&
+    "$PICTURE" "$work/clip.png" 2>/dev/null
+}
+read_screen() {
+  rm -f "$work/shot.png" "$work/area.png"
+  "${as_user_env[@]}" timeout 5 grim - >"$work/shot.png" 2>/dev/null &&
+    timeout 5 convert "$work/shot.png" -crop "$IMAGE_AREA" +repage "$work/area.png" 2>/dev/null &&
+    "$PICTURE" "$work/area.png" 2>/dev/null
+}
+window_has_focus() {
+  "${as_user_env[@]}" env SWAYSOCK="$ipc" timeout 5 \
+    swaymsg '[con_id=__focused__ title="^Tavrik$"] nop' >/dev/null 2>&1 && echo focused
+}
+
+# A keyboard, as on any desktop, so that the window gets keyboard focus as it
+# would there; it presses no key.
+"${as_user_env[@]}" wtype -s 600000 >/dev/null 2>&1 &
+extra_pids=$!
+
+# No X server runs, so the window is a native Wayland one.
+"${as_user_env[@]}" env QT_QPA_PLATFORM=wayland "$TAVRIK" >"$work/app.log" 2>&1 &
+app=$!
+wait_for window_has_focus focused "window focus"
+
+wait_for read_clipboard "$INITIAL" "clipboard after start, no key pressed"
+wait_for read_screen "400x400 pure ${INITIAL#132x132 pure }" "screen after start"
+
+# Select all and type over it, on a second virtual keyboard.
+"${as_user_env[@]}" timeout 10 wtype -M ctrl a -m ctrl "$TYPED_TEXT" || fail "wtype failed"
+wait_for read_clipboard "$TYPED" "clipboard after typing '$TYPED_TEXT'"
+wait_for read_screen "400x400 pure ${TYPED#116x116 pure }" "screen after typing"
+
+# The command-line tool: its clipboard picture is its PNG file, byte for byte.
+"${as_user_env[@]}" timeout 10 "$ENCODE" --clipboard "$CLI_TEXT" >"$work/encode.log" 2>&1 ||
+  fail "tavrik-encode --clipboard failed: $(head -n 1 "$work/encode.log")"
+"$ENCODE" -o "$work/cli.png" "$CLI_TEXT" || fail "tavrik-encode -o failed"
+wait_for read_clipboard "$CLI" "clipboard after tavrik-encode --clipboard"
+cmp -s "$work/clip.png" "$work/cli.png" || fail "the clipboard's PNG differs from the -o file"
+echo "tavrik-encode: the clipboard holds the -o file's bytes"
+
+# No way to the clipboard: status 2 and one line saying why, never a hang.
+# A wl-copy that never finishes stands for one stuck on a frozen compositor.
+mkdir -p "$work/stuck"
+printf '#!/bin/sh\nexec sleep 60\n' >"$work/stuck/wl-copy"
+chmod +x "$work/stuck/wl-copy" || fail "cannot make the stuck wl-copy"
+failure_cases=(
+  "no wl-copy|/nonexistent|$socket|not installed"
+  "no compositor|$PATH|no-such-display|Wayland"
+  "stuck wl-copy|$work/stuck:$PATH|$socket|did not take the picture"
+)
+for case in "${failure_cases[@]}"; do
+  IFS='|' read -r what path display expected <<<"$case"
+  timeout 20 env -i PATH="$path" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$display" \
+    "$ENCODE" --clipboard "$CLI_TEXT" >"$work/failed.out" 2>"$work/failed.err"
+  status=$?
+  said=$(cat "$work/failed.err" "$work/failed.out")
+  [ "$status" -eq 2 ] || fail "$what: tavrik-encode exited $status, expected 2 ($said)"
+  if [ "$(wc -l <"$work/failed.err")" -ne 1 ] || [ -s "$work/failed.out" ] ||
+    [[ "$said" != *"$expected"* ]]; then
+    fail "$what: tavrik-encode said '$said', expected one line with '$expected'"
+  fi
+  echo "$what: $said"
+done
+echo "PASS"
