@@ -5,7 +5,7 @@
 #   libvelmarqrcode-dev    headers, static archive, CMake package, pkg-config
 #                          file (component "development")
 # Dependencies are computed from the binaries by dpkg-shlibdeps; only what
-# no binary links (Qt's platform plugins) is named by hand.
+# no binary links (Qt's platform plugins, wl-copy) is named by hand.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavrik)
 set(CPACK_PACKAGE_VENDOR "The Tavrik authors")
@@ -21,7 +21,7 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_TAVRIK_PACKAGE_NAME tavrik)
 set(CPACK_DEBIAN_TAVRIK_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_TAVRIK_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_TAVRIK_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, wl-clipboard")
 set(CPACK_COMPONENT_TAVRIK_DESCRIPTION
     "text to QR Code picture, on the clipboard as you type\n\
 Tavrik turns a line of text into a QR Code picture. Type or paste a text into\n\
