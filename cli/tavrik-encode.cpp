@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
+#include "Batch.h"
 #include "Clipboard.h"
 #include "CodePage.h"
 #include "Options.h"
-#include "Outputs.h"
+#include "Pictures.h"
+#include "PngWriter.h"
 #include "Symbol.h"
 
 namespace {
@@ -35,20 +36,17 @@ bool ReadStandardInput(std::string& Text) {
   return true;
 }
 
-int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
-  TAtomicFile file;
+// The picture to standard output (-o -), or the terminal drawing.
+int WriteToStandardOutput(const TOptions& Options, const TSymbol& Symbol) {
   std::string error;
-  if (!file.Open(Options.OutputFile, error))
-    return Fail("cannot write '" + Options.OutputFile + "': " + error);
-  bool ok = true;
-  if (Options.Format == TOutputFormat::Svg) {
-    const std::string svg = SvgText(Symbol, Options.Scale);
-    ok = std::fwrite(svg.data(), 1, svg.size(), file.Stream()) == svg.size();
-    if (!ok) error = "write error";
-  } else {
-    ok = WritePng(file.Stream(), Symbol, Options.Scale, error);
-  }
-  if (!ok || !file.Commit(error))
+  if (!WritePicture(stdout, Symbol, Options, error) || std::fflush(stdout) != 0)
+    return Fail("cannot write to standard output");
+  return 0;
+}
+
+int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
+  std::string error;
+  if (!WritePictureFile(Options.OutputFile, Symbol, Options, error))
     return Fail("cannot write '" + Options.OutputFile + "': " + error);
   return 0;
 }
@@ -59,10 +57,21 @@ int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
     return Fail("the picture would be " + std::to_string(side) +
                 " pixels wide, and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
                 "; lower --scale or --quiet-zone");
-  tavrik::TBitmap picture;
-  PaintSymbol(Symbol, Options.Scale, picture);
+  std::vector<uint8_t> png;
   std::string error;
-  if (!PutOnClipboard(picture, error)) return Fail(error);
+  if (!tavrik::EncodePng(Symbol, StyleFor(Options), png, error))
+    return Fail("cannot make the clipboard's picture: " + error);
+  if (!PutOnClipboard(png, error)) return Fail(error);
+  return 0;
+}
+
+int WriteOutputs(const TOptions& Options, const TSymbol& Symbol) {
+  if (Options.OutputFile == "-") return WriteToStandardOutput(Options, Symbol);
+  if (!Options.OutputFile.empty()) {
+    if (const int status = WriteFile(Options, Symbol); status != 0) return status;
+  }
+  if (Options.Clipboard) return CopyToClipboard(Options, Symbol);
+  if (Options.OutputFile.empty()) return WriteToStandardOutput(Options, Symbol);
   return 0;
 }
 
@@ -81,6 +90,7 @@ int main(int argc, char* argv[]) {
     std::printf("tavrik-encode %s\n", TAVRIK_VERSION);
     return 0;
   }
+  if (options.BatchFile) return RunBatch(options);
 
   std::string utf8;
   if (options.Text) {
@@ -102,18 +112,5 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tavrik-encode: %s\n", encoded.TooLong.c_str());
     return kExitTooLong;
   }
-
-  if (!options.OutputFile.empty()) {
-    if (const int status = WriteFile(options, *encoded.Symbol); status != 0) return status;
-  }
-  if (options.Clipboard) {
-    if (const int status = CopyToClipboard(options, *encoded.Symbol); status != 0) return status;
-  }
-  if (options.OutputFile.empty() && !options.Clipboard) {
-    const std::string drawing = TerminalText(*encoded.Symbol, options.Invert);
-    if (std::fwrite(drawing.data(), 1, drawing.size(), stdout) != drawing.size() ||
-        std::fflush(stdout) != 0)
-      return Fail("cannot write to standard output");
-  }
-  return 0;
+  return WriteOutputs(options, *encoded.Symbol);
 }

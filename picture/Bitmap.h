@@ -1,5 +1,5 @@
 // A bitmap with a drawing canvas over a plain pixel buffer. No toolkit in
-// here, so a command-line tool can paint exactly what the window paints.
+// here, so the window and the command-line tool paint exactly the same.
 #pragma once
 
 #include <cstdint>
