@@ -119,7 +119,8 @@ void EncodeLine(const TOptions& Options, TLine& Line) {
   }
   const std::u16string text = velmar::FromUTF8(Line.Text);
   const std::vector<uint8_t> again = velmar::ToUTF8(text);
-  if (!std::equal(again.begin(), again.end(), Line.Text.begin(), Line.Text.end())) {
+  if (!std::equal(again.begin(), again.end(), Line.Text.begin(), Line.Text.end(),
+                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
     Report(Line, "the text is not valid UTF-8", true);
     return;
   }

@@ -15,6 +15,10 @@ constexpr TAlphaColor claBlack = 0xFF000000u;
 constexpr TAlphaColor claWhite = 0xFFFFFFFFu;
 constexpr TAlphaColor claNull = 0x00000000u;
 
+// Source-over of a non-premultiplied colour onto a non-premultiplied pixel,
+// as a translucent fill paints.
+TAlphaColor Blend(TAlphaColor Src, TAlphaColor Dst);
+
 enum class TBrushKind : uint8_t { None, Solid };
 
 // What the canvas fills with.

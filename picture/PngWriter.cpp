@@ -56,13 +56,15 @@ void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style, pn
     png_set_IHDR(Png, Info, Side, Side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   } else {
-    // Index 0 the background, 1 the foreground.
+    // Index 0 the background, 1 the foreground painted over it, as an SVG
+    // shows its path over its rectangle.
     png_set_IHDR(Png, Info, Side, Side, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const png_color palette[2] = {Rgb(Style.Background), Rgb(Style.Foreground)};
+    const TAlphaColor ink = Blend(Style.Foreground, Style.Background);
+    const png_color palette[2] = {Rgb(Style.Background), Rgb(ink)};
     png_set_PLTE(Png, Info, palette, 2);
     const png_byte alpha[2] = {static_cast<png_byte>(Style.Background >> 24),
-                               static_cast<png_byte>(Style.Foreground >> 24)};
+                               static_cast<png_byte>(ink >> 24)};
     if (alpha[0] != 0xFF || alpha[1] != 0xFF) png_set_tRNS(Png, Info, alpha, 2, nullptr);
   }
   if (Style.Dpi > 0) {
