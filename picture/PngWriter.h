@@ -11,7 +11,7 @@
 
 namespace tavrik {
 
-// Writes the picture the window paints (PaintModules) at Style.Scale pixels
+// Writes the pixels the window paints (PaintModules) at Style.Scale pixels
 // per module, one row of modules at a time so that memory stays small at any
 // scale. Black on white is a 1-bit greyscale PNG; other colours a 1-bit
 // palette of the two, with their alpha in tRNS. A Dpi above 0 is stored as
