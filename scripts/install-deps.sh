@@ -12,14 +12,15 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins fonts-noto-cjk
   # an independent decoder for round trips
   libzbar-dev
-  # peers for the benchmarks and cross-checks
-  libqrencode-dev libqrcodegencpp-dev
+  # peers for the benchmarks and cross-checks; whole-process peers
+  libqrencode-dev libqrcodegencpp-dev qrencode python3-segno
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
   # robustness: sanitizers, libFuzzer, memcheck
   clang-14 libclang-rt-14-dev valgrind
-  # the command-line tool: PNG writing, SVG rendering in tests
-  libpng-dev librsvg2-bin
+  # the command-line tool: PNG writing (linked from the static archives, so
+  # zlib's too), SVG rendering and the man page's check in tests
+  libpng-dev zlib1g-dev librsvg2-bin groff-base
 )
 
 missing=()
