@@ -64,7 +64,8 @@ class TLineReader {
     return true;
   }
 
-  uint64_t BytesRead() const { return FBytesRead; }
+  // Bytes of the input behind the lines returned so far.
+  uint64_t Consumed() const { return FBytesRead - (FEnd - FBegin); }
 
  private:
   void Take(TLine& Line, const char* Begin, const char* End) {
@@ -190,8 +191,9 @@ class TProgress {
 };
 
 // Encodes a chunk on every core; this thread works too and keeps the bar.
+// The bar moves by the share of the chunk's bytes that is done.
 void EncodeChunk(const TOptions& Options, TLine* Lines, size_t Count, TProgress& Progress,
-                 int64_t LinesBefore, uint64_t Bytes) {
+                 int64_t LinesBefore, uint64_t BytesBefore, uint64_t BytesAfter) {
   std::atomic<size_t> next{0};
   std::atomic<int64_t> done{0};
   auto work = [&] {
@@ -207,7 +209,10 @@ void EncodeChunk(const TOptions& Options, TLine* Lines, size_t Count, TProgress&
   for (size_t i; (i = next.fetch_add(1)) < Count;) {
     EncodeLine(Options, Lines[i]);
     done.fetch_add(1);
-    Progress.Show(LinesBefore + done.load(), Bytes);
+    const int64_t finished = done.load();
+    Progress.Show(
+        LinesBefore + finished,
+        BytesBefore + (BytesAfter - BytesBefore) * static_cast<uint64_t>(finished) / Count);
   }
   for (auto& helper : helpers) helper.join();
 }
@@ -242,6 +247,7 @@ int RunBatch(const TOptions& Options) {
   bool anyFailed = false;
   std::string error;
   for (bool more = true; more;) {
+    const uint64_t before = reader.Consumed();
     size_t count = 0;
     while (count < lines.size() && (more = reader.Next(lines[count], error))) {
       lines[count].Number = ++number;
@@ -250,7 +256,7 @@ int RunBatch(const TOptions& Options) {
       ++count;
     }
     EncodeChunk(Options, lines.data(), count, progress, number - static_cast<int64_t>(count),
-                reader.BytesRead());
+                before, reader.Consumed());
     bool cleared = false;
     for (size_t i = 0; i < count; ++i) {
       const TLine& line = lines[i];
