@@ -176,7 +176,7 @@ bool OfferOnWayland(const std::vector<uint8_t>& Png, const std::string& Where, s
   return OfferWithKeeper(Png, Where, Error);
 #else
   (void)Png;
-  Error = "tavrik-encode was built without clipboard support for the " + Where;
+  Error = "built without clipboard support for the " + Where + " (no Qt)";
   return false;
 #endif
 }
@@ -187,7 +187,7 @@ bool OfferOnX11(const std::vector<uint8_t>& Png, const std::string& Where, std::
 #else
   (void)Png;
   (void)Where;
-  Error = "tavrik-encode was built without clipboard support (no Qt); --clipboard is not available";
+  Error = "built without clipboard support (no Qt): --clipboard is not available";
   return false;
 #endif
 }
