@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include <mutex>
+
 #include "Outputs.h"
 #include "PngWriter.h"
 #include "SvgText.h"
@@ -31,8 +33,14 @@ bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Opti
 bool WritePictureFile(const std::string& Path, const TSymbol& Symbol, const TOptions& Options,
                       std::string& Error) {
   TAtomicFile file;
-  return file.Open(Path, Error) && WritePicture(file.Stream(), Symbol, Options, Error) &&
-         file.Commit(Error);
+  {
+    // Opening reads the process's umask by setting it, which threads of a
+    // batch must not do at the same time: one would see the other's 0.
+    static std::mutex opening;
+    const std::lock_guard<std::mutex> lock(opening);
+    if (!file.Open(Path, Error)) return false;
+  }
+  return WritePicture(file.Stream(), Symbol, Options, Error) && file.Commit(Error);
 }
 
 }  // namespace tavrik_cli

@@ -895,9 +895,17 @@ TEST_F(Cli, BatchOfManyLinesWritesEveryOne) {
   const RunResult r = Run({"--batch", "-", "-o", "ids/{n:4}.png"}, input);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  size_t files = 0;
-  for (const auto& e : fs::directory_iterator(dir / "ids")) files += e.is_regular_file();
+  // Every file whole, with the mode a new file gets, whichever thread wrote it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const auto wanted = static_cast<fs::perms>(0666 & ~mask);
+  size_t files = 0, otherMode = 0;
+  for (const auto& e : fs::directory_iterator(dir / "ids")) {
+    files += e.is_regular_file();
+    otherMode += (e.status().permissions() & fs::perms::all) != wanted;
+  }
   EXPECT_EQ(files, static_cast<size_t>(kLines));
+  EXPECT_EQ(otherMode, 0u);
   // Every file holds its own line: a sample across the chunks, read by zbar.
   for (int i : {1, 2, 999, 2048, 2049, 2500}) {
     char name[16];
