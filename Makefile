@@ -40,15 +40,18 @@ unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # Benchmarks side by side with libqrencode and qrcodegen, in a Release build
-# of their own; each program ends with its ratio table.
+# of their own; each program ends with its ratio table. Then whole
+# tavrik-encode processes against qrencode and segno (bench/process_bench.py).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
+PROCESS_BENCH_ARGS ?=
 bench: deps-tests
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench encode_once $(if $(wildcard app/CMakeLists.txt),keystroke_bench)
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench encode_once tavrik-encode $(if $(wildcard app/CMakeLists.txt),keystroke_bench)
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/segment_bench $(BENCH_ARGS)
 	$(if $(wildcard app/CMakeLists.txt),$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS))
+	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
 
 # Robustness: every test (library, window and its system tests) under
 # AddressSanitizer + UBSan in a build of their own, the encoder's tests

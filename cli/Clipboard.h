@@ -1,21 +1,25 @@
 // The picture on the system clipboard from a program that ends at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "Bitmap.h"
+#include <vector>
 
 namespace tavrik_cli {
 
-// The largest side, in pixels, of a picture handed to the clipboard; the
-// clipboard keeps an uncompressed copy, and the reader another.
+// The largest side, in pixels, of a picture handed to the clipboard; a
+// program that pastes it holds it uncompressed.
 constexpr int32_t kMaxClipboardSide = 8192;
 
-// Puts the picture on the clipboard as the window does and returns once it is
-// there. On X11 the owner of the clipboard has to serve every paste, so a
-// detached child process keeps the picture and ends when another program
-// takes the clipboard (or the display goes away). False with a reason when
-// there is no display or the clipboard cannot be reached.
-bool PutOnClipboard(const tavrik::TBitmap& Picture, std::string& Error);
+// How long --clipboard waits for the picture to be offered.
+constexpr int kClipboardTimeoutSeconds = 5;
+
+// Offers the PNG on the system clipboard and returns once it is offered. On
+// X11 the owner of the clipboard has to serve every paste, so a detached
+// helper, the clipboard keeper, holds the PNG and ends when another program
+// takes the clipboard (or the display goes away). False with a one-line
+// reason when there is no display, it does not answer within
+// kClipboardTimeoutSeconds, or the program was built without the keeper.
+bool PutOnClipboard(const std::vector<uint8_t>& Png, std::string& Error);
 
 }  // namespace tavrik_cli

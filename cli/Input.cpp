@@ -34,30 +34,4 @@ TReadResult ReadWholeText(std::FILE* File, std::string& Text) {
   return TReadResult::Text;
 }
 
-TReadResult ReadTextLine(std::FILE* File, std::string& Line) {
-  Line.clear();
-  bool tooLong = false;
-  bool any = false;
-  int ch;
-  while ((ch = std::getc(File)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    if (tooLong) continue;
-    if (Line.size() == kMaxInputBytes + 1) {  // room for the '\r' of "\r\n"
-      tooLong = true;
-      Line.clear();
-      continue;
-    }
-    Line += static_cast<char>(ch);
-  }
-  if (std::ferror(File)) return TReadResult::Error;
-  if (!any) return TReadResult::End;
-  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-  if (tooLong || Line.size() > kMaxInputBytes) {
-    Line.clear();
-    return TReadResult::TooLong;
-  }
-  return TReadResult::Text;
-}
-
 }  // namespace tavrik_cli

@@ -9,14 +9,14 @@
 
 namespace tavrik_cli {
 
-// The most bytes of one text that are read: the largest capacity (7089
-// digits) at the longest UTF-8 character (4 bytes) is 28356, so more than
-// this is too long whatever the options.
+// The most bytes of one text (a whole input, or one line of --batch) that
+// are read: the largest capacity (7089 digits) at the longest UTF-8
+// character (4 bytes) is 28356, so more than this is too long whatever the
+// options.
 constexpr size_t kMaxInputBytes = 32768;
 
 enum class TReadResult {
   Text,     // a text was read
-  End,      // ReadTextLine only: no more lines
   TooLong,  // more than kMaxInputBytes; nothing is kept
   Error,    // the stream reported an error
 };
@@ -25,11 +25,5 @@ enum class TReadResult {
 // `echo TEXT |` and a file's last line add). Stops reading once the text
 // exceeds kMaxInputBytes.
 TReadResult ReadWholeText(std::FILE* File, std::string& Text);
-
-// The next line of File, less its "\n" or "\r\n". A line longer than
-// kMaxInputBytes is skipped to its end and reported as TooLong, so the next
-// call reads the line after it. End when File has no more lines; a last line
-// without a newline is still a line.
-TReadResult ReadTextLine(std::FILE* File, std::string& Line);
 
 }  // namespace tavrik_cli

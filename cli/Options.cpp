@@ -49,6 +49,30 @@ std::optional<TOutputFormat> FormatForFile(const std::string& File) {
   const std::string ext = Lower(File.substr(dot + 1));
   if (ext == "png") return TOutputFormat::Png;
   if (ext == "svg") return TOutputFormat::Svg;
+  if (ext == "txt") return TOutputFormat::Terminal;
+  return std::nullopt;
+}
+
+// "#RRGGBB" or "#RRGGBBAA", the '#' optional as qrencode users write them;
+// hex digits in either case. The result is ARGB.
+std::optional<uint32_t> ParseColour(const std::string& Text) {
+  const std::string hex = !Text.empty() && Text[0] == '#' ? Text.substr(1) : Text;
+  if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
+  if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+  const auto value = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+  if (hex.size() == 6) return 0xFF000000u | value;
+  return (value >> 8) | (value << 24);  // RRGGBBAA to AARRGGBB
+}
+
+// The position of the first {n} or {n:W} at or after From, and its length.
+std::optional<std::pair<size_t, size_t>> FindNumber(const std::string& Template, size_t From) {
+  for (size_t at = Template.find("{n", From); at != std::string::npos;
+       at = Template.find("{n", at + 1)) {
+    if (Template.compare(at, 3, "{n}") == 0) return std::make_pair(at, size_t{3});
+    if (Template.size() >= at + 5 && Template[at + 2] == ':' && Template[at + 3] >= '1' &&
+        Template[at + 3] <= '9' && Template[at + 4] == '}')
+      return std::make_pair(at, size_t{5});
+  }
   return std::nullopt;
 }
 
@@ -58,6 +82,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
   TParseResult result;
   TOptions& o = result.Options;
   std::vector<std::string> positional;
+  std::optional<TOutputFormat> format;
   auto fail = [&result](std::string message) {
     result.Error = std::move(message);
     return result;
@@ -89,7 +114,9 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     }
 
     const bool takesValue = name == "-o" || name == "--output" || name == "--encoding" ||
-                            name == "--level" || name == "--quiet-zone" || name == "--scale";
+                            name == "--level" || name == "--quiet-zone" || name == "--scale" ||
+                            name == "--format" || name == "--foreground" ||
+                            name == "--background" || name == "--dpi" || name == "--batch";
     const bool isFlag = name == "-h" || name == "--help" || name == "--version" ||
                         name == "--clipboard" || name == "--invert";
     if (!takesValue && !isFlag) return fail("unknown option " + QuoteName(arg));
@@ -109,12 +136,31 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       o.Invert = true;
     } else if (name == "-o" || name == "--output") {
       if (value->empty()) return fail("option '" + name + "' needs a file name");
-      const auto format = FormatForFile(*value);
-      if (!format)
-        return fail("cannot tell the picture format of " + QuoteName(*value) +
-                    ": name it .png or .svg");
       o.OutputFile = *value;
-      o.Format = *format;
+    } else if (name == "--format") {
+      const std::string wanted = Lower(*value);
+      if (wanted == "png")
+        format = TOutputFormat::Png;
+      else if (wanted == "svg")
+        format = TOutputFormat::Svg;
+      else if (wanted == "txt")
+        format = TOutputFormat::Terminal;
+      else
+        return fail("unknown format " + QuoteName(*value) + ": use png, svg or txt");
+    } else if (name == "--foreground" || name == "--background") {
+      const auto colour = ParseColour(*value);
+      if (!colour) return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " + QuoteName(*value));
+      (name == "--foreground" ? o.Foreground : o.Background) = *colour;
+    } else if (name == "--dpi") {
+      const auto n = ParseRange(*value, kMinDpi, kMaxDpi);
+      if (!n)
+        return fail("--dpi takes a whole number from " + std::to_string(kMinDpi) + " to " +
+                    std::to_string(kMaxDpi) + ", not " + QuoteName(*value));
+      o.Dpi = *n;
+    } else if (name == "--batch") {
+      if (value->empty())
+        return fail("option '--batch' needs a file name (or - for standard input)");
+      o.BatchFile = *value;
     } else if (name == "--encoding") {
       const std::string wanted = Lower(*value);
       const auto it = std::find_if(std::begin(kEncodings), std::end(kEncodings),
@@ -141,12 +187,61 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     }
   }
 
+  if (o.Help || o.Version) return result;
   if (positional.size() > 1)
     return fail("more than one text given (" + std::to_string(positional.size()) +
                 " arguments); quote a text that holds spaces");
   if (positional.size() == 1 && positional[0] != "-") o.Text = positional[0];
+
+  // The picture format: --format, else the output name's extension; PNG on
+  // standard output, the terminal drawing without -o.
+  if (format) {
+    o.Format = *format;
+  } else if (o.OutputFile == "-") {
+    o.Format = TOutputFormat::Png;
+  } else if (!o.OutputFile.empty()) {
+    const auto byName = FormatForFile(o.OutputFile);
+    if (!byName)
+      return fail("cannot tell the picture format of " + QuoteName(o.OutputFile) +
+                  ": name it .png, .svg or .txt, or give --format");
+    o.Format = *byName;
+  }
+  // --format png or svg without -o: the picture goes to standard output.
+  if (o.OutputFile.empty() && format && *format != TOutputFormat::Terminal) o.OutputFile = "-";
+  if (o.OutputFile == "-" && o.Clipboard)
+    return fail("--clipboard and -o - do not go together; write the picture to a file");
+
+  if (o.BatchFile) {
+    if (!positional.empty()) return fail("--batch reads the texts from its file; give no TEXT");
+    if (o.Clipboard) return fail("--batch and --clipboard do not go together");
+    if (o.OutputFile.empty() || o.OutputFile == "-")
+      return fail("--batch needs -o with {n} in the name, e.g. -o 'out/{n}.png'");
+    if (!HasLineNumber(o.OutputFile))
+      return fail("the output name " + QuoteName(o.OutputFile) +
+                  " has no {n}: every line would write the same file");
+  }
   return result;
 }
+
+std::string BatchFileName(const std::string& Template, int64_t Line) {
+  std::string out;
+  size_t from = 0;
+  const std::string number = std::to_string(Line);
+  while (const auto found = FindNumber(Template, from)) {
+    const auto [at, length] = *found;
+    out.append(Template, from, at - from);
+    if (length == 5) {
+      const size_t width = static_cast<size_t>(Template[at + 3] - '0');
+      if (number.size() < width) out.append(width - number.size(), '0');
+    }
+    out += number;
+    from = at + length;
+  }
+  out.append(Template, from, std::string::npos);
+  return out;
+}
+
+bool HasLineNumber(const std::string& Template) { return FindNumber(Template, 0).has_value(); }
 
 velmar::TErrorCorrectionLevel LevelFor(char Level) {
   switch (Level) {
@@ -169,16 +264,26 @@ const char* EncodingName(velmar::TQRCodeEncoding Encoding) {
 
 const char* HelpText() {
   return R"(Usage: tavrik-encode [OPTION]... [TEXT]
-Encode TEXT as one QR Code symbol and write its picture to a file, put it on
-the clipboard, or draw it on the terminal. With no TEXT, or when TEXT is -,
-the text is read from standard input (UTF-8; one trailing newline, "\n" or
-"\r\n", is dropped). Put -- before a TEXT that starts with '-'.
+       tavrik-encode --batch FILE -o 'DIR/{n}.png' [OPTION]...
+Encode TEXT as one QR Code symbol and write its picture to a file or standard
+output, put it on the clipboard, or draw it on the terminal. With no TEXT, or
+when TEXT is -, the text is read from standard input (UTF-8; one trailing
+newline, "\n" or "\r\n", is dropped). Put -- before a TEXT that starts
+with '-'.
 
-  -o, --output FILE    write the picture to FILE, as PNG or SVG by the name's
-                       extension (.png or .svg, any case)
+  -o, --output FILE    write the picture to FILE (- for standard output), as
+                       PNG, SVG or the terminal drawing by the name's
+                       extension (.png, .svg or .txt, any case) or --format
+      --format FORMAT  png, svg or txt, whatever the name says; without -o a
+                       png or svg picture goes to standard output
+      --batch FILE     encode every line of FILE (- for standard input), LF
+                       or CRLF, into its own file: -o must hold {n}, the line
+                       number from 1, or {n:W}, the number zero-padded to W
+                       digits (1 to 9); an empty line is an empty text
       --clipboard      put the picture on the system clipboard, as the Tavrik
-                       window does, and return at once; it stays pasteable
-                       until another program takes the clipboard
+                       window does, and return as soon as it is offered; it
+                       stays pasteable until another program takes the
+                       clipboard
       --encoding NAME  how the text becomes data: shift-jis (default), utf-8,
                        utf-8-bom, latin-1, numeric, alphanumeric, or auto
                        (numeric, alphanumeric or Latin-1 when the whole text
@@ -194,6 +299,12 @@ the text is read from standard input (UTF-8; one trailing newline, "\n" or
       --scale N        pixels per module in a PNG and on the clipboard, 1 to 64
                        (default 4); an SVG is N pixels per module at 100 %
                        and stays sharp at any size
+      --foreground COLOUR, --background COLOUR
+                       colours of the dark and the light modules in PNG, SVG
+                       and on the clipboard: #RRGGBB or #RRGGBBAA (the # may
+                       be left out); #ffffff00 is a transparent background
+                       (default #000000 on #ffffff)
+      --dpi N          resolution stored in a PNG, 1 to 100000 (default none)
       --invert         on the terminal, draw dark modules as blocks (for dark
                        text on a light background)
   -h, --help           show this help and exit
@@ -210,8 +321,10 @@ Characters that the encoding cannot carry are dropped (numeric, alphanumeric,
 latin-1) or become '?' (shift-jis, optimal), with a warning.
 
 Exit status: 0 on success; 1 when the text is too long for a symbol (version
-40) at the level, and then nothing is written; 2 on a usage error, a file
-or standard output that cannot be written, or no clipboard to reach.
+40) at the level, and then nothing is written, or, with --batch, when any
+line failed (each is reported with its line number; the others are written);
+2 on a usage error, a file or standard output that cannot be written or read,
+or no clipboard to reach. See tavrik-encode(1).
 )";
 }
 

@@ -1,23 +1,21 @@
 // tavrik-encode: the Tavrik window's QR Code pictures from the command line.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "AtomicFile.h"
-#include "Bitmap.h"
+#include "Batch.h"
 #include "Clipboard.h"
 #include "Input.h"
 #include "Options.h"
-#include "Outputs.h"
+#include "Pictures.h"
+#include "PngWriter.h"
 #include "QuoteName.h"
 #include "Symbol.h"
 #include "VelmarQRCode.h"
-#include "WaylandClipboard.h"
 
 namespace {
 
@@ -31,12 +29,16 @@ int Fail(const std::string& Message) {
   return kExitUsage;
 }
 
-// Writes Text as all the program's output and closes standard output: a full
-// disk or a closed descriptor may show only at the flush or the close.
-int WriteStandardOutput(const std::string& Text) {
-  bool ok = std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size();
-  ok = std::fflush(stdout) == 0 && ok;
+// Flushes and closes standard output after the program's output (Written:
+// whether the writes themselves succeeded): a full disk or a closed
+// descriptor may show only at the flush or the close.
+int FinishStandardOutput(bool Written) {
+  bool ok = Written;
   int error = errno;
+  if (std::fflush(stdout) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (std::fclose(stdout) != 0 && ok) {
     ok = false;
     error = errno;
@@ -45,41 +47,21 @@ int WriteStandardOutput(const std::string& Text) {
   return 0;
 }
 
-int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
-  TAtomicFile file;
-  std::string error;
-  if (!file.Open(Options.OutputFile, error))
-    return Fail("cannot write " + QuoteName(Options.OutputFile) + ": " + error);
-  bool ok = true;
-  if (Options.Format == TOutputFormat::Svg) {
-    const std::string svg = SvgText(Symbol, Options.Scale);
-    ok = std::fwrite(svg.data(), 1, svg.size(), file.Stream()) == svg.size();
-    if (!ok) error = "write error";
-  } else {
-    ok = WritePng(file.Stream(), Symbol, Options.Scale, error);
-  }
-  if (!ok || !file.Commit(error))
-    return Fail("cannot write " + QuoteName(Options.OutputFile) + ": " + error);
-  return 0;
+int WriteText(const std::string& Text) {
+  return FinishStandardOutput(std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size());
 }
 
-// The PNG file's bytes, in memory.
-bool PngBytes(const TSymbol& Symbol, int32_t Scale, std::vector<uint8_t>& Png, std::string& Error) {
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* memory = open_memstream(&data, &size);
-  if (memory == nullptr) {
-    Error = std::strerror(errno);
-    return false;
-  }
-  bool ok = WritePng(memory, Symbol, Scale, Error);
-  if (std::fclose(memory) != 0 && ok) {
-    Error = std::strerror(errno);
-    ok = false;
-  }
-  if (ok) Png.assign(data, data + size);
-  std::free(data);
-  return ok;
+// The picture to standard output (-o -), or the terminal drawing.
+int WriteToStandardOutput(const TOptions& Options, const TSymbol& Symbol) {
+  std::string error;
+  return FinishStandardOutput(WritePicture(stdout, Symbol, Options, error));
+}
+
+int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
+  std::string error;
+  if (!WritePictureFile(Options.OutputFile, Symbol, Options, error))
+    return Fail("cannot write " + QuoteName(Options.OutputFile) + ": " + error);
+  return 0;
 }
 
 int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
@@ -88,21 +70,21 @@ int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
     return Fail("the picture would be " + std::to_string(side) +
                 " pixels wide, and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
                 "; lower --scale or --quiet-zone");
-  // A Wayland compositor takes no selection from a program without input
-  // events; wl-copy knows how to get one.
-  if (const char* wayland = std::getenv("WAYLAND_DISPLAY");
-      wayland != nullptr && *wayland != '\0') {
-    std::vector<uint8_t> png;
-    std::string error;
-    if (!PngBytes(Symbol, Options.Scale, png, error))
-      return Fail("cannot make the picture for the clipboard: " + error);
-    if (!tavrik::OfferPngWithWlCopy(png, error)) return Fail(error);
-    return 0;
-  }
-  tavrik::TBitmap picture;
-  PaintSymbol(Symbol, Options.Scale, picture);
+  std::vector<uint8_t> png;
   std::string error;
-  if (!PutOnClipboard(picture, error)) return Fail(error);
+  if (!tavrik::EncodePng(Symbol, StyleFor(Options), png, error))
+    return Fail("cannot make the clipboard's picture: " + error);
+  if (!PutOnClipboard(png, error)) return Fail(error);
+  return 0;
+}
+
+int WriteOutputs(const TOptions& Options, const TSymbol& Symbol) {
+  if (Options.OutputFile == "-") return WriteToStandardOutput(Options, Symbol);
+  if (!Options.OutputFile.empty()) {
+    if (const int status = WriteFile(Options, Symbol); status != 0) return status;
+  }
+  if (Options.Clipboard) return CopyToClipboard(Options, Symbol);
+  if (Options.OutputFile.empty()) return WriteToStandardOutput(Options, Symbol);
   return 0;
 }
 
@@ -111,9 +93,9 @@ int Run(int argc, char* argv[]) {
   const TParseResult parsed = ParseOptions(args);
   if (!parsed.Error.empty()) return Fail(parsed.Error + " (see --help)");
   const TOptions& options = parsed.Options;
-  if (options.Help) return WriteStandardOutput(HelpText());
-  if (options.Version)
-    return WriteStandardOutput(std::string("tavrik-encode ") + TAVRIK_VERSION + "\n");
+  if (options.Help) return WriteText(HelpText());
+  if (options.Version) return WriteText(std::string("tavrik-encode ") + TAVRIK_VERSION + "\n");
+  if (options.BatchFile) return RunBatch(options);
 
   std::string utf8;
   if (options.Text) {
@@ -121,7 +103,6 @@ int Run(int argc, char* argv[]) {
   } else {
     switch (ReadWholeText(stdin, utf8)) {
       case TReadResult::Text:
-      case TReadResult::End:
         break;
       case TReadResult::TooLong:
         std::fprintf(stderr,
@@ -147,17 +128,7 @@ int Run(int argc, char* argv[]) {
     std::fprintf(stderr, "tavrik-encode: %s\n", encoded.TooLong.c_str());
     return kExitTooLong;
   }
-
-  if (!options.OutputFile.empty()) {
-    if (const int status = WriteFile(options, *encoded.Symbol); status != 0) return status;
-  }
-  if (options.Clipboard) {
-    if (const int status = CopyToClipboard(options, *encoded.Symbol); status != 0) return status;
-  }
-  if (options.OutputFile.empty() && !options.Clipboard) {
-    return WriteStandardOutput(TerminalText(*encoded.Symbol, options.Invert));
-  }
-  return 0;
+  return WriteOutputs(options, *encoded.Symbol);
 }
 
 }  // namespace

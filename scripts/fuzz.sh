@@ -19,7 +19,9 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 \
   -DTAVRIK_BUILD_APP=OFF -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_FUZZ=ON >/dev/null
-cmake --build "$BUILD_DIR" -j"$JOBS"
+# Only the fuzz targets: the library here is instrumented for libFuzzer, which
+# the other programs of the tree are not linked with.
+cmake --build "$BUILD_DIR" -j"$JOBS" --target fuzz_symbol fuzz_codepage fuzz_bitarray fuzz_polynomial
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -14,8 +14,8 @@ RUNTIME_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins fonts-noto-cjk libxcb1-dev libwayland-dev
   # the window and --clipboard natively on Wayland sessions
   qt6-wayland wl-clipboard
-  # tavrik-encode's PNG files
-  libpng-dev
+  # tavrik-encode's PNG files (linked from the static archives, so zlib's too)
+  libpng-dev zlib1g-dev
 )
 
 # Tests, benchmarks and robustness runs.
@@ -23,8 +23,8 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # an independent decoder for round trips
   libzbar-dev
-  # peers for the benchmarks and cross-checks (segno's symbols are read back
-  # by the segmentation tests through /usr/bin/python3)
+  # peers for the benchmarks and cross-checks, also as whole processes
+  # (segno through /usr/bin/python3)
   libqrencode-dev libqrcodegencpp-dev python3-segno qrencode
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
@@ -32,8 +32,9 @@ TEST_PACKAGES=(
   sway wtype grim
   # robustness: sanitizers, libFuzzer, memcheck
   clang-14 libclang-rt-14-dev valgrind
-  # SVG rendering in tests; a stale Wayland socket in the display test
-  librsvg2-bin python3
+  # SVG rendering and the man page's check in tests; a stale Wayland socket
+  # in the display test
+  librsvg2-bin groff-base python3
   # formatting, checked in CI
   clang-format
   # Debian packages: building, checking, the desktop entry

@@ -99,30 +99,6 @@ TEST(Input, WholeTextLosesOneNewlineAndStopsPastTheBound) {
   }
 }
 
-TEST(Input, LinesAreBoundedOneByOne) {
-  const std::string atBound(kMaxInputBytes, 'a');
-  const std::string input = "one\r\ntwo\n\n" + atBound + "\r\n" + atBound + "b\n" + atBound +
-                            "\r\r\n" + std::string(3 * kMaxInputBytes, 'c') + "\nlast";
-  struct Line {
-    TReadResult result;
-    std::string text;
-  };
-  const Line expected[] = {
-      {TReadResult::Text, "one"},   {TReadResult::Text, "two"},  {TReadResult::Text, ""},
-      {TReadResult::Text, atBound}, {TReadResult::TooLong, ""},  {TReadResult::TooLong, ""},
-      {TReadResult::TooLong, ""},   {TReadResult::Text, "last"}, {TReadResult::End, ""},
-      {TReadResult::End, ""},
-  };
-  TMemoryFile in(input);
-  ASSERT_NE(in.File, nullptr);
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE("line " + std::to_string(i + 1));
-    std::string line = "stale";
-    EXPECT_EQ(ReadTextLine(in.File, line), expected[i].result);
-    EXPECT_EQ(line, expected[i].text);
-  }
-}
-
 std::string Numbered(const char* Prefix, int Number) {
   std::string name = Prefix;
   name += std::to_string(Number);

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +63,10 @@ class Cli : public ::testing::Test {
   // Runs tavrik-encode with the arguments and standard input, in the test's
   // directory; Env entries NAME=VALUE replace the variable, NAME alone
   // removes it.
+  // A run still going after KillAfter seconds (when above 0) is killed and
+  // reported as a failure: a guard against hanging, not a speed check.
   RunResult Run(const std::vector<std::string>& args, const std::string& input = "",
-                const std::vector<std::string>& env = {}) {
+                const std::vector<std::string>& env = {}, int killAfter = 0) {
     const fs::path in = dir / "io" / "stdin", out = dir / "io" / "stdout",
                    err = dir / "io" / "stderr";
     WriteFile(in, input);
@@ -103,7 +109,20 @@ class Cli : public ::testing::Test {
       return r;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (killAfter > 0) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(killAfter);
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          ADD_FAILURE() << "still running after " << killAfter << " s; killed";
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        usleep(20000);
+      }
+    } else {
+      waitpid(pid, &status, 0);
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = ReadFile(out);
     r.err = ReadFile(err);
@@ -618,6 +637,383 @@ TEST_F(Cli, ClipboardWithoutDisplayIsAnError) {
       Run({"--clipboard", "--scale", "64", "--quiet-zone", "100", "x"}, "", {"DISPLAY=:9873"});
   EXPECT_EQ(huge.status, 2);
   EXPECT_NE(huge.err.find("at most 8192"), std::string::npos) << huge.err;
+}
+
+// ---------------------------------------------------------------- qrencode habits
+
+// The pHYs chunk of a PNG: pixels per unit on x and y, and the unit.
+struct Phys {
+  png_uint_32 x = 0, y = 0;
+  int unit = -1;
+};
+
+std::optional<Phys> ReadPhys(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::optional<Phys> found;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    Phys p;
+    if (png_get_pHYs(png, info, &p.x, &p.y, &p.unit) != 0) found = p;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return found;
+}
+
+// The picture as a phone would see it on white paper.
+tavrik_test::GrayImage OverWhite(const Picture& p) {
+  tavrik_test::GrayImage g;
+  g.width = p.width;
+  g.height = p.height;
+  for (uint32_t px : p.pixels) {
+    const uint32_t a = px >> 24;
+    const uint32_t grey = (((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) / 3;
+    g.pixels.push_back(static_cast<uint8_t>((grey * a + 255 * (255 - a)) / 255));
+  }
+  return g;
+}
+
+TEST_F(Cli, StandardOutputAndFormatOption) {
+  const std::string text = "https://example.com/tavrik";
+  ASSERT_EQ(Run({"-o", "ref.png", text}).status, 0);
+  ASSERT_EQ(Run({"-o", "ref.svg", text}).status, 0);
+  const std::string refPng = ReadFile(dir / "ref.png");
+  const std::string refSvg = ReadFile(dir / "ref.svg");
+  const std::string refTxt = Run({text}).out;
+  EXPECT_EQ(DecodedFile(dir / "ref.png"), Hex(text));
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // empty: standard output
+    const std::string* expected;
+  };
+  const Case cases[] = {
+      {{"-o", "-"}, "", &refPng},
+      {{"-o", "-", "--format", "svg"}, "", &refSvg},
+      {{"-o", "-", "--format=TXT"}, "", &refTxt},
+      {{"--format", "png"}, "", &refPng},
+      {{"--format", "svg"}, "", &refSvg},
+      {{"--format", "txt"}, "", &refTxt},
+      {{"-o", "picture", "--format", "png"}, "picture", &refPng},
+      {{"-o", "picture.dat", "--format", "svg"}, "picture.dat", &refSvg},
+      {{"-o", "picture.svg", "--format", "png"}, "picture.svg", &refPng},
+      {{"-o", "drawing.TXT"}, "drawing.TXT", &refTxt},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = c.args;
+    args.push_back(text);
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (c.file.empty()) {
+      EXPECT_TRUE(r.out == *c.expected);
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(ReadFile(dir / c.file) == *c.expected);
+      fs::remove(dir / c.file);
+    }
+  }
+}
+
+TEST_F(Cli, ColoursAndTransparency) {
+  struct Case {
+    std::string foreground, background;
+    uint32_t ink, paper;  // ARGB as read back
+  };
+  const Case cases[] = {
+      {"#1a237e", "#FFF8E1", 0xFF1A237Eu, 0xFFFFF8E1u},
+      {"000000", "#ffffff00", 0xFF000000u, 0x00FFFFFFu},  // transparent background
+      // Translucent ink over white paper: the two composed, as in the SVG.
+      {"#004d40c0", "#ffffff", 0xFF3F796Fu, 0xFFFFFFFFu},
+      // Over a transparent background it stays translucent.
+      {"#004d40c0", "#00000000", 0xC0004D40u, 0x00000000u},
+  };
+  const std::string text = "Tavrik colours";
+  ASSERT_EQ(Run({"-o", "plain.png", text}).status, 0);
+  const auto plain = ReadPng(dir / "plain.png");
+  ASSERT_TRUE(plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.foreground + " on " + c.background);
+    const std::vector<std::string> colours{"--foreground", c.foreground, "--background",
+                                           c.background};
+    std::vector<std::string> args{"-o", "c.png", text};
+    args.insert(args.end(), colours.begin(), colours.end());
+    ASSERT_EQ(Run(args).status, 0);
+    const auto png = ReadPng(dir / "c.png");
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, plain->width);
+    // The window's picture, pixel for pixel, in the two colours.
+    size_t wrong = 0;
+    for (size_t i = 0; i < png->pixels.size(); ++i)
+      wrong += png->pixels[i] != (plain->pixels[i] == tavrik::claBlack ? c.ink : c.paper);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(Decoded(OverWhite(*png)), Hex(text));
+
+    // The SVG carries the same colours; rendered, it reads the same.
+    args[1] = "c.svg";
+    ASSERT_EQ(Run(args).status, 0);
+    const std::string render =
+        "rsvg-convert -o '" + (dir / "svg.png").string() + "' '" + (dir / "c.svg").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0);
+    const auto rendered = ReadPng(dir / "svg.png");
+    ASSERT_TRUE(rendered);
+    ASSERT_EQ(rendered->width, png->width);
+    EXPECT_EQ(rendered->At(0, 0) >> 24, c.paper >> 24) << "the quiet zone's alpha";
+    if ((c.paper >> 24) == 0xFF) {
+      EXPECT_EQ(rendered->At(0, 0), c.paper);
+    }
+    // Pixel for pixel where opaque; see-through pixels by their alpha, as
+    // a renderer stores no colour under alpha 0.
+    size_t differ = 0;
+    for (size_t i = 0; i < png->pixels.size(); ++i) {
+      const uint32_t a = png->pixels[i], b = rendered->pixels[i];
+      differ += (a >> 24) == 0xFF ? a != b : (a >> 24) != (b >> 24);
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(Decoded(OverWhite(*rendered)), Hex(text));
+  }
+  // Bad colours are usage errors.
+  for (const char* bad : {"red", "#12345", "#1234567", "#gg0000", "#", ""}) {
+    SCOPED_TRACE(bad);
+    const RunResult r = Run({"--foreground", bad, "-o", "bad.png", "x"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "bad.png"));
+  }
+}
+
+TEST_F(Cli, DpiIsStoredInThePng) {
+  struct Case {
+    std::string dpi;
+    png_uint_32 perMetre;  // dpi / 0.0254, rounded
+  };
+  const Case cases[] = {{"72", 2835}, {"96", 3780}, {"300", 11811}, {"1", 39}, {"100000", 3937008}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    ASSERT_EQ(Run({"--dpi", c.dpi, "-o", "d.png", "dpi"}).status, 0);
+    const auto phys = ReadPhys(dir / "d.png");
+    ASSERT_TRUE(phys);
+    EXPECT_EQ(phys->x, c.perMetre);
+    EXPECT_EQ(phys->y, c.perMetre);
+    EXPECT_EQ(phys->unit, PNG_RESOLUTION_METER);
+    EXPECT_EQ(DecodedFile(dir / "d.png"), Hex("dpi"));
+  }
+  ASSERT_EQ(Run({"-o", "d.png", "dpi"}).status, 0);
+  EXPECT_FALSE(ReadPhys(dir / "d.png")) << "no pHYs unless asked";
+  for (const char* bad : {"0", "100001", "72dpi", "-5"})
+    EXPECT_EQ(Run({"--dpi", bad, "-o", "d.png", "x"}).status, 2) << bad;
+}
+
+// ---------------------------------------------------------------- batch
+
+TEST_F(Cli, BatchWritesOneNumberedFilePerLine) {
+  // CRLF and LF ends, an empty line, a last line without an end.
+  const std::string input = "first\r\nsecond\n\n" + kWindowText + "\r\nlast";
+  const std::vector<std::string> expected = {Hex("first"), Hex("second"), "", kWindowTextSjis,
+                                             Hex("last")};
+  WriteFile(dir / "lines.txt", input);
+  fs::create_directory(dir / "out");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {{"--batch", "lines.txt", "-o", "out/{n}.png"},
+       {"1.png", "2.png", "3.png", "4.png", "5.png"}},
+      {{"--batch", "-", "-o", "out/card-{n:3}.png"},
+       {"card-001.png", "card-002.png", "card-003.png", "card-004.png", "card-005.png"}},
+      {{"--batch=lines.txt", "-oout/{n}-{n:2}.dat", "--format", "png"},
+       {"1-01.dat", "2-02.dat", "3-03.dat", "4-04.dat", "5-05.dat"}},
+  };
+  tavrik::TBitmap empty;
+  tavrik::GetQRImage(u"", empty);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    const RunResult r = Run(c.args, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no progress bar unless stderr is a terminal";
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir / "out"))
+      written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.names);
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      SCOPED_TRACE(c.names[i]);
+      const auto png = ReadPng(dir / "out" / c.names[i]);
+      ASSERT_TRUE(png);
+      if (expected[i].empty()) {  // the empty text: the window's own picture of it
+        ASSERT_EQ(png->width, empty.Width());
+        for (int y = 0; y < png->height; ++y)
+          for (int x = 0; x < png->width; ++x) ASSERT_EQ(png->At(x, y), empty.Pixel(x, y));
+      } else {
+        EXPECT_EQ(Decoded(ToGray(*png)), expected[i]);
+      }
+    }
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+  }
+  // The other options apply to every line; the format follows the name.
+  ASSERT_EQ(Run({"--batch", "lines.txt", "-o", "out/{n}.svg", "--scale", "2"}).status, 0);
+  EXPECT_NE(ReadFile(dir / "out" / "2.svg").find("width=\"58\""), std::string::npos);
+  // Nothing to do is no failure.
+  EXPECT_EQ(Run({"--batch", "-", "-o", "out/{n}.png"}, "").status, 0);
+}
+
+TEST_F(Cli, BatchReportsBadLinesByNumberAndWritesTheOthers) {
+  const std::string input = "ok 1\ncaf\xE9\n" + std::string(2954, 'a') + "\nok 4\n" +
+                            std::string(70000, 'b') + "\r\nSmile \xF0\x9F\x98\x80\nok 7";
+  const RunResult r = Run({"--batch", "-", "-o", "{n}.png"}, input);
+  EXPECT_EQ(r.status, 1);
+  const std::string expected =
+      "tavrik-encode: line 2: the text is not valid UTF-8\n"
+      "tavrik-encode: line 3: the text is too long for a QR Code symbol: 2954 bytes in "
+      "Shift-JIS, and the largest symbol (version 40) at level L holds 2953\n"
+      "tavrik-encode: line 5: longer than 32768 bytes, more than any QR Code symbol holds\n"
+      "tavrik-encode: line 6: warning: 1 character has no Shift-JIS form and became '?' "
+      "(--encoding utf-8 keeps them)\n";
+  EXPECT_EQ(r.err, expected);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"1.png", "4.png", "6.png", "7.png"}));
+  EXPECT_EQ(DecodedFile(dir / "1.png"), Hex("ok 1"));
+  EXPECT_EQ(DecodedFile(dir / "4.png"), Hex("ok 4"));
+  EXPECT_EQ(DecodedFile(dir / "6.png"), Hex("Smile ?"));
+  EXPECT_EQ(DecodedFile(dir / "7.png"), Hex("ok 7"));
+  // Warnings alone do not fail a batch.
+  EXPECT_EQ(Run({"--batch", "-", "-o", "w{n}.png"}, "\xE2\x82\xAC\n").status, 0);
+}
+
+TEST_F(Cli, BatchUsageErrorsExitTwoWithOneLine) {
+  WriteFile(dir / "lines.txt", "a\nb\n");
+  const std::vector<std::string> cases[] = {
+      {"--batch", "lines.txt", "-o", "same.png"},  // every line the same file
+      {"--batch", "lines.txt"},
+      {"--batch", "lines.txt", "-o", "-"},
+      {"--batch", "lines.txt", "--format", "png"},
+      {"--batch", "lines.txt", "-o", "{n}.png", "text"},
+      {"--batch", "lines.txt", "-o", "{n}.png", "--clipboard"},
+      {"--batch", "lines.txt", "-o", "{n}.jpg"},
+      {"--batch", "lines.txt", "-o", "{n:0}.png"},
+      {"--batch", "lines.txt", "-o", "missing/{n}.png"},
+      {"--batch", "lines.txt", "-o", "lines.txt/{n}.png"},
+      {"--batch", "missing.txt", "-o", "{n}.png"},
+      {"--batch", "", "-o", "{n}.png"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tavrik-encode: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Files(), std::vector<std::string>{"lines.txt"});
+  }
+}
+
+TEST_F(Cli, BatchOfManyLinesWritesEveryOne) {
+  // Enough lines for every core and more than one chunk's worth of files.
+  constexpr int kLines = 2500;
+  std::string input;
+  for (int i = 1; i <= kLines; ++i) input += "id-" + std::to_string(i * 7919) + "\n";
+  fs::create_directory(dir / "ids");
+  const RunResult r = Run({"--batch", "-", "-o", "ids/{n:4}.png"}, input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Every file whole, with the mode a new file gets, whichever thread wrote it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const auto wanted = static_cast<fs::perms>(0666 & ~mask);
+  size_t files = 0, otherMode = 0;
+  for (const auto& e : fs::directory_iterator(dir / "ids")) {
+    files += e.is_regular_file();
+    otherMode += (e.status().permissions() & fs::perms::all) != wanted;
+  }
+  EXPECT_EQ(files, static_cast<size_t>(kLines));
+  EXPECT_EQ(otherMode, 0u);
+  // Every file holds its own line: a sample across the chunks, read by zbar.
+  for (int i : {1, 2, 999, 2048, 2049, 2500}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.png", i);
+    EXPECT_EQ(DecodedFile(dir / "ids" / name), Hex("id-" + std::to_string(i * 7919))) << name;
+  }
+}
+
+// ---------------------------------------------------------------- no toolkit
+
+TEST_F(Cli, MapsNoQtLibrary) {
+  const std::string command = std::string("ldd '") + TAVRIK_ENCODE + "' 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Qt"), std::string::npos) << out;
+  EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+}
+
+// A display that takes the connection and never says a word.
+class MuteDisplay {
+ public:
+  MuteDisplay() {
+    mkdir("/tmp/.X11-unix", 01777);
+    for (int n = 4000 + getpid() % 1000; n < 6000; ++n) {
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (fs::exists(path)) continue;
+      fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+          listen(fd_, 8) == 0) {
+        path_ = path;
+        display_ = ":" + std::to_string(n);
+        return;
+      }
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~MuteDisplay() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  const std::string& Display() const { return display_; }
+  // Whether anybody connected (and was left waiting).
+  bool WasCalled() const {
+    const int caller = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (caller < 0) return false;
+    close(caller);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string display_;
+};
+
+TEST_F(Cli, ClipboardGivesUpOnADisplayThatNeverAnswers) {
+  MuteDisplay mute;
+  ASSERT_FALSE(mute.Display().empty());
+  const RunResult r =
+      Run({"--clipboard", "x"}, "", {"DISPLAY=" + mute.Display(), "WAYLAND_DISPLAY"}, 60);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+#if TAVRIK_HAVE_KEEPER
+  EXPECT_EQ(r.err, "tavrik-encode: the display '" + mute.Display() +
+                       "' did not answer within 5 seconds; nothing was put on the clipboard\n");
+  EXPECT_TRUE(mute.WasCalled()) << "the keeper never reached the display";
+#else
+  EXPECT_NE(r.err.find("built without clipboard support"), std::string::npos) << r.err;
+#endif
 }
 
 }  // namespace

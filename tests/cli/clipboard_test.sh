@@ -11,12 +11,18 @@ PICTURE=$2
 STEP_TIMEOUT=${STEP_TIMEOUT:-20}
 
 work=$(mktemp -d)
-# A text no other run shares, so the keeper can be told by its command line.
 text="clipboard check $$ $RANDOM"
-keeper_running() { pgrep -f -- "--clipboard $text\$" >/dev/null; }
+# The keepers serving this display (xvfb-run gives every run its own).
+keeper_pids() {
+  local pid
+  for pid in $(pgrep -f -- '/tavrik-clipboard-keeper$'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+}
+keeper_running() { [ -n "$(keeper_pids)" ]; }
 cleanup() {
   local pids
-  pids=$(pgrep -f -- "--clipboard $text\$")
+  pids=$(keeper_pids)
   [ -z "$pids" ] || kill $pids 2>/dev/null
   rm -rf "$work"
 }
@@ -65,4 +71,17 @@ while keeper_running; do
   sleep 0.2
 done
 [ "$(timeout 5 xclip -selection clipboard -o)" = "something else" ] || fail "the new owner's text is not on the clipboard"
+
+# The largest picture: the keeper holds it once, as PNG, not as pixels
+# (8142 x 8142 pixels would be 265 MB in each uncompressed copy).
+big=$(head -c 2900 /dev/zero | tr '\0' 'a')
+out=$(timeout 20 "$ENCODE" --clipboard --scale 46 --quiet-zone 0 "$big" 2>&1) || fail "--clipboard of a large picture: $out"
+pid=$(keeper_pids)
+[ -n "$pid" ] || fail "no keeper for the large picture"
+rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
+echo "keeper of an 8142-pixel picture: $rss kB resident"
+[ "$rss" -lt 100000 ] || fail "the keeper holds $rss kB for an 8142-pixel picture"
+timeout 10 xclip -selection clipboard -t image/png -o >"$work/big.png" || fail "xclip cannot paste the large picture"
+cmp -s "$work/big.png" <("$ENCODE" -o - --scale 46 --quiet-zone 0 "$big") || fail "the large picture on the clipboard is not the -o picture"
+printf 'something else' | xclip -selection clipboard -i || fail "xclip cannot take the clipboard"
 echo "PASS"

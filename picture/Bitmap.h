@@ -1,5 +1,5 @@
 // A bitmap with a drawing canvas over a plain pixel buffer. No toolkit in
-// here, so a command-line tool can paint exactly what the window paints.
+// here, so the window and the command-line tool paint exactly the same.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,10 @@ using TAlphaColor = uint32_t;
 constexpr TAlphaColor claBlack = 0xFF000000u;
 constexpr TAlphaColor claWhite = 0xFFFFFFFFu;
 constexpr TAlphaColor claNull = 0x00000000u;
+
+// Source-over of a non-premultiplied colour onto a non-premultiplied pixel,
+// as a translucent fill paints.
+TAlphaColor Blend(TAlphaColor Src, TAlphaColor Dst);
 
 enum class TBrushKind : uint8_t { None, Solid };
 

@@ -1,5 +1,5 @@
-// The toolkit-free half of the window: the canvas over the pixel buffer and
-// the painting of a symbol, checked pixel by pixel and read back with zbar.
+// The picture layer: the canvas over the pixel buffer and the window's
+// painting of a symbol, checked pixel by pixel and read back with zbar.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Bitmap.h"
-#include "PlatformServices.h"
 #include "QRImage.h"
 #include "VelmarQRCode.h"
 #include "ZbarDecode.h"
@@ -141,30 +140,6 @@ TEST(BitmapSurface, IsAnIndependentCopy) {
   ASSERT_EQ(surface.Width(), 2);
   ASSERT_EQ(surface.Height(), 2);
   for (TAlphaColor c : surface.Pixels()) EXPECT_EQ(c, claWhite);
-}
-
-TEST(PlatformServices, YieldsTheRegisteredServiceOrNone) {
-  struct Clipboard : IFMXExtendedClipboardService {
-    void SetImage(const TBitmapSurface&) override {}
-  };
-  struct Other : IInterface {};
-  TPlatformServices services;
-  std::shared_ptr<IFMXExtendedClipboardService> found;
-  EXPECT_FALSE(services.SupportsPlatformService(found));
-
-  auto clipboard = std::make_shared<Clipboard>();
-  services.AddPlatformService(IFMXExtendedClipboardService::IID, clipboard);
-  EXPECT_TRUE(services.SupportsPlatformService(found));
-  EXPECT_EQ(found.get(), clipboard.get());
-
-  // Something else under the clipboard's identity is no clipboard.
-  services.AddPlatformService(IFMXExtendedClipboardService::IID, std::make_shared<Other>());
-  EXPECT_FALSE(services.SupportsPlatformService(found));
-  EXPECT_EQ(found, nullptr);
-
-  services.RemovePlatformService(IFMXExtendedClipboardService::IID);
-  std::shared_ptr<IInterface> any;
-  EXPECT_FALSE(services.SupportsPlatformService(IFMXExtendedClipboardService::IID, any));
 }
 
 // One bitmap painted again and again, as the window does: each picture must

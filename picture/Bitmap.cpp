@@ -36,7 +36,8 @@ TPixelBox CoveredPixels(float Left, float Top, float Right, float Bottom, int32_
           EdgeToPixel(Bottom, Height)};
 }
 
-// Source-over of a non-premultiplied colour onto a non-premultiplied pixel.
+}  // namespace
+
 TAlphaColor Blend(TAlphaColor Src, TAlphaColor Dst) {
   const uint32_t sa = Src >> 24;
   const uint32_t da = Dst >> 24;
@@ -52,8 +53,6 @@ TAlphaColor Blend(TAlphaColor Src, TAlphaColor Dst) {
   }
   return out;
 }
-
-}  // namespace
 
 bool TCanvas::BeginScene() {
   ++FSceneDepth;
