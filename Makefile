@@ -28,7 +28,7 @@ run: build-run
 	bash scripts/run-window.sh $(BUILD)/app/tavrik
 
 # Everything CI runs.
-test: unit-test sanitize memcheck fuzz-smoke package-test
+test: format-check unit-test sanitize memcheck fuzz-smoke package-test
 
 .PHONY: format format-check
 format:

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "BenchInputs.h"
+#include "EncoderStages.h"
 #include "Libqrencode.h"
 #include "RatioReport.h"
-#include "EncoderStages.h"
 #include "VelmarQREncoder.h"
 
 namespace {

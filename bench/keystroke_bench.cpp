@@ -8,8 +8,8 @@
 #include <string>
 
 #include "BenchInputs.h"
-#include "Libqrencode.h"
 #include "Bitmap.h"
+#include "Libqrencode.h"
 #include "PlatformServices.h"
 #include "QRImage.h"
 #include "RatioReport.h"

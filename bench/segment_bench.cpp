@@ -14,8 +14,8 @@
 #include "EncoderStages.h"
 #include "RatioReport.h"
 #include "Segmentation.h"
-#include "VersionTable.h"
 #include "VelmarQREncoder.h"
+#include "VersionTable.h"
 
 namespace {
 

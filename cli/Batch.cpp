@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "VelmarQRCode.h"
 #include "Input.h"
 #include "Pictures.h"
 #include "QuoteName.h"
 #include "Symbol.h"
+#include "VelmarQRCode.h"
 
 namespace tavrik_cli {
 

@@ -149,7 +149,8 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
         return fail("unknown format " + QuoteName(*value) + ": use png, svg or txt");
     } else if (name == "--foreground" || name == "--background") {
       const auto colour = ParseColour(*value);
-      if (!colour) return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " + QuoteName(*value));
+      if (!colour)
+        return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " + QuoteName(*value));
       (name == "--foreground" ? o.Foreground : o.Background) = *colour;
     } else if (name == "--dpi") {
       const auto n = ParseRange(*value, kMinDpi, kMaxDpi);

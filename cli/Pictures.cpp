@@ -1,6 +1,5 @@
 #include "Pictures.h"
 
-
 #include "AtomicFile.h"
 #include "PngWriter.h"
 #include "SvgText.h"

@@ -16,15 +16,22 @@ std::string Plural(int64_t N, const char* One, const char* Many) {
 // The unit PayloadSize counts in, for the mode and character set.
 std::string PayloadUnit(const velmar::TSymbolFacts& Facts) {
   switch (Facts.Mode) {
-    case velmar::qmNumeric: return "digits";
-    case velmar::qmAlphanumeric: return "alphanumeric characters";
-    default: break;
+    case velmar::qmNumeric:
+      return "digits";
+    case velmar::qmAlphanumeric:
+      return "alphanumeric characters";
+    default:
+      break;
   }
   switch (Facts.Encoding) {
-    case velmar::qrISO88591: return "bytes in Latin-1";
-    case velmar::qrUTF8NoBOM: return "bytes in UTF-8";
-    case velmar::qrUTF8BOM: return "bytes in UTF-8 with its byte order mark";
-    default: return "bytes in Shift-JIS";
+    case velmar::qrISO88591:
+      return "bytes in Latin-1";
+    case velmar::qrUTF8NoBOM:
+      return "bytes in UTF-8";
+    case velmar::qrUTF8BOM:
+      return "bytes in UTF-8 with its byte order mark";
+    default:
+      return "bytes in Shift-JIS";
   }
 }
 
@@ -60,17 +67,16 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
     return result;
   }
   if (facts.Encoding == velmar::qrOptimal) {
-    result.TooLong = "the text is too long for a QR Code symbol: its shortest encoding takes " +
-                     std::to_string(facts.DataBits) +
-                     " bits, and the largest symbol (version 40) at level " +
-                     std::string(1, Level) + " holds " + std::to_string(facts.CapacityBits) +
-                     " bits";
+    result.TooLong =
+        "the text is too long for a QR Code symbol: its shortest encoding takes " +
+        std::to_string(facts.DataBits) + " bits, and the largest symbol (version 40) at level " +
+        std::string(1, Level) + " holds " + std::to_string(facts.CapacityBits) + " bits";
     return result;
   }
-  result.TooLong = "the text is too long for a QR Code symbol: " +
-                   std::to_string(facts.PayloadSize) + " " + PayloadUnit(facts) +
-                   ", and the largest symbol (version 40) at level " + std::string(1, Level) +
-                   " holds " + std::to_string(facts.PayloadCapacity);
+  result.TooLong =
+      "the text is too long for a QR Code symbol: " + std::to_string(facts.PayloadSize) + " " +
+      PayloadUnit(facts) + ", and the largest symbol (version 40) at level " +
+      std::string(1, Level) + " holds " + std::to_string(facts.PayloadCapacity);
   return result;
 }
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzCheck.h"
 #include "BitArray.h"
+#include "FuzzCheck.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "VelmarQRCode.h"
 #include "FuzzCheck.h"
+#include "VelmarQRCode.h"
 
 using namespace velmar;
 

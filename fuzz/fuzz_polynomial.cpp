@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "FuzzCheck.h"
 #include "BitArray.h"
 #include "EncoderStages.h"
+#include "FuzzCheck.h"
 #include "GaloisField.h"
 #include "ReedSolomon.h"
 #include "VelmarQREncoder.h"

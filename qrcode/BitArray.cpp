@@ -1,7 +1,7 @@
+#include "BitArray.h"
+
 #include <algorithm>
 #include <climits>
-
-#include "BitArray.h"
 
 namespace velmar {
 

@@ -8,9 +8,9 @@
 
 namespace velmar {
 
-bool TEncoderStages::ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataBytes, int32_t NumRSBlocks,
-                                 int32_t BlockID, int32_t& NumDataBytesInBlock,
-                                 int32_t& NumECBytesInBlock) {
+bool TEncoderStages::ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataBytes,
+                                       int32_t NumRSBlocks, int32_t BlockID,
+                                       int32_t& NumDataBytesInBlock, int32_t& NumECBytesInBlock) {
   if (NumRSBlocks <= 0 || BlockID < 0 || BlockID >= NumRSBlocks) {
     FEncoderError = true;
     return false;
@@ -55,8 +55,9 @@ TByteArray TEncoderStages::ComputeECBytes(const TByteArray& DataBytes, int32_t N
   return ec;
 }
 
-void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes, int32_t NumDataBytes,
-                                int32_t NumRSBlocks, TBitArray& Result) {
+void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes,
+                                      int32_t NumDataBytes, int32_t NumRSBlocks,
+                                      TBitArray& Result) {
   if (Bits.GetSizeInBytes() != NumDataBytes || NumRSBlocks <= 0) {
     FEncoderError = true;
     return;
@@ -87,7 +88,8 @@ void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalByt
       if (i < b.GetDataBytes().size()) Result.AppendBits(b.GetDataBytes()[i], 8);
   for (size_t i = 0; i < maxEC; ++i)
     for (const TBlockPair& b : blocks)
-      if (i < b.GetErrorCorrectionBytes().size()) Result.AppendBits(b.GetErrorCorrectionBytes()[i], 8);
+      if (i < b.GetErrorCorrectionBytes().size())
+        Result.AppendBits(b.GetErrorCorrectionBytes()[i], 8);
   if (Result.GetSizeInBytes() != NumTotalBytes) FEncoderError = true;
 }
 

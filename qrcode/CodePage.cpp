@@ -1,9 +1,9 @@
 // 16-bit text to UTF-8 (our own) and to code page 932 (glibc iconv).
-#include "VelmarQRCode.h"
-
 #include <iconv.h>
 
 #include <cerrno>
+
+#include "VelmarQRCode.h"
 
 namespace velmar {
 

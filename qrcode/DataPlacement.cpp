@@ -206,15 +206,24 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
 
 bool TMaskUtil::GetDataMaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
   switch (MaskPattern) {
-    case 0: return MaskBit<0>(X, Y);
-    case 1: return MaskBit<1>(X, Y);
-    case 2: return MaskBit<2>(X, Y);
-    case 3: return MaskBit<3>(X, Y);
-    case 4: return MaskBit<4>(X, Y);
-    case 5: return MaskBit<5>(X, Y);
-    case 6: return MaskBit<6>(X, Y);
-    case 7: return MaskBit<7>(X, Y);
-    default: return true;
+    case 0:
+      return MaskBit<0>(X, Y);
+    case 1:
+      return MaskBit<1>(X, Y);
+    case 2:
+      return MaskBit<2>(X, Y);
+    case 3:
+      return MaskBit<3>(X, Y);
+    case 4:
+      return MaskBit<4>(X, Y);
+    case 5:
+      return MaskBit<5>(X, Y);
+    case 6:
+      return MaskBit<6>(X, Y);
+    case 7:
+      return MaskBit<7>(X, Y);
+    default:
+      return true;
   }
 }
 
@@ -226,16 +235,36 @@ void TMatrixUtil::PlaceDataBits(const TBitArray& DataBits, int32_t MaskPattern,
   }
   int32_t taken = 0;
   switch (MaskPattern) {
-    case kNone: taken = Place<kNone>(DataBits, Matrix); break;
-    case 0: taken = Place<0>(DataBits, Matrix); break;
-    case 1: taken = Place<1>(DataBits, Matrix); break;
-    case 2: taken = Place<2>(DataBits, Matrix); break;
-    case 3: taken = Place<3>(DataBits, Matrix); break;
-    case 4: taken = Place<4>(DataBits, Matrix); break;
-    case 5: taken = Place<5>(DataBits, Matrix); break;
-    case 6: taken = Place<6>(DataBits, Matrix); break;
-    case 7: taken = Place<7>(DataBits, Matrix); break;
-    default: taken = Place<kAll>(DataBits, Matrix); break;
+    case kNone:
+      taken = Place<kNone>(DataBits, Matrix);
+      break;
+    case 0:
+      taken = Place<0>(DataBits, Matrix);
+      break;
+    case 1:
+      taken = Place<1>(DataBits, Matrix);
+      break;
+    case 2:
+      taken = Place<2>(DataBits, Matrix);
+      break;
+    case 3:
+      taken = Place<3>(DataBits, Matrix);
+      break;
+    case 4:
+      taken = Place<4>(DataBits, Matrix);
+      break;
+    case 5:
+      taken = Place<5>(DataBits, Matrix);
+      break;
+    case 6:
+      taken = Place<6>(DataBits, Matrix);
+      break;
+    case 7:
+      taken = Place<7>(DataBits, Matrix);
+      break;
+    default:
+      taken = Place<kAll>(DataBits, Matrix);
+      break;
   }
   if (taken != DataBits.GetSize()) FMatrixUtilError = true;
 }

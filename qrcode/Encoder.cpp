@@ -29,10 +29,14 @@ int32_t CountCharacters(const std::u16string& Text) {
 // mode (ISO/IEC 18004, 7.4.3 to 7.4.5).
 int32_t CharactersInBits(TMode Mode, int32_t Bits) {
   switch (Mode) {
-    case qmNumeric: return 3 * (Bits / 10) + (Bits % 10 >= 7 ? 2 : Bits % 10 >= 4 ? 1 : 0);
-    case qmAlphanumeric: return 2 * (Bits / 11) + (Bits % 11 >= 6 ? 1 : 0);
-    case qmByte: return Bits / 8;
-    default: return 0;
+    case qmNumeric:
+      return 3 * (Bits / 10) + (Bits % 10 >= 7 ? 2 : Bits % 10 >= 4 ? 1 : 0);
+    case qmAlphanumeric:
+      return 2 * (Bits / 11) + (Bits % 11 >= 6 ? 1 : 0);
+    case qmByte:
+      return Bits / 8;
+    default:
+      return 0;
   }
 }
 
@@ -102,8 +106,8 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
     const int32_t dataRoom = facts.CapacityBits - headerBits.GetSize() - countWidth;
     const int32_t countLimit = countWidth >= 31 ? INT32_MAX : (1 << countWidth) - 1;
     facts.PayloadCapacity = std::min(CharactersInBits(mode, std::max(dataRoom, 0)), countLimit);
-    facts.DataBits = clampBits(segmentBits + (version ? GetCharCountBitWidth(mode, *version)
-                                                      : countWidth));
+    facts.DataBits =
+        clampBits(segmentBits + (version ? GetCharCountBitWidth(mode, *version) : countWidth));
   }
   if (!version) {
     FEncoderError = true;

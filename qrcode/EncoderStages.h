@@ -61,8 +61,7 @@ class TEncoderStages : public TEncoder {
                         int32_t NumRSBlocks, TBitArray& Result);
   // False (results untouched) when the block cannot be sized.
   bool ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataBytes, int32_t NumRSBlocks,
-                         int32_t BlockID, int32_t& NumDataBytesInBlock,
-                         int32_t& NumECBytesInBlock);
+                         int32_t BlockID, int32_t& NumDataBytesInBlock, int32_t& NumECBytesInBlock);
   TByteArray ComputeECBytes(const TByteArray& DataBytes, int32_t NumECBytesInBlock);
 
   // Mask choice: the mask of lowest penalty; Matrix is scratch.

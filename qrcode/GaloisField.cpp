@@ -1,9 +1,9 @@
 // GF(256) with the QR Code primitive polynomial, and polynomials over it.
+#include "GaloisField.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
-
-#include "GaloisField.h"
 
 namespace velmar {
 

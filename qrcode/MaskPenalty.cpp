@@ -301,8 +301,8 @@ class Packed {
     Line<W> pattern;
     Word any = 0;
     for (int i = 0; i < W; ++i) {
-      pattern.w[i] = a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] & s6.w[i] &
-                     patternValid_.w[i];
+      pattern.w[i] =
+          a.w[i] & ~s1.w[i] & s2.w[i] & s3.w[i] & s4.w[i] & ~s5.w[i] & s6.w[i] & patternValid_.w[i];
       any |= pattern.w[i];
     }
     if (any == 0) return 0;
@@ -494,12 +494,15 @@ int32_t TEncoderStages::ScoreFinderLikes(TByteMatrix& Matrix) {
   return Penalty(Matrix, kFinderRows | kFinderColumns);
 }
 
-int32_t TEncoderStages::ScoreDarkBalance(TByteMatrix& Matrix) { return Penalty(Matrix, kDarkBalance); }
+int32_t TEncoderStages::ScoreDarkBalance(TByteMatrix& Matrix) {
+  return Penalty(Matrix, kDarkBalance);
+}
 
 int32_t TEncoderStages::SumMaskPenalty(TByteMatrix& Matrix) { return Penalty(Matrix, kAll); }
 
-int32_t TEncoderStages::SelectMaskPattern(const TBitArray& Bits, const TErrorCorrectionLevel& ECLevel,
-                                    int32_t Version, TByteMatrix& Matrix) {
+int32_t TEncoderStages::SelectMaskPattern(const TBitArray& Bits,
+                                          const TErrorCorrectionLevel& ECLevel, int32_t Version,
+                                          TByteMatrix& Matrix) {
   int32_t best = -1;
   int32_t lowest = INT32_MAX;
   for (int32_t mask = 0; mask < 8; ++mask) {

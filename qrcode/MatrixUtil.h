@@ -22,8 +22,8 @@ class TMatrixUtil {
   TMatrixUtil() = default;
   bool MatrixUtilError() const { return FMatrixUtilError; }
 
-  void BuildMatrix(const TBitArray& DataBits, const TErrorCorrectionLevel& ECLevel,
-                   int32_t Version, int32_t MaskPattern, TByteMatrix& Matrix);
+  void BuildMatrix(const TBitArray& DataBits, const TErrorCorrectionLevel& ECLevel, int32_t Version,
+                   int32_t MaskPattern, TByteMatrix& Matrix);
 
   // Steps of BuildMatrix, in order.
   void ResetMatrix(TByteMatrix& Matrix);

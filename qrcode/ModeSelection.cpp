@@ -45,10 +45,14 @@ int32_t TEncoderStages::AlphanumericValue(char16_t Code) {
 
 TMode TEncoderStages::SelectMode(const std::u16string& Content, TQRCodeEncoding& Encoding) {
   switch (Encoding) {
-    case qrNumeric: return qmNumeric;
-    case qrAlphanumeric: return qmAlphanumeric;
-    case qrAuto: break;
-    default: return qmByte;
+    case qrNumeric:
+      return qmNumeric;
+    case qrAlphanumeric:
+      return qmAlphanumeric;
+    case qrAuto:
+      break;
+    default:
+      return qmByte;
   }
   if (AllOf(Content, IsDigit)) return qmNumeric;
   if (AllOf(Content, IsAlphanumeric)) return qmAlphanumeric;
@@ -62,19 +66,25 @@ TMode TEncoderStages::SelectMode(const std::u16string& Content, TQRCodeEncoding&
 }
 
 std::u16string TEncoderStages::RestrictTextToMode(const std::u16string& Content, TMode Mode,
-                                            TQRCodeEncoding Encoding) {
+                                                  TQRCodeEncoding Encoding) {
   switch (Mode) {
-    case qmNumeric: return KeepIf(Content, IsDigit);
-    case qmAlphanumeric: return KeepIf(Content, IsAlphanumeric);
+    case qmNumeric:
+      return KeepIf(Content, IsDigit);
+    case qmAlphanumeric:
+      return KeepIf(Content, IsAlphanumeric);
     case qmByte:
       switch (Encoding) {
-        case qrISO88591: return KeepIf(Content, IsLatin1);
+        case qrISO88591:
+          return KeepIf(Content, IsLatin1);
         case qrUTF8NoBOM:
         case qrUTF8BOM:
-        case qrShiftJIS: return Content;
-        default: return {};
+        case qrShiftJIS:
+          return Content;
+        default:
+          return {};
       }
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -1,7 +1,8 @@
 // Error-correction codewords of one block: the remainder of
 // data(x) * x^ecBytes divided by the generator of degree ecBytes.
-#include "GaloisField.h"
 #include "ReedSolomon.h"
+
+#include "GaloisField.h"
 
 namespace velmar {
 

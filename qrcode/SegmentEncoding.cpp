@@ -13,16 +13,16 @@ constexpr int32_t kModeIndicator[10] = {0, 1, 2, 3, 4, 7, 8, 5, 9, 13};
 
 // Count-field widths for versions 1-9, 10-26 and 27-40, by TMode ordinal.
 constexpr int32_t kCharCountBits[10][3] = {
-    {0, 0, 0},    // terminator
-    {10, 12, 14}, // numeric
-    {9, 11, 13},  // alphanumeric
-    {0, 0, 0},    // structured append
-    {8, 16, 16},  // byte
-    {0, 0, 0},    // ECI
-    {8, 10, 12},  // kanji
-    {0, 0, 0},    // FNC1 first
-    {0, 0, 0},    // FNC1 second
-    {8, 10, 12},  // hanzi
+    {0, 0, 0},     // terminator
+    {10, 12, 14},  // numeric
+    {9, 11, 13},   // alphanumeric
+    {0, 0, 0},     // structured append
+    {8, 16, 16},   // byte
+    {0, 0, 0},     // ECI
+    {8, 10, 12},   // kanji
+    {0, 0, 0},     // FNC1 first
+    {0, 0, 0},     // FNC1 second
+    {8, 10, 12},   // hanzi
 };
 
 void AppendBytes(const TByteArray& bytes, TBitArray& Bits) {
@@ -31,9 +31,7 @@ void AppendBytes(const TByteArray& bytes, TBitArray& Bits) {
 
 }  // namespace
 
-int32_t GetModeIndicator(TMode Mode) {
-  return Mode < 10 ? kModeIndicator[Mode] : 0;
-}
+int32_t GetModeIndicator(TMode Mode) { return Mode < 10 ? kModeIndicator[Mode] : 0; }
 
 int32_t CharCountBitWidth(TMode Mode, int32_t VersionNumber) {
   if (Mode >= 10 || VersionNumber < 1 || VersionNumber > 40) return 0;
@@ -50,7 +48,7 @@ void TEncoderStages::AppendModeIndicator(TMode Mode, TBitArray& Bits) {
 }
 
 void TEncoderStages::AppendCharCount(int32_t NumLetters, int32_t VersionNum, TMode Mode,
-                               TBitArray& Bits) {
+                                     TBitArray& Bits) {
   const auto version = TVersion::GetVersionForNumber(VersionNum);
   const int32_t width = version ? GetCharCountBitWidth(Mode, *version) : 0;
   if (NumLetters < 0 || static_cast<int64_t>(NumLetters) > (int64_t{1} << width) - 1) {
@@ -63,11 +61,20 @@ void TEncoderStages::AppendCharCount(int32_t NumLetters, int32_t VersionNum, TMo
 void TEncoderStages::AppendTextBits(const std::u16string& Content, TMode Mode, TBitArray& Bits,
                                     TQRCodeEncoding Encoding, int32_t* Replaced) {
   switch (Mode) {
-    case qmNumeric: AppendNumericBits(Content, Bits); break;
-    case qmAlphanumeric: AppendAlphanumericBits(Content, Bits); break;
-    case qmByte: AppendByteBits(Content, Bits, Encoding, Replaced); break;
-    case qmKanji: break;
-    default: FEncoderError = true; break;
+    case qmNumeric:
+      AppendNumericBits(Content, Bits);
+      break;
+    case qmAlphanumeric:
+      AppendAlphanumericBits(Content, Bits);
+      break;
+    case qmByte:
+      AppendByteBits(Content, Bits, Encoding, Replaced);
+      break;
+    case qmKanji:
+      break;
+    default:
+      FEncoderError = true;
+      break;
   }
 }
 

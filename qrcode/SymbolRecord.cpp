@@ -10,10 +10,10 @@ int32_t TQRCode::At(int32_t X, int32_t Y) {
 
 bool TQRCode::IsValid() const {
   return FECLevel != nullptr && FVersion != -1 && FMatrixWidth != -1 && FMaskPattern != -1 &&
-         FNumTotalBytes != -1 && FNumDataBytes != -1 && FNumECBytes != -1 &&
-         FNumRSBlocks != -1 && IsValidMaskPattern(FMaskPattern) &&
-         FNumDataBytes + FNumECBytes == FNumTotalBytes && FMatrix != nullptr &&
-         FMatrixWidth == FMatrix->Width() && FMatrix->Width() == FMatrix->Height();
+         FNumTotalBytes != -1 && FNumDataBytes != -1 && FNumECBytes != -1 && FNumRSBlocks != -1 &&
+         IsValidMaskPattern(FMaskPattern) && FNumDataBytes + FNumECBytes == FNumTotalBytes &&
+         FMatrix != nullptr && FMatrixWidth == FMatrix->Width() &&
+         FMatrix->Width() == FMatrix->Height();
 }
 
 void TQRCode::SetECLevel(const TErrorCorrectionLevel& NewECLevel) {

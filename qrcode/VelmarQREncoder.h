@@ -251,7 +251,9 @@ class VELMAR_EXPORT TQRCode {
   // all counts and a square matrix of MatrixWidth present and consistent.
   // False for a new record and after a text that fits no version.
   bool IsValid() const;
-  static bool IsValidMaskPattern(int32_t MaskPattern) { return MaskPattern >= 0 && MaskPattern <= 7; }
+  static bool IsValidMaskPattern(int32_t MaskPattern) {
+    return MaskPattern >= 0 && MaskPattern <= 7;
+  }
 
   // What became of the text; see TSymbolFacts.
   const TSymbolFacts& Facts() const { return FFacts; }

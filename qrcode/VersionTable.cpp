@@ -1,7 +1,7 @@
 // The 40 versions of ISO/IEC 18004 with their block structures per level.
-#include <algorithm>
-
 #include "VersionTable.h"
+
+#include <algorithm>
 
 namespace velmar {
 

@@ -2,8 +2,8 @@
 // structures; every request builds a new version graph.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>

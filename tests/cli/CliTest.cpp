@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "Bitmap.h"
-#include "VelmarQRCode.h"
 #include "QRImage.h"
+#include "VelmarQRCode.h"
 #include "ZbarDecode.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CodewordTestUtil.h"
 #include "BitArray.h"
+#include "CodewordTestUtil.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;
@@ -189,8 +189,8 @@ TEST_P(BitArrayAppendArray, AppendsExactlyTheOtherBuffersBits) {
     bits.AppendBits(0, 20);
     bits.AppendBits(0, 20);
 
-    EXPECT_EQ(BitString(bits), std::string(static_cast<size_t>(prefix), '1') + otherBits +
-                                   std::string(40, '0'));
+    EXPECT_EQ(BitString(bits),
+              std::string(static_cast<size_t>(prefix), '1') + otherBits + std::string(40, '0'));
     EXPECT_EQ(other.GetSize(), otherSize);
   }
 }

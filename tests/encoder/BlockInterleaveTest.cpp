@@ -3,11 +3,11 @@
 #include <ostream>
 #include <vector>
 
-#include "CodewordTestUtil.h"
 #include "BitArray.h"
+#include "CodewordTestUtil.h"
 #include "EncoderStages.h"
-#include "VersionTable.h"
 #include "VelmarQREncoder.h"
+#include "VersionTable.h"
 
 using namespace velmar;
 using codeword_test::BitsOfBytes;
@@ -99,7 +99,8 @@ TEST(BlockInterleave, BlockSizesMatchTheVersionTableEverywhere) {
         for (int32_t k = 0; k < group.GetCount(); ++k, ++id) {
           int32_t data = -1;
           int32_t ec = -1;
-          ASSERT_TRUE(encoder.ComputeBlockSizes(total, dataBytes, blocks.GetNumBlocks(), id, data, ec));
+          ASSERT_TRUE(
+              encoder.ComputeBlockSizes(total, dataBytes, blocks.GetNumBlocks(), id, data, ec));
           EXPECT_EQ(data, group.GetDataCodewords());
           EXPECT_EQ(ec, blocks.GetECCodewordsPerBlock());
         }
@@ -115,8 +116,8 @@ TEST(BlockInterleave, BlockNumbersOutsideTheBlocksAreRefused) {
     int32_t blocks;
     int32_t id;
   };
-  for (const Case& c : {Case{"number equal to the block count", 4, 4}, Case{"negative number", 4, -1},
-                        Case{"no blocks", 0, 0}}) {
+  for (const Case& c : {Case{"number equal to the block count", 4, 4},
+                        Case{"negative number", 4, -1}, Case{"no blocks", 0, 0}}) {
     SCOPED_TRACE(c.name);
     TEncoderStages encoder;
     int32_t data = -7;
@@ -142,11 +143,13 @@ class BlockInterleaveOrder : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(BlockInterleaveOrder, DataThenErrorCorrectionColumnByColumn) {
   const Shape& s = GetParam();
-  const std::vector<uint8_t> data = FillerBytes(static_cast<size_t>(s.data), static_cast<uint32_t>(s.total));
+  const std::vector<uint8_t> data =
+      FillerBytes(static_cast<size_t>(s.data), static_cast<uint32_t>(s.total));
   const TBitArray bits = BitsOfBytes(data);
   TEncoderStages encoder;
   TBitArray result;
-  encoder.InterleaveBlocks(bits, s.total, s.data, static_cast<int32_t>(BlockData(s).size()), result);
+  encoder.InterleaveBlocks(bits, s.total, s.data, static_cast<int32_t>(BlockData(s).size()),
+                           result);
   EXPECT_FALSE(encoder.EncoderError());
   EXPECT_EQ(result.GetSize(), 8 * s.total);
   EXPECT_EQ(BytesOf(result), ExpectedSequence(s, data));
@@ -162,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(BlockInterleave, BlockInterleaveOrder, ::testing::Value
 // turn, data codeword 68 exists only in blocks 2 and 3, then the EC columns.
 TEST(BlockInterleave, Version10LevelLPositions) {
   std::vector<uint8_t> data(274);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);  // block b starts at 0, 68, 136, 205
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<uint8_t>(i);  // block b starts at 0, 68, 136, 205
   TEncoderStages encoder;
   TBitArray result;
   encoder.InterleaveBlocks(BitsOfBytes(data), 346, 274, 4, result);
@@ -173,7 +177,7 @@ TEST(BlockInterleave, Version10LevelLPositions) {
   EXPECT_EQ(out[272], static_cast<uint8_t>(136 + 68));         // codeword 68 of block 2
   EXPECT_EQ(out[273], static_cast<uint8_t>(205 + 68));         // codeword 68 of block 3
   const std::vector<uint8_t> block1(data.begin() + 68, data.begin() + 136);
-  EXPECT_EQ(out[275], RefEC(block1, 18)[0]);                    // EC 0 of block 1
+  EXPECT_EQ(out[275], RefEC(block1, 18)[0]);  // EC 0 of block 1
   EXPECT_EQ(out[345], RefEC(std::vector<uint8_t>(data.begin() + 205, data.end()), 18)[17]);
 }
 

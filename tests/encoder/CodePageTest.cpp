@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "VelmarQRCode.h"
 #include "CodewordTestUtil.h"
+#include "VelmarQRCode.h"
 
 using namespace velmar;
 using codeword_test::Hex;
@@ -78,10 +78,22 @@ TEST(CodePage, ShiftJISConvertsLongTextCompletely) {
   std::vector<uint8_t> expected;
   for (int i = 0; i < 1500; ++i) {
     switch (i % 4) {
-      case 0: text += u"\u3042"; expected.insert(expected.end(), {0x82, 0xA0}); break;
-      case 1: text += u"\U0001F600"; expected.push_back('?'); break;
-      case 2: text += u"\uFF71"; expected.push_back(0xB1); break;
-      default: text += static_cast<char16_t>(u'A' + i % 26); expected.push_back(static_cast<uint8_t>('A' + i % 26)); break;
+      case 0:
+        text += u"\u3042";
+        expected.insert(expected.end(), {0x82, 0xA0});
+        break;
+      case 1:
+        text += u"\U0001F600";
+        expected.push_back('?');
+        break;
+      case 2:
+        text += u"\uFF71";
+        expected.push_back(0xB1);
+        break;
+      default:
+        text += static_cast<char16_t>(u'A' + i % 26);
+        expected.push_back(static_cast<uint8_t>('A' + i % 26));
+        break;
     }
   }
   EXPECT_EQ(ToShiftJIS(text), expected);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "SymbolLayoutUtil.h"
 #include "EncoderStages.h"
-#include "VersionTable.h"
+#include "SymbolLayoutUtil.h"
 #include "VelmarQREncoder.h"
+#include "VersionTable.h"
 
 using velmar::TByteMatrix;
 using velmar::TEncoder;
@@ -74,8 +74,8 @@ void ExpectFinishedRecord(const Built& b, int version, int levelBits) {
 }
 
 std::vector<uint8_t> Codewords(const Built& b, int count) {
-  return layout_test::ReadCodewords(*b.record.Matrix(), b.record.Version(),
-                                    b.record.MaskPattern(), count);
+  return layout_test::ReadCodewords(*b.record.Matrix(), b.record.Version(), b.record.MaskPattern(),
+                                    count);
 }
 
 std::vector<uint8_t> EmptyTextData() {
@@ -276,7 +276,8 @@ TEST(EncoderPipeline, IsValidNeedsEveryFactConsistent) {
     if (c.level) r.SetECLevel(TErrorCorrectionLevel::M());
     r.SetAll(2, c.total, c.data, 1, c.ec, c.width);
     r.SetMaskPattern(c.mask);
-    if (c.matrixWidth > 0) r.SetMatrix(std::make_unique<TByteMatrix>(c.matrixWidth, c.matrixHeight));
+    if (c.matrixWidth > 0)
+      r.SetMatrix(std::make_unique<TByteMatrix>(c.matrixWidth, c.matrixHeight));
     EXPECT_EQ(r.IsValid(), c.valid);
   }
   TQRCode r;

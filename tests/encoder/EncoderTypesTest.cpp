@@ -10,9 +10,9 @@ using namespace velmar;
 TEST(EncoderTypes, EnumerationsAreOneByteInDeclaredOrder) {
   static_assert(sizeof(TMode) == 1);
   static_assert(sizeof(TQRCodeEncoding) == 1);
-  const TMode modes[] = {qmTerminator, qmNumeric,           qmAlphanumeric,       qmStructuredAppend,
-                         qmByte,       qmECI,               qmKanji,              qmFNC1FirstPosition,
-                         qmFNC1SecondPosition, qmHanzi};
+  const TMode modes[] = {
+      qmTerminator, qmNumeric, qmAlphanumeric,      qmStructuredAppend,   qmByte,
+      qmECI,        qmKanji,   qmFNC1FirstPosition, qmFNC1SecondPosition, qmHanzi};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<int>(modes[i]), i);
   const TQRCodeEncoding options[] = {qrAuto,      qrNumeric, qrAlphanumeric, qrISO88591,
                                      qrUTF8NoBOM, qrUTF8BOM, qrShiftJIS};

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "SymbolLayoutUtil.h"
 #include "MatrixUtil.h"
+#include "SymbolLayoutUtil.h"
 #include "VelmarQREncoder.h"
 
 using velmar::TByteMatrix;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "CodewordTestUtil.h"
 #include "BitArray.h"
+#include "CodewordTestUtil.h"
 #include "GaloisField.h"
 #include "VelmarQREncoder.h"
 

@@ -6,10 +6,10 @@
 #include <climits>
 #include <string>
 
-#include "VelmarQRCode.h"
 #include "BitArray.h"
 #include "EncoderStages.h"
 #include "GaloisField.h"
+#include "VelmarQRCode.h"
 #include "VelmarQREncoder.h"
 
 using namespace velmar;

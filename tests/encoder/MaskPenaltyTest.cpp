@@ -81,7 +81,8 @@ struct Reference {
           bool match = true;
           for (int k = 0; k < 7; ++k) match = match && at(k) == kPattern[k];
           if (!match) continue;
-          const bool after = pos + 10 < size && at(7) == 0 && at(8) == 0 && at(9) == 0 && at(10) == 0;
+          const bool after =
+              pos + 10 < size && at(7) == 0 && at(8) == 0 && at(9) == 0 && at(10) == 0;
           const bool before = pos >= 4 && at(-1) == 0 && at(-2) == 0 && at(-3) == 0 && at(-4) == 0;
           if (after || before) score += 40;
         }
@@ -171,7 +172,7 @@ TEST(MaskPenalty, FinderLikesNeedFourLightCellsInsideTheMatrix) {
       {"0001011101000", 0},     // three light cells each side
       {"1011101", 0},           // the quiet zone does not count
       {"0000101110100001011101", 80},
-      {"01001011101", 0},       // a dark cell among the four before it
+      {"01001011101", 0},  // a dark cell among the four before it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -198,9 +199,9 @@ TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
   // Sizes around the 64-bit word boundaries of the packed rows, and
   // non-square shapes so that rows and columns cannot be confused.
   // Past 192 cells a row is scored cell by cell.
-  const std::pair<int, int> shapes[] = {{21, 21},  {63, 63}, {64, 64}, {65, 65},
+  const std::pair<int, int> shapes[] = {{21, 21},   {63, 63},   {64, 64}, {65, 65},
                                         {129, 129}, {177, 177}, {70, 11}, {11, 70},
-                                        {1, 177},  {177, 1},   {193, 9}, {250, 250}};
+                                        {1, 177},   {177, 1},   {193, 9}, {250, 250}};
   uint32_t seed = 1;
   for (auto [w, h] : shapes)
     for (int darkPercent : {50, 80, 20}) {
@@ -211,9 +212,9 @@ TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
       EXPECT_EQ(TEncoderStages::ScoreRunsInLines(m, false), ref.Runs(false));
       EXPECT_EQ(TEncoderStages::ScoreBlocks(m), ref.Blocks());
       EXPECT_EQ(TEncoderStages::ScoreFinderLikes(m), ref.FinderLikes());
-      EXPECT_EQ(TEncoderStages::SumMaskPenalty(m), TEncoderStages::ScoreRuns(m) + TEncoderStages::ScoreBlocks(m) +
-                                                 TEncoderStages::ScoreFinderLikes(m) +
-                                                 TEncoderStages::ScoreDarkBalance(m));
+      EXPECT_EQ(TEncoderStages::SumMaskPenalty(m),
+                TEncoderStages::ScoreRuns(m) + TEncoderStages::ScoreBlocks(m) +
+                    TEncoderStages::ScoreFinderLikes(m) + TEncoderStages::ScoreDarkBalance(m));
     }
   // Finder-like patterns planted across the word boundary at column 64.
   TByteMatrix planted(177, 177);

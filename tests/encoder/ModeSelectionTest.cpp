@@ -50,8 +50,9 @@ TEST(ModeSelection, AutoPicksTheNarrowestModeAndCharacterSet) {
 // A named option fixes the mode without looking at the text.
 TEST(ModeSelection, NamedOptionsFixTheModeAndStayUnchanged) {
   const std::pair<TQRCodeEncoding, TMode> cases[] = {
-      {qrNumeric, qmNumeric},  {qrAlphanumeric, qmAlphanumeric}, {qrISO88591, qmByte},
-      {qrUTF8NoBOM, qmByte},   {qrUTF8BOM, qmByte},              {qrShiftJIS, qmByte},
+      {qrNumeric, qmNumeric}, {qrAlphanumeric, qmAlphanumeric},
+      {qrISO88591, qmByte},   {qrUTF8NoBOM, qmByte},
+      {qrUTF8BOM, qmByte},    {qrShiftJIS, qmByte},
   };
   for (const auto& [named, mode] : cases) {
     for (const std::u16string& text : {std::u16string(u"abc"), std::u16string(u"123"),
@@ -80,8 +81,8 @@ TEST(ModeSelection, FilterKeepsOnlyWhatTheModeAndOptionCarry) {
       {"numeric drops full-width digits", u"1\uFF12", qmNumeric, qrNumeric, u"1"},
       {"alphanumeric drops lower case", u"ab12", qmAlphanumeric, qrAlphanumeric, u"12"},
       {"alphanumeric keeps zero", u"A0B", qmAlphanumeric, qrAlphanumeric, u"A0B"},
-      {"alphanumeric drops punctuation outside the set", u"A_B!C?", qmAlphanumeric,
-       qrAlphanumeric, u"ABC"},
+      {"alphanumeric drops punctuation outside the set", u"A_B!C?", qmAlphanumeric, qrAlphanumeric,
+       u"ABC"},
       {"Latin-1 drops beyond U+00FF", u"a\u20ACb\u00FF", qmByte, qrISO88591, u"ab\u00FF"},
       {"Latin-1 drops both halves of a pair", u"x\U0001F600y", qmByte, qrISO88591, u"xy"},
       {"Shift-JIS keeps everything", u"a\U0001F600\uAC00" + unpaired, qmByte, qrShiftJIS,

@@ -2,15 +2,15 @@
 // same bytes with the same mask must give the same modules. The levels M, Q
 // and H, which the component never uses, are also read back with zbar.
 #include <gtest/gtest.h>
-#include <qrcodegen.hpp>
 
 #include <cstdint>
+#include <qrcodegen.hpp>
 #include <string>
 #include <vector>
 
 #include "EncoderStages.h"
-#include "VersionTable.h"
 #include "VelmarQREncoder.h"
+#include "VersionTable.h"
 #include "ZbarDecode.h"
 
 using qrcodegen::QrCode;
@@ -56,8 +56,8 @@ TEST(PeerComparison, EveryVersionAndLevelMatchesQrcodegen) {
     for (const Level& level : kLevels) {
       SCOPED_TRACE(testing::Message() << "version " << version << "-" << level.name);
       const int capacity = ByteCapacity(version, level.ours);
-      const std::vector<uint8_t> bytes =
-          Filler(static_cast<size_t>(capacity), static_cast<uint32_t>(version * 4 + level.ours.Bits()));
+      const std::vector<uint8_t> bytes = Filler(
+          static_cast<size_t>(capacity), static_cast<uint32_t>(version * 4 + level.ours.Bits()));
       // Code units 0..255 under the Latin-1 option are exactly these bytes.
       const std::u16string text(bytes.begin(), bytes.end());
 
@@ -87,9 +87,8 @@ TEST(PeerComparison, EveryVersionAndLevelMatchesQrcodegen) {
 
       if (level.ours.Bits() == 1) continue;  // level L: the round-trip tests read those
       // Two pixels per module keep zbar quick on the large versions.
-      const auto image = tavrik_test::Render(ours.Width(), 4, 2, [&](int x, int y) {
-        return ours.Get(x, y) == 1;
-      });
+      const auto image = tavrik_test::Render(ours.Width(), 4, 2,
+                                             [&](int x, int y) { return ours.Get(x, y) == 1; });
       const auto read = tavrik_test::DecodeSingle(image);
       ASSERT_TRUE(read.has_value()) << "zbar found no symbol";
       EXPECT_EQ(*read, bytes);

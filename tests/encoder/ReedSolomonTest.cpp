@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "CodewordTestUtil.h"
 #include "BitArray.h"
+#include "CodewordTestUtil.h"
 #include "EncoderStages.h"
 #include "GaloisField.h"
 #include "ReedSolomon.h"
@@ -46,7 +46,8 @@ TEST_F(ReedSolomon, GeneratorsOfDegreeTwoAndSeven) {
   TGenericGFPoly* g7 = encoder.BuildGenerator(7);
   EXPECT_EQ(g7->GetCoefficients(), (TIntegerArray{1, 127, 122, 154, 164, 11, 68, 117}));
   const int32_t powers[8] = {0, 87, 229, 146, 149, 238, 102, 21};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(field->Log(g7->GetCoefficients()[static_cast<size_t>(i)]), powers[i]);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(field->Log(g7->GetCoefficients()[static_cast<size_t>(i)]), powers[i]);
 
   EXPECT_EQ(encoder.BuildGenerator(0)->GetCoefficients(), (TIntegerArray{1}));
 }
@@ -61,7 +62,8 @@ TEST_F(ReedSolomon, GeneratorsVanishAtTheirRoots) {
     for (int32_t r = 0; r < d; ++r) {
       uint8_t value = 0;  // Horner's rule at alpha^r
       for (int32_t c : g)
-        value = static_cast<uint8_t>(codeword_test::GfMul(value, static_cast<uint8_t>(field->Exp(r))) ^ c);
+        value = static_cast<uint8_t>(
+            codeword_test::GfMul(value, static_cast<uint8_t>(field->Exp(r))) ^ c);
       EXPECT_EQ(value, 0) << "root alpha^" << r;
     }
   }
@@ -108,10 +110,12 @@ TEST_F(ReedSolomon, AgreesWithAReferenceDivisionForEverySymbolBlockShape) {
   for (int32_t ec : {7, 10, 13, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30}) {
     for (size_t dataLen : {1U, 2U, 9U, 19U, 46U, 118U, 119U}) {
       SCOPED_TRACE(testing::Message() << dataLen << " data, " << ec << " ec");
-      const std::vector<uint8_t> data = codeword_test::FillerBytes(dataLen, static_cast<uint32_t>(ec * 1000 + dataLen));
+      const std::vector<uint8_t> data =
+          codeword_test::FillerBytes(dataLen, static_cast<uint32_t>(ec * 1000 + dataLen));
       const std::vector<uint8_t> expected = RefEC(data, ec);
       const TIntegerArray block = Encode(TIntegerArray(data.begin(), data.end()), ec);
-      EXPECT_EQ(Tail(block, static_cast<size_t>(ec)), TIntegerArray(expected.begin(), expected.end()));
+      EXPECT_EQ(Tail(block, static_cast<size_t>(ec)),
+                TIntegerArray(expected.begin(), expected.end()));
     }
   }
 }

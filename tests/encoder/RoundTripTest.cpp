@@ -132,8 +132,8 @@ Row RunCase(const Case& c, int scale) {
   if (c.version > 0) {
     EXPECT_EQ(row.version, c.version);
   }
-  const auto image = tavrik_test::Render(code.Rows(), 0, scale,
-                                         [&](int x, int y) { return code.IsBlack(y, x); });
+  const auto image =
+      tavrik_test::Render(code.Rows(), 0, scale, [&](int x, int y) { return code.IsBlack(y, x); });
   const std::optional<Bytes> read = tavrik_test::DecodeSingle(image);
   row.decoded = Shortened(read);
   EXPECT_TRUE(read.has_value()) << "zbar found no symbol";
@@ -155,9 +155,12 @@ int MaxCharacters(velmar::TMode mode, int version) {
   const int header = 4 + velmar::CharCountBitWidth(mode, version);
   auto bits = [&](int n) {
     switch (mode) {
-      case velmar::qmNumeric: return 10 * (n / 3) + (n % 3 == 0 ? 0 : n % 3 == 1 ? 4 : 7);
-      case velmar::qmAlphanumeric: return 11 * (n / 2) + 6 * (n % 2);
-      default: return 8 * n;
+      case velmar::qmNumeric:
+        return 10 * (n / 3) + (n % 3 == 0 ? 0 : n % 3 == 1 ? 4 : 7);
+      case velmar::qmAlphanumeric:
+        return 11 * (n / 2) + 6 * (n % 2);
+      default:
+        return 8 * n;
     }
   };
   int n = 0;
@@ -197,14 +200,15 @@ TEST(RoundTrip, DecoderTable) {
       {"UTF-8 without BOM", mixed, velmar::qrUTF8NoBOM, mixedUtf8, 2},
       {"UTF-8 with BOM", mixed, velmar::qrUTF8BOM, bom, 2},
       {"numeric option filters '12a3-4'", u"12a3-4", velmar::qrNumeric, Utf8(u8"1234"), 1},
-      {"alphanumeric option filters 'Hello World 42'", u"Hello World 42",
-       velmar::qrAlphanumeric, Utf8(u8"H W 42"), 1},
+      {"alphanumeric option filters 'Hello World 42'", u"Hello World 42", velmar::qrAlphanumeric,
+       Utf8(u8"H W 42"), 1},
   };
-  const std::pair<int, int> lengths[] = {{17, 1}, {18, 2}, {230, 9}, {231, 10}, {271, 10}, {272, 11}};
+  const std::pair<int, int> lengths[] = {{17, 1},   {18, 2},   {230, 9},
+                                         {231, 10}, {271, 10}, {272, 11}};
   for (auto [bytes, version] : lengths) {
     const std::u16string text = Printable(static_cast<size_t>(bytes), static_cast<uint32_t>(bytes));
-    cases.push_back({std::to_string(bytes) + " bytes", text, velmar::qrShiftJIS, Latin1(text),
-                     version});
+    cases.push_back(
+        {std::to_string(bytes) + " bytes", text, velmar::qrShiftJIS, Latin1(text), version});
   }
 
   std::vector<Row> rows;

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "CodewordTestUtil.h"
 #include "BitArray.h"
+#include "CodewordTestUtil.h"
 #include "EncoderStages.h"
-#include "VersionTable.h"
 #include "VelmarQREncoder.h"
+#include "VersionTable.h"
 
 using namespace velmar;
 using codeword_test::BitString;
@@ -16,9 +16,16 @@ using codeword_test::Ungroup;
 
 TEST(SegmentEncoding, ModeIndicatorsFollowTheStandard) {
   const std::pair<TMode, int32_t> cases[] = {
-      {qmTerminator, 0},        {qmNumeric, 1},           {qmAlphanumeric, 2}, {qmStructuredAppend, 3},
-      {qmByte, 4},              {qmECI, 7},               {qmKanji, 8},        {qmFNC1FirstPosition, 5},
-      {qmFNC1SecondPosition, 9}, {qmHanzi, 13},
+      {qmTerminator, 0},
+      {qmNumeric, 1},
+      {qmAlphanumeric, 2},
+      {qmStructuredAppend, 3},
+      {qmByte, 4},
+      {qmECI, 7},
+      {qmKanji, 8},
+      {qmFNC1FirstPosition, 5},
+      {qmFNC1SecondPosition, 9},
+      {qmHanzi, 13},
   };
   for (const auto& [mode, indicator] : cases) {
     SCOPED_TRACE(static_cast<int>(mode));
@@ -40,16 +47,16 @@ TEST(SegmentEncoding, CountWidthsChangeBetweenVersions9And10And26And27) {
     int32_t widths[6];  // versions 1, 9, 10, 26, 27, 40
   };
   const Case cases[] = {
-      {qmNumeric, {10, 10, 12, 12, 14, 14}},      {qmAlphanumeric, {9, 9, 11, 11, 13, 13}},
-      {qmByte, {8, 8, 16, 16, 16, 16}},           {qmKanji, {8, 8, 10, 10, 12, 12}},
-      {qmHanzi, {8, 8, 10, 10, 12, 12}},          {qmTerminator, {0, 0, 0, 0, 0, 0}},
-      {qmECI, {0, 0, 0, 0, 0, 0}},                {qmStructuredAppend, {0, 0, 0, 0, 0, 0}},
+      {qmNumeric, {10, 10, 12, 12, 14, 14}}, {qmAlphanumeric, {9, 9, 11, 11, 13, 13}},
+      {qmByte, {8, 8, 16, 16, 16, 16}},      {qmKanji, {8, 8, 10, 10, 12, 12}},
+      {qmHanzi, {8, 8, 10, 10, 12, 12}},     {qmTerminator, {0, 0, 0, 0, 0, 0}},
+      {qmECI, {0, 0, 0, 0, 0, 0}},           {qmStructuredAppend, {0, 0, 0, 0, 0, 0}},
   };
   const int32_t versions[6] = {1, 9, 10, 26, 27, 40};
   for (const Case& c : cases) {
     for (int i = 0; i < 6; ++i) {
-      SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " version "
-                                      << versions[i]);
+      SCOPED_TRACE(testing::Message()
+                   << "mode " << static_cast<int>(c.mode) << " version " << versions[i]);
       const auto version = TVersion::GetVersionForNumber(versions[i]);
       ASSERT_TRUE(version);
       EXPECT_EQ(GetCharCountBitWidth(c.mode, *version), c.widths[i]);
@@ -129,8 +136,7 @@ TEST(SegmentEncoding, NumericAndAlphanumericDataBits) {
 // A code unit without a value stops the stage; earlier pairs stay.
 TEST(SegmentEncoding, AlphanumericStopsAtACharacterWithoutAValue) {
   for (const auto& [text, bits] : {std::pair{u"ACa2", "00111001110"},
-                                   std::pair{u"AC-a", "00111001110"},
-                                   std::pair{u"a", ""}}) {
+                                   std::pair{u"AC-a", "00111001110"}, std::pair{u"a", ""}}) {
     SCOPED_TRACE(bits);
     TEncoderStages encoder;
     TBitArray b;
@@ -194,11 +200,11 @@ TEST(SegmentEncoding, PaddingFillsTheDataCapacityExactly) {
   std::string eighteenPads;
   for (int i = 0; i < 18; ++i) eighteenPads += i % 2 == 0 ? "11101100" : "00010001";
   const std::pair<int32_t, std::string> cases[] = {
-      {152, ""},                                             // full: nothing
-      {150, "00"},                                           // terminator cut to two bits
-      {141, Ungroup("0000 0000000")},                        // terminator, then a byte boundary
-      {140, Ungroup("0000 11101100")},                       // one pad codeword, 0xEC first
-      {130, Ungroup("0000 00 11101100 00010001")},           // pads alternate
+      {152, ""},                                    // full: nothing
+      {150, "00"},                                  // terminator cut to two bits
+      {141, Ungroup("0000 0000000")},               // terminator, then a byte boundary
+      {140, Ungroup("0000 11101100")},              // one pad codeword, 0xEC first
+      {130, Ungroup("0000 00 11101100 00010001")},  // pads alternate
       {0, Ungroup("0000 0000") + eighteenPads},
   };
   for (const auto& [from, appended] : cases) {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "EncoderStages.h"
 #include "CodewordTestUtil.h"
+#include "EncoderStages.h"
 #include "Segmentation.h"
-#include "VersionTable.h"
 #include "SymbolReader.h"
 #include "VelmarQRCode.h"
+#include "VersionTable.h"
 #include "ZbarDecode.h"
 
 using velmar::TErrorCorrectionLevel;

@@ -71,7 +71,7 @@ TEST(SymbolComponent, QuietZoneFromZeroToOneHundred) {
     bool encodes;
   };
   const Case cases[] = {
-      {101, 4, 29, false}, {-1, 4, 29, false}, {INT_MIN, 4, 29, false},
+      {101, 4, 29, false}, {-1, 4, 29, false},    {INT_MIN, 4, 29, false},
       {0, 0, 21, true},    {100, 100, 221, true}, {100, 100, 221, false},
   };
   for (const Case& c : cases) {
@@ -138,7 +138,12 @@ TEST(SymbolComponent, PositionsOutsideReadLight) {
   code.SetData(u"ABC");
   code.SetQuietZone(0);
   ASSERT_TRUE(code.IsBlack(0, 0));
-  for (auto [r, c] : {std::pair{-1, 0}, {0, -1}, {21, 0}, {0, 21}, {INT_MAX, 0}, {0, INT_MAX},
+  for (auto [r, c] : {std::pair{-1, 0},
+                      {0, -1},
+                      {21, 0},
+                      {0, 21},
+                      {INT_MAX, 0},
+                      {0, INT_MAX},
                       {INT_MIN, INT_MIN}}) {
     EXPECT_FALSE(code.IsBlack(r, c)) << r << "," << c;
   }

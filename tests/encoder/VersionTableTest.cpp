@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <qrcodegen.hpp>
-
 #include <memory>
+#include <qrcodegen.hpp>
 #include <vector>
 
 #include "BitArray.h"
-#include "VersionTable.h"
 #include "VelmarQREncoder.h"
+#include "VersionTable.h"
 
 using namespace velmar;
 
@@ -22,9 +21,9 @@ const char* const kLevelNames[4] = {"L", "M", "Q", "H"};
 int RawDataModules(int v) {
   const int side = 17 + 4 * v;
   int raw = side * side;
-  raw -= 3 * 64;            // finder patterns with their separators
-  raw -= 2 * (side - 16);   // timing patterns between them
-  raw -= 2 * 15 + 1;        // two copies of the format information, dark module
+  raw -= 3 * 64;           // finder patterns with their separators
+  raw -= 2 * (side - 16);  // timing patterns between them
+  raw -= 2 * 15 + 1;       // two copies of the format information, dark module
   if (v >= 2) {
     const int n = v / 7 + 2;  // alignment centres per row
     raw -= 25 * (n * n - 3);  // all but the three on the finders
@@ -103,7 +102,8 @@ TEST(VersionTable, TotalsMatchTheModuleLayoutAndEveryLevelAddsUp) {
       for (const TECB& group : blocks.GetECBlocks())
         sum += group.GetCount() * (group.GetDataCodewords() + blocks.GetECCodewordsPerBlock());
       EXPECT_EQ(sum, version->GetTotalCodewords());
-      EXPECT_EQ(blocks.GetTotalECCodewords(), blocks.GetNumBlocks() * blocks.GetECCodewordsPerBlock());
+      EXPECT_EQ(blocks.GetTotalECCodewords(),
+                blocks.GetNumBlocks() * blocks.GetECCodewordsPerBlock());
       // One or two groups; a second one has exactly one more data codeword.
       const TECBArray& groups = blocks.GetECBlocks();
       ASSERT_GE(groups.size(), 1U);
@@ -136,8 +136,8 @@ TEST(VersionTable, DataCapacitiesAgreeWithAnIndependentEncoder) {
 }
 
 TEST(VersionTable, LevelLDataCapacitiesAtBothEnds) {
-  const std::pair<int, int> cases[] = {{1, 19},   {2, 34},   {3, 55},   {4, 80},
-                                       {5, 108},  {38, 2702}, {39, 2812}, {40, 2956}};
+  const std::pair<int, int> cases[] = {{1, 19},  {2, 34},    {3, 55},    {4, 80},
+                                       {5, 108}, {38, 2702}, {39, 2812}, {40, 2956}};
   for (const auto& [v, capacity] : cases) {
     SCOPED_TRACE(v);
     EXPECT_EQ(DataCodewords(*TVersion::GetVersionForNumber(v), kLevels[0]), capacity);
@@ -153,15 +153,30 @@ TEST(VersionTable, BlockStructuresOfSampleRows) {
     std::vector<std::pair<int, int>> groups;  // blocks x data codewords
   };
   const Row rows[] = {
-      {1, 0, 7, {{1, 19}}},          {1, 1, 10, {{1, 16}}},        {1, 2, 13, {{1, 13}}},
-      {1, 3, 17, {{1, 9}}},          {2, 0, 10, {{1, 34}}},        {2, 1, 16, {{1, 28}}},
-      {2, 2, 22, {{1, 22}}},         {2, 3, 28, {{1, 16}}},        {5, 0, 26, {{1, 108}}},
-      {5, 1, 24, {{2, 43}}},         {5, 2, 18, {{2, 15}, {2, 16}}}, {5, 3, 22, {{2, 11}, {2, 12}}},
-      {7, 0, 20, {{2, 78}}},         {7, 1, 18, {{4, 31}}},        {7, 2, 18, {{2, 14}, {4, 15}}},
-      {7, 3, 26, {{4, 13}, {1, 14}}}, {10, 0, 18, {{2, 68}, {2, 69}}}, {10, 1, 26, {{4, 43}, {1, 44}}},
-      {10, 2, 24, {{6, 19}, {2, 20}}}, {10, 3, 28, {{6, 15}, {2, 16}}},
-      {40, 0, 30, {{19, 118}, {6, 119}}}, {40, 1, 28, {{18, 47}, {31, 48}}},
-      {40, 2, 30, {{34, 24}, {34, 25}}},  {40, 3, 30, {{20, 15}, {61, 16}}},
+      {1, 0, 7, {{1, 19}}},
+      {1, 1, 10, {{1, 16}}},
+      {1, 2, 13, {{1, 13}}},
+      {1, 3, 17, {{1, 9}}},
+      {2, 0, 10, {{1, 34}}},
+      {2, 1, 16, {{1, 28}}},
+      {2, 2, 22, {{1, 22}}},
+      {2, 3, 28, {{1, 16}}},
+      {5, 0, 26, {{1, 108}}},
+      {5, 1, 24, {{2, 43}}},
+      {5, 2, 18, {{2, 15}, {2, 16}}},
+      {5, 3, 22, {{2, 11}, {2, 12}}},
+      {7, 0, 20, {{2, 78}}},
+      {7, 1, 18, {{4, 31}}},
+      {7, 2, 18, {{2, 14}, {4, 15}}},
+      {7, 3, 26, {{4, 13}, {1, 14}}},
+      {10, 0, 18, {{2, 68}, {2, 69}}},
+      {10, 1, 26, {{4, 43}, {1, 44}}},
+      {10, 2, 24, {{6, 19}, {2, 20}}},
+      {10, 3, 28, {{6, 15}, {2, 16}}},
+      {40, 0, 30, {{19, 118}, {6, 119}}},
+      {40, 1, 28, {{18, 47}, {31, 48}}},
+      {40, 2, 30, {{34, 24}, {34, 25}}},
+      {40, 3, 30, {{20, 15}, {61, 16}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "version " << row.version << "-" << kLevelNames[row.level]);
@@ -169,7 +184,8 @@ TEST(VersionTable, BlockStructuresOfSampleRows) {
     const TECBlocks& blocks = version->GetECBlocksForLevel(kLevels[row.level]);
     EXPECT_EQ(blocks.GetECCodewordsPerBlock(), row.ecPerBlock);
     std::vector<std::pair<int, int>> groups;
-    for (const TECB& g : blocks.GetECBlocks()) groups.emplace_back(g.GetCount(), g.GetDataCodewords());
+    for (const TECB& g : blocks.GetECBlocks())
+      groups.emplace_back(g.GetCount(), g.GetDataCodewords());
     EXPECT_EQ(groups, row.groups);
   }
   const auto v10 = TVersion::GetVersionForNumber(10);
@@ -203,8 +219,7 @@ TEST(VersionTable, AlignmentCentresFollowAnnexE) {
       EXPECT_EQ((c[i] - c[i - 1]) % 2, 0);
     }
     const int16_t* row = AlignmentCentersRow(v);
-    for (size_t i = 0; i < 7; ++i)
-      EXPECT_EQ(row[i], i < c.size() ? c[i] : -1);
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(row[i], i < c.size() ? c[i] : -1);
   }
 }
 

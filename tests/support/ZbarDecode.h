@@ -34,7 +34,8 @@ GrayImage Render(int side, int quiet, int scale, IsDark dark) {
       if (dark(x, y))
         for (int dy = 0; dy < scale; ++dy)
           for (int dx = 0; dx < scale; ++dx)
-            img.pixels[static_cast<size_t>((quiet + y) * scale + dy) * static_cast<size_t>(img.width) +
+            img.pixels[static_cast<size_t>((quiet + y) * scale + dy) *
+                           static_cast<size_t>(img.width) +
                        static_cast<size_t>((quiet + x) * scale + dx)] = 0;
   return img;
 }
