@@ -60,6 +60,20 @@ got=$(QT_QPA_PLATFORM=offscreen "$picture" "$work/cli.png")
 [ "$got" = "$expected" ] || fail "installed tavrik-encode: $got"
 echo "tavrik-encode: $got"
 
+for f in /usr/libexec/tavrik/tavrik-clipboard-keeper /usr/share/man/man1/tavrik.1.gz \
+         /usr/share/man/man1/tavrik-encode.1.gz /usr/share/bash-completion/completions/tavrik-encode \
+         /usr/share/applications/tavrik.desktop /usr/share/icons/hicolor/scalable/apps/tavrik.svg; do
+  test -e "$f" || fail "not installed: $f"
+done
+[ "$(man -w tavrik-encode 2>/dev/null)" = /usr/share/man/man1/tavrik-encode.1.gz ] ||
+  fail "man does not find tavrik-encode(1)"
+
+# --clipboard through the installed keeper under /usr/libexec.
+xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" \
+  bash "$here/../cli/clipboard_test.sh" /usr/bin/tavrik-encode "$picture" 2>&1 |
+  sed 's/^/  clipboard: /' | tee "$work/clipboard.log"
+grep -q '^  clipboard: PASS$' "$work/clipboard.log" || fail "the installed tavrik-encode --clipboard"
+
 # -- the window, its picture on the clipboard ----------------------------------
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   bash "$here/../app/window_system_test.sh" /usr/bin/tavrik "$picture" 2>&1 |
