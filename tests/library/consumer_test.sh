@@ -2,9 +2,11 @@
 # The library as another program uses it: installed into a scratch prefix,
 # an outside program built once through find_package and once through
 # pkg-config, linked against the shared library, its symbol read by zbar.
-#   consumer_test.sh BUILD_DIR SCRATCH_DIR PBM_DECODE
+#   consumer_test.sh BUILD_DIR SCRATCH_DIR PBM_DECODE [CXXFLAGS]
+# CXXFLAGS: what the library was built with that a program linking it needs
+# too (the sanitizers' runtime must come first).
 set -euo pipefail
-build=$1 scratch=$2 decode=$3
+build=$1 scratch=$2 decode=$3 flags=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -36,14 +38,14 @@ check() {  # PROGRAM HOW
 }
 
 cmake -S "$here/consumer" -B "$scratch/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_BUILD_RPATH="$libdir" >/dev/null || fail "find_package: configure"
+  -DCMAKE_BUILD_RPATH="$libdir" -DCMAKE_CXX_FLAGS="$flags" >/dev/null || fail "find_package: configure"
 cmake --build "$scratch/cmake-build" >/dev/null || fail "find_package: build"
 check "$scratch/cmake-build/consumer" find_package
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 [ "$(pkg-config --modversion velmarqrcode)" = "1.0.0" ] || fail "pkg-config: version"
-# shellcheck disable=SC2046
-g++ -std=c++17 -o "$scratch/pc-consumer" "$here/consumer/consumer.cpp" \
+# shellcheck disable=SC2046,SC2086
+g++ -std=c++17 $flags -o "$scratch/pc-consumer" "$here/consumer/consumer.cpp" \
   $(pkg-config --cflags --libs velmarqrcode) -Wl,-rpath,"$libdir" || fail "pkg-config: build"
 check "$scratch/pc-consumer" pkg-config
 echo PASS
