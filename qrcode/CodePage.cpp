@@ -77,16 +77,16 @@ std::vector<uint8_t> ToUTF8(const std::u16string& Text, int32_t* Replaced) {
 
 namespace {
 
-std::vector<uint8_t> ConvertToShiftJIS(const std::u16string& Text, int32_t& Replaced) {
+void ConvertRun(const std::u16string& Text, int32_t& Replaced, std::vector<uint8_t>& Out) {
   std::vector<uint8_t> out;
-  if (Text.empty()) return out;
+  if (Text.empty()) return;
 
   // Plain ASCII needs no table: CP932 maps 00..7F to themselves.
   bool ascii = true;
   for (char16_t c : Text) ascii = ascii && c < 0x80;
   if (ascii) {
-    out.assign(Text.begin(), Text.end());
-    return out;
+    Out.insert(Out.end(), Text.begin(), Text.end());
+    return;
   }
 
   Iconv conv("CP932", "UTF-16LE");
@@ -96,7 +96,8 @@ std::vector<uint8_t> ConvertToShiftJIS(const std::u16string& Text, int32_t& Repl
       out.push_back(Text[i] < 0x80 ? static_cast<uint8_t>(Text[i]) : '?');
       Replaced += Text[i] < 0x80 ? 0 : 1;
     }
-    return out;
+    Out.insert(Out.end(), out.begin(), out.end());
+    return;
   }
 
   // UTF-16LE bytes of the text, independent of the host's byte order.
@@ -138,6 +139,26 @@ std::vector<uint8_t> ConvertToShiftJIS(const std::u16string& Text, int32_t& Repl
   iconv(conv.get(), nullptr, nullptr, &outPtr, &outLeft);
   produced = out.size() - outLeft;
   out.resize(produced);
+  Out.insert(Out.end(), out.begin(), out.end());
+}
+
+// U+E0000 to U+E007F, the tag characters: glibc's converter drops them
+// without a trace, where every other character without a form becomes '?'.
+bool IsTagCharacter(const std::u16string& Text, size_t I) {
+  return Text[I] == 0xDB40 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDC7F;
+}
+
+std::vector<uint8_t> ConvertToShiftJIS(const std::u16string& Text, int32_t& Replaced) {
+  std::vector<uint8_t> out;
+  size_t start = 0;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (!IsTagCharacter(Text, i)) continue;
+    ConvertRun(Text.substr(start, i - start), Replaced, out);
+    out.push_back('?');
+    ++Replaced;
+    start = ++i + 1;
+  }
+  ConvertRun(Text.substr(start), Replaced, out);
   return out;
 }
 

@@ -49,10 +49,19 @@ TEST(CodePage, ShiftJISExtensionsLookAlikesAndReplacements) {
       {"unpaired low surrogate", std::u16string{u'日', kLow, u'b'}, "93 FA 3F 62"},
       {"reversed pair", std::u16string{u'日', kLow, kHigh}, "93 FA 3F 3F"},
       {"mixed", u"日\U0001F600本\uAC00語", "93 FA 3F 96 7B 3F 8C EA"},
+      // The platform's converter would drop these without a trace.
+      {"language tag characters", u"a\U000E0001\U000E007Fb", "61 3F 3F 62"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Hex(ToShiftJIS(c.text)), c.hex);
+    int32_t replaced = -1;
+    EXPECT_EQ(Hex(ToShiftJIS(c.text, &replaced)), c.hex);
+    // No Shift-JIS byte of a character is 3F, so each 3F is one replacement.
+    const std::string hex = c.hex;
+    int32_t marks = 0;
+    for (size_t at = hex.find("3F"); at != std::string::npos; at = hex.find("3F", at + 2))
+      marks += (at % 3 == 0) ? 1 : 0;
+    EXPECT_EQ(replaced, marks);
   }
 }
 
