@@ -12,7 +12,7 @@ deps-tests:
 	bash scripts/install-deps.sh --tests
 
 configure: deps-tests
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_TESTS=ON -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_TESTS=ON -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)

@@ -14,6 +14,7 @@
 #include "EncoderStages.h"
 #include "RatioReport.h"
 #include "Segmentation.h"
+#include "VelmarQRCode.h"
 #include "VelmarQREncoder.h"
 #include "VersionTable.h"
 
