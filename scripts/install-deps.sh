@@ -37,8 +37,10 @@ TEST_PACKAGES=(
   librsvg2-bin groff-base python3
   # formatting, checked in CI
   clang-format
-  # Debian packages: building, checking, the desktop entry
-  dpkg-dev lintian desktop-file-utils
+  # Debian packages: building, checking, the desktop entry, man -w
+  dpkg-dev lintian desktop-file-utils man-db
+  # pgrep and ps in the system tests
+  procps
 )
 
 PACKAGES=("${RUNTIME_PACKAGES[@]}")
