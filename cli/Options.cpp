@@ -10,22 +10,6 @@ namespace tavrik_cli {
 
 namespace {
 
-struct TEncodingName {
-  const char* Name;
-  velmar::TQRCodeEncoding Encoding;
-};
-
-constexpr TEncodingName kEncodings[] = {
-    {"auto", velmar::qrAuto},
-    {"shift-jis", velmar::qrShiftJIS},
-    {"utf-8", velmar::qrUTF8NoBOM},
-    {"utf-8-bom", velmar::qrUTF8BOM},
-    {"latin-1", velmar::qrISO88591},
-    {"numeric", velmar::qrNumeric},
-    {"alphanumeric", velmar::qrAlphanumeric},
-    {"optimal", velmar::qrOptimal},
-};
-
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -163,14 +147,8 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
         return fail("option '--batch' needs a file name (or - for standard input)");
       o.BatchFile = *value;
     } else if (name == "--encoding") {
-      const std::string wanted = Lower(*value);
-      const auto it = std::find_if(std::begin(kEncodings), std::end(kEncodings),
-                                   [&wanted](const TEncodingName& e) { return wanted == e.Name; });
-      if (it == std::end(kEncodings))
-        return fail("unknown encoding " + QuoteName(*value) +
-                    ": use auto, shift-jis, utf-8, utf-8-bom, latin-1, numeric, alphanumeric "
-                    "or optimal");
-      o.Encoding = it->Encoding;
+      if (!velmar::EncodingFromName(Lower(*value), o.Encoding))
+        return fail("unknown encoding " + QuoteName(*value) + ": use " + EncodingNames());
     } else if (name == "--level") {
       const std::string wanted = Lower(*value);
       if (wanted.size() != 1 || std::string("lmqh").find(wanted[0]) == std::string::npos)
@@ -257,10 +235,13 @@ velmar::TErrorCorrectionLevel LevelFor(char Level) {
   }
 }
 
-const char* EncodingName(velmar::TQRCodeEncoding Encoding) {
-  for (const auto& e : kEncodings)
-    if (e.Encoding == Encoding) return e.Name;
-  return "?";
+std::string EncodingNames() {
+  std::string names;
+  for (int32_t e = 0; e < velmar::kEncodingCount; ++e) {
+    if (e > 0) names += e + 1 < velmar::kEncodingCount ? ", " : " or ";
+    names += velmar::EncodingName(static_cast<velmar::TQRCodeEncoding>(e));
+  }
+  return names;
 }
 
 const char* HelpText() {

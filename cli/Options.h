@@ -66,8 +66,8 @@ bool HasLineNumber(const std::string& Template);
 // The level object for 'L', 'M', 'Q' or 'H'.
 velmar::TErrorCorrectionLevel LevelFor(char Level);
 
-// The option's name as --encoding takes it.
-const char* EncodingName(velmar::TQRCodeEncoding Encoding);
+// Every name --encoding takes, "auto, numeric, ... or optimal".
+std::string EncodingNames();
 
 const char* HelpText();
 

@@ -13,28 +13,6 @@ std::string Plural(int64_t N, const char* One, const char* Many) {
   return std::to_string(N) + " " + (N == 1 ? One : Many);
 }
 
-// The unit PayloadSize counts in, for the mode and character set.
-std::string PayloadUnit(const velmar::TSymbolFacts& Facts) {
-  switch (Facts.Mode) {
-    case velmar::qmNumeric:
-      return "digits";
-    case velmar::qmAlphanumeric:
-      return "alphanumeric characters";
-    default:
-      break;
-  }
-  switch (Facts.Encoding) {
-    case velmar::qrISO88591:
-      return "bytes in Latin-1";
-    case velmar::qrUTF8NoBOM:
-      return "bytes in UTF-8";
-    case velmar::qrUTF8BOM:
-      return "bytes in UTF-8 with its byte order mark";
-    default:
-      return "bytes in Shift-JIS";
-  }
-}
-
 }  // namespace
 
 TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Encoding, char Level,
@@ -50,8 +28,9 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
   const velmar::TSymbolFacts& facts = record.Facts();
   if (facts.DroppedCharacters > 0)
     result.Warnings.push_back(Plural(facts.DroppedCharacters, "character", "characters") +
-                              " that --encoding " + EncodingName(Encoding) + " cannot carry " +
-                              (facts.DroppedCharacters == 1 ? "was" : "were") + " left out");
+                              " that --encoding " + velmar::EncodingName(Encoding) +
+                              " cannot carry " + (facts.DroppedCharacters == 1 ? "was" : "were") +
+                              " left out");
   if (facts.ReplacedCharacters > 0) {
     const bool shiftJIS =
         facts.Encoding == velmar::qrShiftJIS || facts.Encoding == velmar::qrOptimal;
@@ -75,7 +54,7 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
   }
   result.TooLong =
       "the text is too long for a QR Code symbol: " + std::to_string(facts.PayloadSize) + " " +
-      PayloadUnit(facts) + ", and the largest symbol (version 40) at level " +
+      velmar::PayloadUnit(facts) + ", and the largest symbol (version 40) at level " +
       std::string(1, Level) + " holds " + std::to_string(facts.PayloadCapacity);
   return result;
 }

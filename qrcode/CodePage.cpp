@@ -1,9 +1,9 @@
 // 16-bit text to UTF-8 (our own) and to code page 932 (glibc iconv).
+#include "CodePage.h"
+
 #include <iconv.h>
 
 #include <cerrno>
-
-#include "VelmarQRCode.h"
 
 namespace velmar {
 
@@ -53,8 +53,8 @@ class Iconv {
 
 }  // namespace
 
-std::vector<uint8_t> ToUTF8(const std::u16string& Text, int32_t* Replaced) {
-  std::vector<uint8_t> out;
+TByteArray UTF8Bytes(const std::u16string& Text, int32_t& Replaced) {
+  TByteArray out;
   int32_t replaced = 0;
   out.reserve(Text.size() * 3);
   for (size_t i = 0; i < Text.size();) {
@@ -71,7 +71,7 @@ std::vector<uint8_t> ToUTF8(const std::u16string& Text, int32_t* Replaced) {
       ++i;
     }
   }
-  if (Replaced != nullptr) *Replaced = replaced;
+  Replaced = replaced;
   return out;
 }
 
@@ -164,14 +164,14 @@ std::vector<uint8_t> ConvertToShiftJIS(const std::u16string& Text, int32_t& Repl
 
 }  // namespace
 
-std::vector<uint8_t> ToShiftJIS(const std::u16string& Text, int32_t* Replaced) {
+TByteArray ShiftJISBytes(const std::u16string& Text, int32_t& Replaced) {
   int32_t replaced = 0;
-  std::vector<uint8_t> out = ConvertToShiftJIS(Text, replaced);
-  if (Replaced != nullptr) *Replaced = replaced;
+  TByteArray out = ConvertToShiftJIS(Text, replaced);
+  Replaced = replaced;
   return out;
 }
 
-std::u16string FromUTF8(const std::string& Text) {
+std::u16string TextFromUTF8(const std::string& Text) {
   std::u16string out;
   out.reserve(Text.size());
   const auto* s = reinterpret_cast<const uint8_t*>(Text.data());

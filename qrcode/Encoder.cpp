@@ -1,4 +1,5 @@
-// BuildSymbol: the stages in order, from a text to a finished matrix.
+// BuildSymbol: from a text to its segments, then the one ending every symbol
+// shares (FinishSymbol): version, bit stream, blocks, mask and matrix.
 #include <algorithm>
 #include <climits>
 
@@ -40,11 +41,30 @@ int32_t CharactersInBits(TMode Mode, int32_t Bits) {
   }
 }
 
-int32_t DataCodewords(const TVersion& Version, const TErrorCorrectionLevel& Level) {
-  return Version.GetTotalCodewords() - Version.GetECBlocksForLevel(Level).GetTotalECCodewords();
+// A gigantic text fills the data buffer to its 32-bit limit; any sum past
+// that fits no version anyway.
+int32_t ClampBits(int64_t Bits) { return static_cast<int32_t>(std::min<int64_t>(Bits, INT32_MAX)); }
+
+int32_t CapacityBits(int32_t Version, const TErrorCorrectionLevel& ECLevel) {
+  return 8 * TVersion::GetVersionForNumber(Version)->GetDataCodewords(ECLevel);
 }
 
 }  // namespace
+
+std::unique_ptr<TVersion> ChooseSegmentsVersion(const TSegmentsForRange& SegmentsFor,
+                                                const TErrorCorrectionLevel& ECLevel) {
+  // Count fields only widen from one class to the next, so the first class
+  // with a fitting version holds the smallest one. The sums are 64-bit.
+  for (int32_t range = 0; range < kCountWidthRanges; ++range) {
+    const int32_t last = kRangeLastVersion[range];
+    const TSegmentList* segments = SegmentsFor(range, CapacityBits(last, ECLevel));
+    if (segments == nullptr || !CountsFit(*segments, last)) continue;
+    const int64_t bits = SegmentListBits(*segments, last);
+    for (int32_t v = range == 0 ? 1 : kRangeLastVersion[range - 1] + 1; v <= last; ++v)
+      if (bits <= CapacityBits(v, ECLevel)) return TVersion::GetVersionForNumber(v);
+  }
+  return nullptr;
+}
 
 void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
                            const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
@@ -64,77 +84,88 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
   TQRCodeEncoding encoding =
       static_cast<TQRCodeEncoding>((Encoding >= 0 && Encoding <= 0xFF) ? Encoding : 0xFF);
 
-  TBitArray dataBits;
-  TBitArray headerBits;
-
   const TMode mode = SelectMode(Content, encoding);
   const std::u16string text = RestrictTextToMode(Content, mode, encoding);
   TSymbolFacts facts;
   facts.Mode = mode;
   facts.Encoding = encoding;
   facts.DroppedCharacters = CountCharacters(Content) - CountCharacters(text);
-  AppendTextBits(text, mode, dataBits, encoding, &facts.ReplacedCharacters);
-  AppendModeIndicator(mode, headerBits);
-  const int32_t count =
-      mode == qmByte ? dataBits.GetSizeInBytes() : static_cast<int32_t>(text.size());
-  facts.PayloadSize = count;
 
-  // The count field widens with the version, so the version is estimated
-  // with version 1's width first, then with the width of that estimate.
-  // The sums are taken in 64 bits: a gigantic text fills the data buffer to
-  // its 32-bit limit, and any sum past that fits no version anyway.
-  const auto clampBits = [](int64_t bits) {
-    return static_cast<int32_t>(std::min<int64_t>(bits, INT32_MAX));
-  };
-  const int64_t segmentBits = int64_t{headerBits.GetSize()} + dataBits.GetSize();
-  int64_t bits1 = segmentBits;
-  {
-    const auto version1 = TVersion::GetVersionForNumber(1);
-    bits1 += GetCharCountBitWidth(mode, *version1);
-  }
-  const auto provisional = TVersion::ChooseVersion(clampBits(bits1), ECLevel);
+  TSegmentList segments(1);
+  TSegmentBits& segment = segments.front();
+  segment.Mode = mode;
+  AppendTextBits(text, mode, segment.Data, encoding, &facts.ReplacedCharacters);
+  segment.Count =
+      mode == qmByte ? segment.Data.GetSizeInBytes() : static_cast<int32_t>(text.size());
+  facts.PayloadSize = segment.Count;
+
+  // One segment is the same at every version; only its count field widens.
   const auto version =
-      provisional ? TVersion::ChooseVersion(
-                        clampBits(GetCharCountBitWidth(mode, *provisional) + segmentBits), ECLevel)
-                  : nullptr;
+      ChooseSegmentsVersion([&segments](int32_t, int64_t) { return &segments; }, ECLevel);
 
   // What fits at most, from the largest version, whatever the outcome.
-  {
-    const auto largest = TVersion::GetVersionForNumber(kLargestVersion);
-    const int32_t countWidth = GetCharCountBitWidth(mode, *largest);
-    facts.CapacityBits = 8 * DataCodewords(*largest, ECLevel);
-    const int32_t dataRoom = facts.CapacityBits - headerBits.GetSize() - countWidth;
-    const int32_t countLimit = countWidth >= 31 ? INT32_MAX : (1 << countWidth) - 1;
-    facts.PayloadCapacity = std::min(CharactersInBits(mode, std::max(dataRoom, 0)), countLimit);
-    facts.DataBits =
-        clampBits(segmentBits + (version ? GetCharCountBitWidth(mode, *version) : countWidth));
-  }
-  if (!version) {
+  const int32_t widest = CharCountBitWidth(mode, kLargestVersion);
+  facts.CapacityBits = CapacityBits(kLargestVersion, ECLevel);
+  const int32_t dataRoom = facts.CapacityBits - 4 - widest;
+  const int32_t countLimit = widest >= 31 ? INT32_MAX : (1 << widest) - 1;
+  facts.PayloadCapacity = std::min(CharactersInBits(mode, std::max(dataRoom, 0)), countLimit);
+  facts.DataBits =
+      ClampBits(SegmentListBits(segments, version ? version->VersionNumber : kLargestVersion));
+
+  if (version) {
+    FinishSymbol(segments, *version, ECLevel, mode, QRCode);
+    facts.Version = QRCode.Version();
+    facts.MaskPattern = QRCode.MaskPattern();
+  } else {
     FEncoderError = true;
-    QRCode.SetFacts(facts);
-    return;
   }
+  QRCode.SetFacts(facts);
+}
 
-  TBitArray codewordBits;
+void TEncoderStages::BuildOptimal(const std::u16string& Content,
+                                  const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
+  const TOptimalPlan plan = PlanOptimal(Content, ECLevel);
+  TSymbolFacts facts;
+  facts.Mode = plan.Mode;
+  facts.Encoding = qrOptimal;
+  facts.ReplacedCharacters = plan.Replaced;
+  facts.PayloadSize = static_cast<int32_t>(plan.ShiftJIS.size());
+  facts.CapacityBits = CapacityBits(kLargestVersion, ECLevel);
+  int64_t bits = plan.Segmentation.Bits;
+  if (plan.Version != 0) {
+    const auto version = TVersion::GetVersionForNumber(plan.Version);
+    FinishSymbol(plan.Segments, *version, ECLevel, plan.Mode, QRCode);
+    facts.Version = QRCode.Version();
+    facts.MaskPattern = QRCode.MaskPattern();
+  } else {
+    FEncoderError = true;
+    // The plan stops counting once past the capacity; say the whole length.
+    bits = SegmentShiftJIS(plan.ShiftJIS, kCountWidthRanges - 1).Bits;
+  }
+  facts.DataBits = ClampBits(bits);
+  QRCode.SetFacts(facts);
+}
+
+void TEncoderStages::FinishSymbol(const TSegmentList& Segments, const TVersion& Version,
+                                  const TErrorCorrectionLevel& ECLevel, TMode Mode,
+                                  TQRCode& QRCode) {
+  const TECBlocks& ecBlocks = Version.GetECBlocksForLevel(ECLevel);
+  const int32_t numDataBytes = Version.GetDataCodewords(ECLevel);
+  TBitArray codewordBits(8 * numDataBytes);
   TBitArray finalBits;
-  codewordBits.AppendBitArray(headerBits);
-  AppendCharCount(count, version->VersionNumber, mode, codewordBits);
-  codewordBits.AppendBitArray(dataBits);
-
-  const TECBlocks& ecBlocks = version->GetECBlocksForLevel(ECLevel);
-  const int32_t numDataBytes = DataCodewords(*version, ECLevel);
+  AppendSegments(Segments, Version.VersionNumber, codewordBits);
   PadToDataCapacity(numDataBytes, codewordBits);
-  InterleaveBlocks(codewordBits, version->GetTotalCodewords(), numDataBytes,
-                   ecBlocks.GetNumBlocks(), finalBits);
+  InterleaveBlocks(codewordBits, Version.GetTotalCodewords(), numDataBytes, ecBlocks.GetNumBlocks(),
+                   finalBits);
 
   QRCode.SetECLevel(ECLevel);
-  QRCode.SetMode(mode);
-  QRCode.SetVersion(version->VersionNumber);
+  QRCode.SetMode(Mode);
+  QRCode.SetVersion(Version.VersionNumber);
 
-  const int32_t dimension = version->GetDimensionForVersion();
+  const int32_t dimension = Version.GetDimensionForVersion();
   {
     TByteMatrix trial(dimension, dimension);
-    QRCode.SetMaskPattern(SelectMaskPattern(finalBits, ECLevel, version->VersionNumber, trial));
+    QRCode.SetMaskPattern(SelectMaskPattern(finalBits, ECLevel, Version.VersionNumber, trial));
   }
   auto matrix = std::make_unique<TByteMatrix>(dimension, dimension);
   {
@@ -144,33 +175,8 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
   }
   QRCode.SetMatrix(std::move(matrix));
   // A finished record is complete: every count of the version at the level.
-  QRCode.SetAll(version->VersionNumber, version->GetTotalCodewords(), numDataBytes,
+  QRCode.SetAll(Version.VersionNumber, Version.GetTotalCodewords(), numDataBytes,
                 ecBlocks.GetNumBlocks(), ecBlocks.GetTotalECCodewords(), dimension);
-  facts.Version = QRCode.Version();
-  facts.MaskPattern = QRCode.MaskPattern();
-  QRCode.SetFacts(facts);
-}
-
-void TEncoderStages::BuildOptimal(const std::u16string& Content,
-                                  const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
-  const TOptimalPlan plan = BuildOptimalSymbol(*this, Content, ECLevel, QRCode);
-  TSymbolFacts facts;
-  facts.Mode = plan.Mode;
-  facts.Encoding = qrOptimal;
-  facts.ReplacedCharacters = plan.Replaced;
-  facts.PayloadSize = static_cast<int32_t>(plan.ShiftJIS.size());
-  const auto largest = TVersion::GetVersionForNumber(kLargestVersion);
-  facts.CapacityBits = 8 * DataCodewords(*largest, ECLevel);
-  int64_t bits = plan.Segmentation.Bits;
-  if (plan.Version == 0) {
-    FEncoderError = true;
-    // The plan stops counting once past the capacity; say the whole length.
-    bits = SegmentShiftJIS(plan.ShiftJIS, kCountWidthRanges - 1).Bits;
-  }
-  facts.DataBits = static_cast<int32_t>(std::min<int64_t>(bits, INT32_MAX));
-  facts.Version = QRCode.Version();
-  facts.MaskPattern = QRCode.MaskPattern();
-  QRCode.SetFacts(facts);
 }
 
 }  // namespace velmar

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "BitArray.h"
 #include "VelmarQREncoder.h"
@@ -22,6 +25,39 @@ int32_t GetModeIndicator(TMode Mode);
 int32_t GetCharCountBitWidth(TMode Mode, const TVersion& Version);
 // The same width by version number (1 to 40; 0 outside).
 int32_t CharCountBitWidth(TMode Mode, int32_t VersionNumber);
+
+// One segment as the bit stream carries it: the mode indicator, the count
+// field at the version's width, then Data.
+struct TSegmentBits {
+  TMode Mode = qmByte;
+  // Characters (bytes in byte mode) for the count field.
+  int32_t Count = 0;
+  TBitArray Data;
+};
+using TSegmentList = std::vector<TSegmentBits>;
+
+// Bits of the segments at a version (1 to 40): indicators, count fields and
+// data, no terminator.
+int64_t SegmentListBits(const TSegmentList& Segments, int32_t VersionNumber);
+// Whether every count fits its field at the version.
+bool CountsFit(const TSegmentList& Segments, int32_t VersionNumber);
+
+// The three count-field width classes: versions 1-9 (0), 10-26 (1), 27-40 (2).
+constexpr int32_t kCountWidthRanges = 3;
+// The largest version of each class.
+constexpr int32_t kRangeLastVersion[kCountWidthRanges] = {9, 26, 40};
+// Class of a version (1..40) by count-field width; -1 outside.
+int32_t CountWidthRange(int32_t Version);
+
+// The segments that carry a text at the versions of a count-width class
+// (0 to 2), or null when none stays within MaxBits there: a single segment
+// is the same in every class, a split may differ.
+using TSegmentsForRange = std::function<const TSegmentList*(int32_t Range, int64_t MaxBits)>;
+
+// The smallest version whose data codewords at the level hold the segments
+// of its class, their counts within their fields; none when no version does.
+std::unique_ptr<TVersion> ChooseSegmentsVersion(const TSegmentsForRange& SegmentsFor,
+                                                const TErrorCorrectionLevel& ECLevel);
 
 // One block's data codewords and its error-correction codewords.
 class TBlockPair {
@@ -55,6 +91,8 @@ class TEncoderStages : public TEncoder {
   void AppendModeIndicator(TMode Mode, TBitArray& Bits);
   void AppendCharCount(int32_t NumLetters, int32_t VersionNum, TMode Mode, TBitArray& Bits);
   void PadToDataCapacity(int32_t NumDataBytes, TBitArray& Bits);
+  // Every segment's mode indicator, count field at the version and data.
+  void AppendSegments(const TSegmentList& Segments, int32_t VersionNum, TBitArray& Bits);
 
   // Blocks, error correction and interleaving.
   void InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes, int32_t NumDataBytes,
@@ -82,6 +120,11 @@ class TEncoderStages : public TEncoder {
   // The same for qrOptimal: the shortest split into segments (Segmentation.h).
   void BuildOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel,
                     TQRCode& QRCode);
+  // The one ending of every symbol, whichever road made its segments: bit
+  // stream, terminator and padding, blocks, mask choice, matrix, and the
+  // record (level copy, Mode, version, mask, counts).
+  void FinishSymbol(const TSegmentList& Segments, const TVersion& Version,
+                    const TErrorCorrectionLevel& ECLevel, TMode Mode, TQRCode& QRCode);
 };
 
 }  // namespace velmar

@@ -1,5 +1,6 @@
 // Which mode carries the text, and which of its code units that mode keeps.
 #include "EncoderStages.h"
+#include "Encodings.h"
 
 namespace velmar {
 
@@ -15,25 +16,14 @@ constexpr int8_t kAlphanumericTable[96] = {
     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, -1, -1, -1, -1, -1,  // 0x50
 };
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsAlphanumeric(char16_t c) { return TEncoderStages::AlphanumericValue(c) >= 0; }
-bool IsLatin1(char16_t c) { return c <= 0xFF; }
-
-template <typename Pred>
-bool AllOf(const std::u16string& s, Pred pred) {
+// Whether the option's filter keeps every character; false for the empty
+// text, which qrAuto sends to Shift-JIS.
+bool KeepsAll(const std::u16string& s, TQRCodeEncoding Encoding) {
   if (s.empty()) return false;
+  const auto keeps = FindEncoding(Encoding)->Keeps;
   for (char16_t c : s)
-    if (!pred(c)) return false;
+    if (!keeps(c)) return false;
   return true;
-}
-
-template <typename Pred>
-std::u16string KeepIf(const std::u16string& s, Pred pred) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (char16_t c : s)
-    if (pred(c)) out.push_back(c);
-  return out;
 }
 
 }  // namespace
@@ -44,48 +34,38 @@ int32_t TEncoderStages::AlphanumericValue(char16_t Code) {
 }
 
 TMode TEncoderStages::SelectMode(const std::u16string& Content, TQRCodeEncoding& Encoding) {
-  switch (Encoding) {
-    case qrNumeric:
-      return qmNumeric;
-    case qrAlphanumeric:
-      return qmAlphanumeric;
-    case qrAuto:
-      break;
-    default:
-      return qmByte;
-  }
-  if (AllOf(Content, IsDigit)) return qmNumeric;
-  if (AllOf(Content, IsAlphanumeric)) return qmAlphanumeric;
-  if (AllOf(Content, IsLatin1)) {
-    Encoding = qrISO88591;
-    return qmByte;
-  }
+  const TEncodingTraits* row = FindEncoding(Encoding);
+  // An option no row names is byte mode with no bytes (RestrictTextToMode).
+  if (row == nullptr) return qmByte;
+  // qrOptimal mixes modes in a stage of its own; asked here, it is byte mode,
+  // as the Shift-JIS text it carries.
+  if (Encoding == qrOptimal) return qmByte;
+  if (Encoding != qrAuto) return row->Mode;
   // Anything beyond Latin-1, and the empty text, goes out as Shift-JIS.
+  for (TQRCodeEncoding candidate : {qrNumeric, qrAlphanumeric, qrISO88591}) {
+    if (!KeepsAll(Content, candidate)) continue;
+    if (FindEncoding(candidate)->Mode == qmByte) Encoding = candidate;
+    return FindEncoding(candidate)->Mode;
+  }
   Encoding = qrShiftJIS;
   return qmByte;
 }
 
 std::u16string TEncoderStages::RestrictTextToMode(const std::u16string& Content, TMode Mode,
                                                   TQRCodeEncoding Encoding) {
-  switch (Mode) {
-    case qmNumeric:
-      return KeepIf(Content, IsDigit);
-    case qmAlphanumeric:
-      return KeepIf(Content, IsAlphanumeric);
-    case qmByte:
-      switch (Encoding) {
-        case qrISO88591:
-          return KeepIf(Content, IsLatin1);
-        case qrUTF8NoBOM:
-        case qrUTF8BOM:
-        case qrShiftJIS:
-          return Content;
-        default:
-          return {};
-      }
-    default:
-      return {};
-  }
+  // Numeric and alphanumeric text is filtered by its mode, whichever option
+  // chose it; bytes by the character set.
+  const TEncodingTraits* row = Mode == qmNumeric        ? FindEncoding(qrNumeric)
+                               : Mode == qmAlphanumeric ? FindEncoding(qrAlphanumeric)
+                               : Mode == qmByte         ? FindEncoding(Encoding)
+                                                        : nullptr;
+  if (row == nullptr || (Mode == qmByte && row->Bytes == nullptr)) return {};
+  if (row->Keeps == nullptr) return Content;
+  std::u16string out;
+  out.reserve(Content.size());
+  for (char16_t c : Content)
+    if (row->Keeps(c)) out.push_back(c);
+  return out;
 }
 
 }  // namespace velmar

@@ -1,7 +1,7 @@
 // The segment's bit string: mode indicator, character count, data bits of
 // the mode, terminator and pad codewords.
 #include "EncoderStages.h"
-#include "VelmarQRCode.h"
+#include "Encodings.h"
 #include "VersionTable.h"
 
 namespace velmar {
@@ -25,10 +25,6 @@ constexpr int32_t kCharCountBits[10][3] = {
     {8, 10, 12},   // hanzi
 };
 
-void AppendBytes(const TByteArray& bytes, TBitArray& Bits) {
-  for (uint8_t b : bytes) Bits.AppendBits(b, 8);
-}
-
 }  // namespace
 
 int32_t GetModeIndicator(TMode Mode) { return Mode < 10 ? kModeIndicator[Mode] : 0; }
@@ -41,6 +37,34 @@ int32_t CharCountBitWidth(TMode Mode, int32_t VersionNumber) {
 
 int32_t GetCharCountBitWidth(TMode Mode, const TVersion& Version) {
   return CharCountBitWidth(Mode, Version.VersionNumber);
+}
+
+int32_t CountWidthRange(int32_t Version) {
+  if (Version < 1 || Version > 40) return -1;
+  return Version <= 9 ? 0 : (Version <= 26 ? 1 : 2);
+}
+
+int64_t SegmentListBits(const TSegmentList& Segments, int32_t VersionNumber) {
+  int64_t bits = 0;
+  for (const TSegmentBits& s : Segments)
+    bits += 4 + CharCountBitWidth(s.Mode, VersionNumber) + int64_t{s.Data.GetSize()};
+  return bits;
+}
+
+bool CountsFit(const TSegmentList& Segments, int32_t VersionNumber) {
+  for (const TSegmentBits& s : Segments)
+    if (s.Count < 0 || s.Count >= (int64_t{1} << CharCountBitWidth(s.Mode, VersionNumber)))
+      return false;
+  return true;
+}
+
+void TEncoderStages::AppendSegments(const TSegmentList& Segments, int32_t VersionNum,
+                                    TBitArray& Bits) {
+  for (const TSegmentBits& s : Segments) {
+    AppendModeIndicator(s.Mode, Bits);
+    AppendCharCount(s.Count, VersionNum, s.Mode, Bits);
+    Bits.AppendBitArray(s.Data);
+  }
 }
 
 void TEncoderStages::AppendModeIndicator(TMode Mode, TBitArray& Bits) {
@@ -115,25 +139,11 @@ void TEncoderStages::AppendAlphanumericBits(const std::u16string& Content, TBitA
 
 void TEncoderStages::AppendByteBits(const std::u16string& Content, TBitArray& Bits,
                                     TQRCodeEncoding Encoding, int32_t* Replaced) {
-  switch (Encoding) {
-    case qrISO88591:
-      for (char16_t c : Content) Bits.AppendBits(c & 0xFF, 8);
-      break;
-    case qrUTF8NoBOM:
-      AppendBytes(ToUTF8(Content, Replaced), Bits);
-      break;
-    case qrUTF8BOM:
-      Bits.AppendBits(0xEF, 8);
-      Bits.AppendBits(0xBB, 8);
-      Bits.AppendBits(0xBF, 8);
-      AppendBytes(ToUTF8(Content, Replaced), Bits);
-      break;
-    case qrShiftJIS:
-      AppendBytes(ToShiftJIS(Content, Replaced), Bits);
-      break;
-    default:
-      break;
-  }
+  const TEncodingTraits* row = FindEncoding(Encoding);
+  if (row == nullptr || row->Bytes == nullptr) return;
+  int32_t replaced = 0;
+  for (uint8_t b : row->Bytes(Content, replaced)) Bits.AppendBits(b, 8);
+  if (Replaced != nullptr) *Replaced = replaced;
 }
 
 void TEncoderStages::PadToDataCapacity(int32_t NumDataBytes, TBitArray& Bits) {

@@ -18,8 +18,7 @@
 #include <algorithm>
 #include <array>
 
-#include "MatrixUtil.h"
-#include "VelmarQRCode.h"
+#include "CodePage.h"
 #include "VersionTable.h"
 
 namespace velmar {
@@ -81,26 +80,7 @@ int64_t DataBits(TMode Mode, int64_t Count) {
   }
 }
 
-int64_t DataCapacityBits(int32_t Version, const TErrorCorrectionLevel& ECLevel) {
-  const auto version = TVersion::GetVersionForNumber(Version);
-  if (!version) return 0;
-  return 8 * int64_t{version->GetTotalCodewords() -
-                     version->GetECBlocksForLevel(ECLevel).GetTotalECCodewords()};
-}
-
-bool CountsFit(const TSegmentation& Segmentation, int32_t Version) {
-  return std::all_of(Segmentation.Segments.begin(), Segmentation.Segments.end(),
-                     [Version](const TSegment& s) {
-                       return s.Count < (int64_t{1} << CharCountBitWidth(s.Mode, Version));
-                     });
-}
-
 }  // namespace
-
-int32_t CountWidthRange(int32_t Version) {
-  if (Version < 1 || Version > 40) return -1;
-  return Version <= 9 ? 0 : (Version <= 26 ? 1 : 2);
-}
 
 TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t MaxBits) {
   TSegmentation result;
@@ -214,60 +194,59 @@ bool AppendKanjiBits(const uint8_t* ShiftJIS, int32_t Length, TBitArray& Bits) {
   return true;
 }
 
-void AppendSegmentBits(TEncoderStages& Stages, const TByteArray& ShiftJIS,
-                       const TSegmentation& Segmentation, int32_t Version, TBitArray& Bits) {
-  for (const TSegment& s : Segmentation.Segments) {
-    Stages.AppendModeIndicator(s.Mode, Bits);
-    Stages.AppendCharCount(s.Count, Version, s.Mode, Bits);
+TSegmentList SegmentListOf(TEncoderStages& Stages, const TByteArray& ShiftJIS,
+                           const TSegmentation& Segmentation) {
+  TSegmentList list(Segmentation.Segments.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const TSegment& s = Segmentation.Segments[i];
+    TSegmentBits& out = list[i];
+    out.Mode = s.Mode;
+    out.Count = s.Count;
     const uint8_t* data = ShiftJIS.data() + s.Offset;
     switch (s.Mode) {
       case qmNumeric:
-        Stages.AppendNumericBits(std::u16string(data, data + s.Length), Bits);
+        Stages.AppendNumericBits(std::u16string(data, data + s.Length), out.Data);
         break;
       case qmAlphanumeric:
-        Stages.AppendAlphanumericBits(std::u16string(data, data + s.Length), Bits);
+        Stages.AppendAlphanumericBits(std::u16string(data, data + s.Length), out.Data);
         break;
       case qmKanji:
-        AppendKanjiBits(data, s.Length, Bits);
+        AppendKanjiBits(data, s.Length, out.Data);
         break;
       default:
-        for (int32_t i = 0; i < s.Length; ++i) Bits.AppendBits(data[i], 8);
+        for (int32_t b = 0; b < s.Length; ++b) out.Data.AppendBits(data[b], 8);
         break;
     }
   }
+  return list;
 }
 
 TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel) {
   TOptimalPlan plan;
-  plan.ShiftJIS = ToShiftJIS(Content);
+  plan.ShiftJIS = ShiftJISBytes(Content, plan.Replaced);
 
-  // A replaced character is a single-byte '?' (trail bytes never take the
-  // value 3F) that the text did not hold.
-  int32_t marks = 0;
-  for (size_t i = 0; i < plan.ShiftJIS.size();
-       i += static_cast<size_t>(CharBytes(plan.ShiftJIS, i)))
-    marks += plan.ShiftJIS[i] == '?' ? 1 : 0;
-  plan.Replaced = marks - static_cast<int32_t>(std::count(Content.begin(), Content.end(), u'?'));
-
-  // Longer count fields never shorten a split, so the first class with a
-  // fitting version holds the smallest one.
-  for (int32_t range = 0; range < kCountWidthRanges; ++range) {
-    const int32_t last = kRangeLastVersion[range];
-    const int64_t lastCapacity = DataCapacityBits(last, ECLevel);
-    plan.Segmentation = SegmentShiftJIS(plan.ShiftJIS, range, lastCapacity);
-    plan.Capacity = lastCapacity;
-    if (plan.Segmentation.Bits > lastCapacity || !CountsFit(plan.Segmentation, last)) continue;
-    const int32_t first = range == 0 ? 1 : kRangeLastVersion[range - 1] + 1;
-    for (int32_t v = first; v <= last; ++v) {
-      const int64_t capacity = DataCapacityBits(v, ECLevel);
-      if (capacity >= plan.Segmentation.Bits) {
-        plan.Version = v;
-        plan.Capacity = capacity;
-        break;
-      }
-    }
-    break;
-  }
+  // The split of each class that the version choice asks for, and its bits.
+  TEncoderStages stages;
+  std::array<TSegmentation, kCountWidthRanges> splits;
+  std::array<TSegmentList, kCountWidthRanges> lists;
+  int32_t lastRange = 0;
+  const auto version = ChooseSegmentsVersion(
+      [&](int32_t range, int64_t maxBits) -> const TSegmentList* {
+        lastRange = range;
+        splits[range] = SegmentShiftJIS(plan.ShiftJIS, range, maxBits);
+        if (splits[range].Bits > maxBits) return nullptr;
+        lists[range] = SegmentListOf(stages, plan.ShiftJIS, splits[range]);
+        return &lists[range];
+      },
+      ECLevel);
+  const int32_t range = version ? CountWidthRange(version->VersionNumber) : lastRange;
+  plan.Segmentation = std::move(splits[range]);
+  plan.Segments = std::move(lists[range]);
+  plan.Version = version ? version->VersionNumber : 0;
+  plan.Capacity =
+      8 *
+      int64_t{
+          TVersion::GetVersionForNumber(version ? plan.Version : 40)->GetDataCodewords(ECLevel)};
 
   int64_t modeBits[10] = {};
   for (const TSegment& s : plan.Segmentation.Segments)
@@ -279,41 +258,6 @@ TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLe
       plan.Mode = m;
     }
   }
-  return plan;
-}
-
-TOptimalPlan BuildOptimalSymbol(TEncoderStages& Stages, const std::u16string& Content,
-                                const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode) {
-  TOptimalPlan plan = PlanOptimal(Content, ECLevel);
-  if (plan.Version == 0) return plan;
-  const auto version = TVersion::GetVersionForNumber(plan.Version);
-
-  TBitArray codewordBits(static_cast<int32_t>(plan.Capacity));
-  TBitArray finalBits;
-  AppendSegmentBits(Stages, plan.ShiftJIS, plan.Segmentation, plan.Version, codewordBits);
-  const TECBlocks& ecBlocks = version->GetECBlocksForLevel(ECLevel);
-  const int32_t numDataBytes = version->GetTotalCodewords() - ecBlocks.GetTotalECCodewords();
-  Stages.PadToDataCapacity(numDataBytes, codewordBits);
-  Stages.InterleaveBlocks(codewordBits, version->GetTotalCodewords(), numDataBytes,
-                          ecBlocks.GetNumBlocks(), finalBits);
-
-  QRCode.SetECLevel(ECLevel);
-  QRCode.SetMode(plan.Mode);
-  QRCode.SetVersion(plan.Version);
-  const int32_t dimension = version->GetDimensionForVersion();
-  {
-    TByteMatrix trial(dimension, dimension);
-    QRCode.SetMaskPattern(Stages.SelectMaskPattern(finalBits, ECLevel, plan.Version, trial));
-  }
-  auto matrix = std::make_unique<TByteMatrix>(dimension, dimension);
-  {
-    TMatrixUtil builder;
-    builder.BuildMatrix(finalBits, *QRCode.ECLevel(), QRCode.Version(), QRCode.MaskPattern(),
-                        *matrix);
-  }
-  QRCode.SetMatrix(std::move(matrix));
-  QRCode.SetAll(plan.Version, version->GetTotalCodewords(), numDataBytes, ecBlocks.GetNumBlocks(),
-                ecBlocks.GetTotalECCodewords(), dimension);
   return plan;
 }
 

@@ -1,6 +1,7 @@
 // The shortest bit stream for a text in Shift-JIS: a split into numeric,
 // alphanumeric, Kanji and byte segments that no other split beats, then the
-// smallest version that holds it. Internal to the library and its tests.
+// smallest version that holds it (the pipeline's FinishSymbol then makes the
+// symbol, as for any other option). Internal to the library and its tests.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,6 @@
 #include "VelmarQREncoder.h"
 
 namespace velmar {
-
-// The three count-field width classes: versions 1-9 (0), 10-26 (1), 27-40 (2).
-constexpr int32_t kCountWidthRanges = 3;
-// The largest version of each class.
-constexpr int32_t kRangeLastVersion[kCountWidthRanges] = {9, 26, 40};
 
 // One segment over the Shift-JIS bytes: Offset and Length in bytes, Count as
 // its count field holds it (characters; bytes in byte mode).
@@ -33,9 +29,6 @@ struct TSegmentation {
   // Mode indicators, count fields and data; no terminator.
   int64_t Bits = 0;
 };
-
-// Class of a version (1..40) by count-field width; -1 outside.
-int32_t CountWidthRange(int32_t Version);
 
 // The shortest split of ShiftJIS with the count widths of Range (0..2).
 // Numeric and alphanumeric take only single-byte ASCII characters, Kanji
@@ -54,9 +47,10 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range,
 // an odd length: returns false.
 bool AppendKanjiBits(const uint8_t* ShiftJIS, int32_t Length, TBitArray& Bits);
 
-// Every segment's mode indicator, count field at Version's width and data.
-void AppendSegmentBits(TEncoderStages& Stages, const TByteArray& ShiftJIS,
-                       const TSegmentation& Segmentation, int32_t Version, TBitArray& Bits);
+// The split's segments as the bit stream carries them (SegmentListBits of
+// the result equals the split's Bits at any version of its class).
+TSegmentList SegmentListOf(TEncoderStages& Stages, const TByteArray& ShiftJIS,
+                           const TSegmentation& Segmentation);
 
 // What the optimal encoding of a text at a level comes to.
 struct TOptimalPlan {
@@ -66,6 +60,8 @@ struct TOptimalPlan {
   // The split for the chosen version's class; when nothing fits, the split
   // at versions 27-40 (its Bits may stop early, just past Capacity).
   TSegmentation Segmentation;
+  // The same as the bit stream carries it; empty when nothing fits.
+  TSegmentList Segments;
   int32_t Version = 0;  // 0: no version holds the text
   // Data bits of the chosen version at the level, or of version 40 when
   // nothing fits.
@@ -76,11 +72,5 @@ struct TOptimalPlan {
 };
 
 TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel);
-
-// The whole build for qrOptimal: plan, bits, then padding, blocks, mask and
-// matrix through Stages, filling QRCode as BuildSymbol does. Returns the
-// plan; when its Version is 0 the record is left empty.
-TOptimalPlan BuildOptimalSymbol(TEncoderStages& Stages, const std::u16string& Content,
-                                const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode);
 
 }  // namespace velmar

@@ -1,6 +1,24 @@
 #include "VelmarQRCode.h"
 
+#include "CodePage.h"
+
 namespace velmar {
+
+std::vector<uint8_t> ToUTF8(const std::u16string& Text, int32_t* Replaced) {
+  int32_t replaced = 0;
+  TByteArray bytes = UTF8Bytes(Text, replaced);
+  if (Replaced != nullptr) *Replaced = replaced;
+  return bytes;
+}
+
+std::vector<uint8_t> ToShiftJIS(const std::u16string& Text, int32_t* Replaced) {
+  int32_t replaced = 0;
+  TByteArray bytes = ShiftJISBytes(Text, replaced);
+  if (Replaced != nullptr) *Replaced = replaced;
+  return bytes;
+}
+
+std::u16string FromUTF8(const std::string& Text) { return TextFromUTF8(Text); }
 
 void GenerateGrid(const std::u16string& Text, int32_t Encoding, const TErrorCorrectionLevel& Level,
                   T2DBooleanArray& Grid, TSymbolFacts* Facts) {

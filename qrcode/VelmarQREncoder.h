@@ -68,6 +68,19 @@ enum TQRCodeEncoding : uint8_t {
   qrOptimal
 };
 
+// The number of options, and so the first ordinal that names none.
+constexpr int32_t kEncodingCount = qrOptimal + 1;
+
+// The option's name as tavrik-encode's --encoding and the JavaScript API take
+// it ("shift-jis", "utf-8", "optimal"...; lower case), and a one-line summary
+// for a user choosing between them. Both give "" for an ordinal that names no
+// option.
+VELMAR_EXPORT const char* EncodingName(TQRCodeEncoding Encoding);
+VELMAR_EXPORT const char* EncodingSummary(TQRCodeEncoding Encoding);
+// The option called Name (exactly as EncodingName gives it). False, and
+// Encoding untouched, for any other name.
+VELMAR_EXPORT bool EncodingFromName(const std::string& Name, TQRCodeEncoding& Encoding);
+
 // An error-correction level, identified by the two bits the format
 // information carries for it: L 1, M 0, Q 3, H 2. Level L restores about 7 %
 // of the codewords, M 15 %, Q 25 %, H 30 %. A new object has bits 0 (M).
@@ -205,6 +218,11 @@ struct TSymbolFacts {
   // Data capacity of a version-40 symbol at this level, in bits.
   int32_t CapacityBits = 0;
 };
+
+// What Facts.PayloadSize and PayloadCapacity count, in words: "digits",
+// "alphanumeric characters", "bytes in Shift-JIS" and so on; "bits" under
+// qrOptimal, whose size and capacity are DataBits and CapacityBits.
+VELMAR_EXPORT const char* PayloadUnit(const TSymbolFacts& Facts);
 
 // The record that BuildSymbol fills. A new record holds no matrix, no level,
 // -1 in every number and qmTerminator as its mode.

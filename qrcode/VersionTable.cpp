@@ -144,9 +144,7 @@ std::unique_ptr<TVersion> TVersion::ChooseVersion(int32_t NumInputBits,
   const int64_t bytesNeeded = (static_cast<int64_t>(NumInputBits) + 7) / 8;
   for (int32_t v = 1; v <= 40; ++v) {
     auto version = GetVersionForNumber(v);
-    const int32_t capacity =
-        version->GetTotalCodewords() - version->GetECBlocksForLevel(ecLevel).GetTotalECCodewords();
-    if (capacity >= bytesNeeded) return version;
+    if (version->GetDataCodewords(ecLevel) >= bytesNeeded) return version;
   }
   return nullptr;
 }

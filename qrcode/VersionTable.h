@@ -79,6 +79,11 @@ class TVersion {
   int32_t GetTotalCodewords() const { return TotalCodewords; }
   int32_t GetECCodewords() const { return ECCodewords; }
   const TECBlocks& GetECBlocksForLevel(const TErrorCorrectionLevel& ECLevel) const;
+  // Data codewords at the level: all codewords less the level's
+  // error-correction codewords.
+  int32_t GetDataCodewords(const TErrorCorrectionLevel& ECLevel) const {
+    return TotalCodewords - GetECBlocksForLevel(ECLevel).GetTotalECCodewords();
+  }
   int32_t GetDimensionForVersion() const { return 17 + 4 * VersionNumber; }
 
   int32_t VersionNumber;

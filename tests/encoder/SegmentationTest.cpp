@@ -5,6 +5,7 @@
 // ours is read by zbar, and by the test's own bit stream reader.
 #include <gtest/gtest.h>
 #include <qrencode.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -130,7 +131,7 @@ TEST(Segmentation, KanjiExampleFromTheStandard) {
 
   velmar::TEncoderStages stages;
   velmar::TBitArray bits;
-  velmar::AppendSegmentBits(stages, sjis, split, 1, bits);
+  stages.AppendSegments(velmar::SegmentListOf(stages, sjis, split), 1, bits);
   EXPECT_FALSE(stages.EncoderError());
   EXPECT_EQ(codeword_test::BitString(bits),
             codeword_test::Ungroup("1000 00000010 0110110011111 1101010101010"));
@@ -398,9 +399,10 @@ TEST(Segmentation, NeverLongerThanLibqrencodeOrSegno) {
   for (int i = 0; i < kTexts; ++i) texts.push_back(MixedText(rng, i < 250 ? 60 : 400));
 
   // segno in one process for all texts.
-  const std::string dir = testing::TempDir();
-  const std::string in = dir + "segmentation_texts.txt";
-  const std::string out = dir + "segmentation_segno.txt";
+  // Names of this process's own: other test runs may share the folder.
+  const std::string dir = testing::TempDir() + "segmentation_" + std::to_string(getpid());
+  const std::string in = dir + "_texts.txt";
+  const std::string out = dir + "_segno.txt";
   {
     std::ofstream f(in, std::ios::binary);
     for (const auto& t : texts) {
@@ -422,9 +424,10 @@ TEST(Segmentation, NeverLongerThanLibqrencodeOrSegno) {
     const Bytes sjis = velmar::ToShiftJIS(text);
     SCOPED_TRACE(testing::Message() << "text " << codeword_test::Hex(velmar::ToUTF8(text)));
 
-    velmar::TEncoderStages encoder;
+    velmar::TEncoder encoder;
     velmar::TQRCode record;
-    const velmar::TOptimalPlan plan = velmar::BuildOptimalSymbol(encoder, text, level, record);
+    const velmar::TOptimalPlan plan = velmar::PlanOptimal(text, level);
+    encoder.BuildSymbol(text, velmar::qrOptimal, level, record);
     ASSERT_FALSE(encoder.EncoderError());
     ASSERT_NE(record.Matrix(), nullptr);
     const tavrik_test::ReadSymbol mine =

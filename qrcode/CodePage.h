@@ -1,0 +1,23 @@
+// The text conversions the stages use. The installed header VelmarQRCode.h
+// offers the same conversions to callers (ToUTF8, ToShiftJIS, FromUTF8).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "BitArray.h"
+
+namespace velmar {
+
+// UTF-8 bytes of 16-bit text; a surrogate pair gives four bytes, an unpaired
+// surrogate EF BF BD (U+FFFD), counted in Replaced.
+TByteArray UTF8Bytes(const std::u16string& Text, int32_t& Replaced);
+
+// Code page 932 bytes; a character without a form becomes one '?', counted
+// in Replaced. ASCII maps to itself.
+TByteArray ShiftJISBytes(const std::u16string& Text, int32_t& Replaced);
+
+// 16-bit text from UTF-8, each invalid sequence one U+FFFD.
+std::u16string TextFromUTF8(const std::string& Text);
+
+}  // namespace velmar
