@@ -169,6 +169,19 @@ void CheckLayout(const TByteMatrix& m, int32_t version, int32_t levelBits, int32
   }
 }
 
+// Module for module what qrcodegen makes of the same segments at the
+// record's mask, in the same version.
+void CheckAgainstQrcodegen(const std::vector<qrcodegen::QrSegment>& Segments, int32_t LevelBits,
+                           const TQRCode& Record) {
+  const TByteMatrix* m = Record.Matrix();
+  const qrcodegen::QrCode peer = qrcodegen::QrCode::encodeSegments(Segments, kEcc[LevelBits], 1, 40,
+                                                                   Record.MaskPattern(), false);
+  CHECK(peer.getVersion() == Record.Version(), peer.getVersion(), Record.Version());
+  for (int32_t y = 0; y < m->Height(); ++y)
+    for (int32_t x = 0; x < m->Width(); ++x)
+      CHECK(peer.getModule(x, y) == (m->Get(x, y) == 1), x, y);
+}
+
 // The optimal option: a symbol exactly when the plan found a version, and
 // module for module what qrcodegen makes of the plan's segments.
 void CheckOptimal(const std::u16string& text, const TErrorCorrectionLevel& level, int32_t levelBits,
@@ -204,12 +217,7 @@ void CheckOptimal(const std::u16string& text, const TErrorCorrectionLevel& level
       segs.push_back(qrcodegen::QrSegment::makeBytes(std::vector<uint8_t>(data, data + s.Length)));
     }
   }
-  const qrcodegen::QrCode peer =
-      qrcodegen::QrCode::encodeSegments(segs, kEcc[levelBits], 1, 40, record.MaskPattern(), false);
-  CHECK(peer.getVersion() == record.Version(), peer.getVersion(), record.Version());
-  for (int32_t y = 0; y < m->Height(); ++y)
-    for (int32_t x = 0; x < m->Width(); ++x)
-      CHECK(peer.getModule(x, y) == (m->Get(x, y) == 1), x, y);
+  CheckAgainstQrcodegen(segs, levelBits, record);
 }
 
 // Runs the pipeline once and holds the result against the expected segment.
@@ -253,12 +261,7 @@ void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBi
     segs.push_back(qrcodegen::QrSegment::makeAlphanumeric(seg.chars.c_str()));
   else
     segs.push_back(qrcodegen::QrSegment::makeBytes(seg.bytes));
-  const qrcodegen::QrCode peer =
-      qrcodegen::QrCode::encodeSegments(segs, kEcc[levelBits], 1, 40, record.MaskPattern(), false);
-  CHECK(peer.getVersion() == record.Version(), peer.getVersion(), record.Version());
-  for (int32_t y = 0; y < m->Height(); ++y)
-    for (int32_t x = 0; x < m->Width(); ++x)
-      CHECK(peer.getModule(x, y) == (m->Get(x, y) == 1), x, y);
+  CheckAgainstQrcodegen(segs, levelBits, record);
 }
 
 // The component against a record built the same way, quiet zone included.

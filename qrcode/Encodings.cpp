@@ -9,9 +9,7 @@
 namespace velmar {
 
 bool IsNumericCharacter(char16_t Code) { return Code >= u'0' && Code <= u'9'; }
-bool IsAlphanumericCharacter(char16_t Code) {
-  return TEncoderStages::AlphanumericValue(Code) >= 0;
-}
+bool IsAlphanumericCharacter(char16_t Code) { return TEncoderStages::AlphanumericValue(Code) >= 0; }
 bool IsLatin1Character(char16_t Code) { return Code <= 0xFF; }
 
 namespace {

@@ -42,7 +42,11 @@ namespace {
 // The rule weights N1 to N3 of ISO/IEC 18004 (7.8.3.1): a run of five
 // equal cells, each 2 x 2 block of one colour, each finder-like pattern.
 // Rule 4 scores at most one point here, not the standard's N4 = 10 for
-// every 5 % of imbalance (see DarkBalance).
+// every 5 % of imbalance (see DarkBalance), on purpose: the mask decides
+// every module of the picture, and Tavrik's pictures (the window's, the
+// clipboard's, every file tavrik-encode has written) stay the same from one
+// release to the next. Any mask reads the same; "fixing" the weight would
+// change the chosen mask of many symbols and nothing else.
 constexpr int32_t kRunPenalty = 3;
 constexpr int32_t kBlockPenalty = 3;
 constexpr int32_t kFinderPenalty = 40;
@@ -343,7 +347,9 @@ class Packed {
 
 // ---------------------------------------------------------------- any width
 
-// The rules cell by cell, for matrices wider than the packed rows take.
+// The rules cell by cell, for matrices wider than the packed rows take. No
+// symbol is that wide (177 modules at most), but the score operations of
+// TEncoderStages take any matrix, and the tests score wider ones.
 class CellByCell {
  public:
   explicit CellByCell(const TByteMatrix& m) : m_(m) {}
@@ -418,6 +424,8 @@ class CellByCell {
 
 // ---------------------------------------------------------------- entry points
 
+// Rule 4: |dark share - 50 %| / 50 %, rounded, so 0 or 1 (see the weights
+// above for why it is not the standard's 10 points per 5 %).
 VELMAR_INLINE int32_t DarkBalance(int64_t dark, int64_t total) {
   if (total == 0) return 0;
   const double ratio = static_cast<double>(dark) / static_cast<double>(total);

@@ -82,7 +82,8 @@ class VELMAR_EXPORT TVelmarQRCode {
   void SetData(const std::u16string& Value);
 
   TQRCodeEncoding Encoding() const { return FEncoding; }
-  // One of the eight options; see TQRCodeEncoding.
+  // One of the kEncodingCount options; see TQRCodeEncoding. Any other value
+  // is stored and encodes as byte mode with no bytes, as BuildSymbol does.
   void SetEncoding(TQRCodeEncoding Value);
 
   // The level, L unless set.
@@ -113,7 +114,9 @@ class VELMAR_EXPORT TVelmarQRCode {
   // All zero and -1 before the first encoding.
   const TSymbolFacts& Facts() const { return FFacts; }
 
-  // How many encodings this component has run.
+  // How many encodings this component has run: a caller can see that a
+  // setter which changed nothing encoded nothing (every encoding builds the
+  // whole symbol anew, so an idle write is worth knowing about).
   int32_t RegenerationCount() const { return FRegenerations; }
 
  private:

@@ -152,8 +152,9 @@ class VELMAR_EXPORT TByteMatrix {
   // Makes this matrix an independent copy of Source.
   void Assign(const TByteMatrix& Source);
   // One capital letter per row, top row first: 'A' + (s mod 26), where s sums
-  // the row's cells as Get reads them, -1 counted as 255. A fingerprint for
-  // comparing matrices.
+  // the row's cells as Get reads them, -1 counted as 255. A short fingerprint
+  // for telling two matrices apart in a test or a log line; equal hashes do
+  // not prove equal matrices.
   std::string Hash() const;
 
  private:
@@ -252,7 +253,9 @@ class VELMAR_EXPORT TQRCode {
   int32_t NumTotalBytes() const { return FNumTotalBytes; }
   int32_t NumDataBytes() const { return FNumDataBytes; }
   int32_t NumRSBlocks() const { return FNumRSBlocks; }
-  // Stores the six numbers as given; IsValid checks them against each other.
+  // Stores the six numbers as given, unchecked; IsValid checks them against
+  // each other and the matrix. BuildSymbol completes its record with it; a
+  // caller that assembles a record of its own does the same.
   void SetAll(int32_t VersionNum, int32_t NumBytes, int32_t NumDataBytes, int32_t NumRSBlocks,
               int32_t NumECBytes, int32_t MatrixWidth);
 
@@ -261,8 +264,12 @@ class VELMAR_EXPORT TQRCode {
   // Takes NewMatrix over, freeing the matrix held before.
   void SetMatrix(std::unique_ptr<TByteMatrix> NewMatrix) { FMatrix = std::move(NewMatrix); }
   // The cell at column X, row Y: 0 light, 1 dark, -1 empty or outside. Any
-  // answer other than 0 or 1 (also: no matrix at all) sets QRCodeError.
+  // answer other than 0 or 1 (also: no matrix at all) sets QRCodeError, so
+  // a reader that walks the cells with At learns afterwards, from one flag,
+  // whether every cell it read was a real module. Reading through Matrix()
+  // sets nothing.
   int32_t At(int32_t X, int32_t Y);
+  // Set by At only; never cleared.
   bool QRCodeError() const { return FQRCodeError; }
 
   // True for every record that BuildSymbol finished: level, version, mask,
@@ -298,11 +305,12 @@ class VELMAR_EXPORT TEncoder {
  public:
   TEncoder() = default;
 
-  // Encodes Content (16-bit code units; unpaired surrogates allowed) as one
-  // segment with the option Encoding (a TQRCodeEncoding ordinal) at ECLevel,
-  // in the smallest version that holds it, with the data mask of lowest
-  // penalty, into QRCode (a new record; the caller keeps ownership of both
-  // arguments).
+  // Encodes Content (16-bit code units; unpaired surrogates allowed) with
+  // the option Encoding (a TQRCodeEncoding ordinal) at ECLevel, in the
+  // smallest version that holds it, with the data mask of lowest penalty,
+  // into QRCode (a new record; the caller keeps ownership of both
+  // arguments). Every option but qrOptimal writes one segment in one mode;
+  // qrOptimal writes as many segments as its shortest split has.
   // - Fits: QRCode holds the matrix, mode, level copy, version, mask and
   //   counts, IsValid() is true.
   // - No version holds the data (at level L more than 2953 bytes, 4296

@@ -114,7 +114,9 @@ TEST(SymbolFacts, LargestSymbolAtEveryLevel) {
         EXPECT_EQ(record.Facts().PayloadCapacity, m.capacity);
         EXPECT_EQ(record.Facts().CapacityBits, 8 * c.dataCodewords);
         EXPECT_EQ(record.Facts().DataBits <= record.Facts().CapacityBits, fits);
-        if (m.encoding == velmar::qrShiftJIS) EXPECT_EQ(record.Facts().DataBits, 4 + 16 + 8 * n);
+        if (m.encoding == velmar::qrShiftJIS) {
+          EXPECT_EQ(record.Facts().DataBits, 4 + 16 + 8 * n);
+        }
       }
     }
   }
