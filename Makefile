@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps deps-tests configure configure-run build build-run run test unit-test bench package package-test
+.PHONY: deps deps-tests configure configure-run build build-run run check test unit-test bench package package-test
 
 # What building and running needs; deps-tests adds what the tests use.
 deps:
@@ -12,7 +12,7 @@ deps-tests:
 	bash scripts/install-deps.sh --tests
 
 configure: deps-tests
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_TESTS=ON -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_TESTS=ON -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_APP=ON
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -26,6 +26,12 @@ build-run: configure-run
 
 run: build-run
 	bash scripts/run-window.sh $(BUILD)/app/tavrik
+
+# The quick loop while changing code: the Release tree's library, picture
+# and tavrik-encode tests, without the window's system tests, sanitizers,
+# valgrind, fuzzing or package installs.
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L 'unit|cli' -LE system
 
 # Everything CI runs.
 test: format-check unit-test sanitize memcheck fuzz-smoke package-test
@@ -46,11 +52,11 @@ BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 PROCESS_BENCH_ARGS ?=
 bench: deps-tests
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench encode_once tavrik-encode $(if $(wildcard app/CMakeLists.txt),keystroke_bench)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=ON
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench encode_once tavrik-encode keystroke_bench
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/segment_bench $(BENCH_ARGS)
-	$(if $(wildcard app/CMakeLists.txt),$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS))
+	$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS)
 	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
 
 # Robustness: every test (library, window and its system tests) under
@@ -63,7 +69,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 900
 sanitize: deps-tests
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_SANITIZE=ON -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_SANITIZE=ON -DTAVRIK_BUILD_APP=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -82,7 +88,7 @@ fuzz: deps-tests
 # Release build of their own installed under /usr.
 PACKAGE_BUILD ?= build-package
 package: deps-tests
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_STATIC_PNG=OFF -DTAVRIK_BUILD_APP=$(if $(wildcard app/CMakeLists.txt),ON,OFF)
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_STATIC_PNG=OFF -DTAVRIK_BUILD_APP=ON
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
 	rm -f $(PACKAGE_BUILD)/*.deb
 	cd $(PACKAGE_BUILD) && cpack
