@@ -34,7 +34,20 @@ check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L 'unit|cli' -LE system
 
 # Everything CI runs.
-test: format-check unit-test sanitize memcheck fuzz-smoke package-test
+test: format-check unit-test abi-check sanitize memcheck fuzz-smoke package-test
+
+# The shared library's exported ABI against the baseline of its SONAME
+# (packaging/abi/), from a tree with debug information; abi-baseline
+# rewrites the baseline when a new SONAME is announced.
+ABI_BUILD ?= build-abi
+.PHONY: abi-check abi-baseline abi-build
+abi-build: deps-tests
+	cmake -S . -B $(ABI_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=OFF
+	cmake --build $(ABI_BUILD) -j$(JOBS) --target velmarqrcode
+abi-check: abi-build
+	bash scripts/abi-check.sh $(ABI_BUILD)
+abi-baseline: abi-build
+	bash scripts/abi-check.sh $(ABI_BUILD) --update
 
 .PHONY: format format-check
 format:

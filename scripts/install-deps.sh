@@ -35,8 +35,8 @@ TEST_PACKAGES=(
   # SVG rendering and the man page's check in tests; a stale Wayland socket
   # in the display test
   librsvg2-bin groff-base python3
-  # formatting, checked in CI
-  clang-format
+  # formatting, checked in CI; the shared library's ABI against its baseline
+  clang-format abigail-tools
   # Debian packages: building, checking, the desktop entry, man -w
   dpkg-dev lintian desktop-file-utils man-db
   # pgrep and ps in the system tests
