@@ -14,6 +14,12 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# The program is the README's example, so what a newcomer copies works.
+readme_example=$(sed -n '/^```cpp$/,/^```$/p' "$here/../../README.md" | sed '1d;$d' |
+  sed -n '/^#include <VelmarQRCode.h>/,$p')
+[ "$readme_example" = "$(sed -n '/^#include <VelmarQRCode.h>/,$p' "$here/consumer/consumer.cpp")" ] ||
+  fail "the README's example differs from tests/library/consumer/consumer.cpp"
 libdir=$(dirname "$(find "$prefix" -name 'libvelmarqrcode.so.1' | head -n 1)")
 [ -n "$libdir" ] || fail "no libvelmarqrcode.so.1 installed"
 test -f "$libdir/libvelmarqrcode.so.1.0.0" || fail "no versioned shared library"
