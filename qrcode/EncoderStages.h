@@ -54,10 +54,47 @@ int32_t CountWidthRange(int32_t Version);
 // is the same in every class, a split may differ.
 using TSegmentsForRange = std::function<const TSegmentList*(int32_t Range, int64_t MaxBits)>;
 
-// The smallest version whose data codewords at the level hold the segments
-// of its class, their counts within their fields; none when no version does.
+// The smallest version from First to Last (1 to 40) whose data codewords at
+// the level hold the segments of its class, their counts within their
+// fields; none when no version does.
 std::unique_ptr<TVersion> ChooseSegmentsVersion(const TSegmentsForRange& SegmentsFor,
-                                                const TErrorCorrectionLevel& ECLevel);
+                                                const TErrorCorrectionLevel& ECLevel,
+                                                int32_t First = 1, int32_t Last = 40);
+
+// What an option (or GS1) makes of a text before any segment is written.
+struct TPayload {
+  // qmNumeric, qmAlphanumeric or qmByte: one segment in that mode.
+  // qmTerminator: the shortest split of Bytes (qrOptimal, GS1).
+  TMode Mode = qmByte;
+  // The option after the mode choice (qrAuto becomes the character set).
+  TQRCodeEncoding Encoding = qrAuto;
+  bool GS1 = false;
+  // The data: the characters of numeric and alphanumeric text, the bytes
+  // of byte mode, the Shift-JIS bytes of qrOptimal, GS1 data with its
+  // separators.
+  TByteArray Bytes;
+  // The ECI designator the symbol starts with, 0 for none.
+  int32_t ECIDesignator = 0;
+};
+
+// A symbol before its matrix: its segments at the chosen version, and the
+// level (raised under Boost).
+struct TSymbolPlan {
+  std::unique_ptr<TVersion> Version;  // null: nothing fits
+  TErrorCorrectionLevel Level;
+  TSegmentList Segments;
+  // What the record's Mode() says: a single segment's mode; for a split the
+  // mode carrying the most data bits (the earlier of equals in the order
+  // numeric, alphanumeric, byte, Kanji), qmTerminator for no data at all.
+  TMode Mode = qmTerminator;
+};
+
+// Where a symbol stands in a structured-append sequence; Total 0 for none.
+struct TSequencePlace {
+  int32_t Position = 0;  // 0 to 15
+  int32_t Total = 0;     // 2 to 16
+  int32_t Parity = 0;    // the XOR of every byte of the whole data
+};
 
 // One block's data codewords and its error-correction codewords.
 class TBlockPair {
@@ -93,6 +130,9 @@ class TEncoderStages : public TEncoder {
   void PadToDataCapacity(int32_t NumDataBytes, TBitArray& Bits);
   // Every segment's mode indicator, count field at the version and data.
   void AppendSegments(const TSegmentList& Segments, int32_t VersionNum, TBitArray& Bits);
+  // An ECI designator (ISO/IEC 18004, 7.4.2.2): 8, 16 or 24 bits for 0 to
+  // 127, to 16383, to 999999; sets the flag and appends nothing beyond.
+  void AppendECIDesignator(int32_t Designator, TBitArray& Bits);
 
   // Blocks, error correction and interleaving.
   void InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes, int32_t NumDataBytes,
@@ -116,15 +156,32 @@ class TEncoderStages : public TEncoder {
 
   // The whole pipeline on this encoder's flag; TEncoder::BuildSymbol runs it.
   void Build(const std::u16string& Content, int32_t Encoding, const TErrorCorrectionLevel& ECLevel,
-             TQRCode& QRCode);
-  // The same for qrOptimal: the shortest split into segments (Segmentation.h).
-  void BuildOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel,
-                    TQRCode& QRCode);
+             const TSymbolRequest& Request, TQRCode& QRCode);
+  // The text as data: the mode choice, the filter and the conversion, or
+  // the GS1 check. Fills the facts it knows (mode, option, characters left
+  // out or replaced, GS1's refusal); false when GS1 refused the text.
+  bool PreparePayload(const std::u16string& Content, int32_t Encoding,
+                      const TSymbolRequest& Request, TPayload& Payload, TSymbolFacts& Facts);
+  // The segments that open a symbol before its data: the structured-append
+  // header, the ECI designator, FNC1 in first position.
+  TSegmentList OpeningSegments(const TPayload& Payload, const TSequencePlace& Place);
+  // The version (Request's, or the smallest that holds the data), the level
+  // under Boost and the segments; Facts gets the sizes and capacities.
+  TSymbolPlan PlanSymbol(const TPayload& Payload, const TSegmentList& Opening,
+                         const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                         TSymbolFacts& Facts);
+  // Plans and finishes one symbol into QRCode with its facts; false (and
+  // the flag set) when nothing fits.
+  bool MakeSymbol(const TPayload& Payload, const TSegmentList& Opening,
+                  const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                  TSymbolFacts& Facts, TQRCode& QRCode);
   // The one ending of every symbol, whichever road made its segments: bit
-  // stream, terminator and padding, blocks, mask choice, matrix, and the
-  // record (level copy, Mode, version, mask, counts).
+  // stream, terminator and padding, blocks, the mask (MaskPattern 0 to 7, or
+  // the lowest penalty for any other value), matrix, and the record (level
+  // copy, Mode, version, mask, counts).
   void FinishSymbol(const TSegmentList& Segments, const TVersion& Version,
-                    const TErrorCorrectionLevel& ECLevel, TMode Mode, TQRCode& QRCode);
+                    const TErrorCorrectionLevel& ECLevel, TMode Mode, int32_t MaskPattern,
+                    TQRCode& QRCode);
 };
 
 }  // namespace velmar

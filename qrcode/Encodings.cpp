@@ -31,22 +31,22 @@ TByteArray UTF8WithMarkBytes(const std::u16string& Text, int32_t& Replaced) {
 constexpr TEncodingTraits kEncodings[] = {
     {qrAuto, "auto",
      "numeric, alphanumeric or Latin-1 when the whole text allows it, Shift-JIS otherwise",
-     qmTerminator, nullptr, nullptr, ""},
+     qmTerminator, nullptr, nullptr, "", 0},
     {qrNumeric, "numeric", "digits only, 3.3 bits each; other characters are left out", qmNumeric,
-     IsNumericCharacter, nullptr, "digits"},
+     IsNumericCharacter, nullptr, "digits", 0},
     {qrAlphanumeric, "alphanumeric",
      "0-9, A-Z, space and $%*+-./: only, 5.5 bits each; other characters are left out",
-     qmAlphanumeric, IsAlphanumericCharacter, nullptr, "alphanumeric characters"},
+     qmAlphanumeric, IsAlphanumericCharacter, nullptr, "alphanumeric characters", 0},
     {qrISO88591, "latin-1", "one byte per character; characters above U+00FF are left out", qmByte,
-     IsLatin1Character, Latin1Bytes, "bytes in Latin-1"},
-    {qrUTF8NoBOM, "utf-8", "UTF-8 bytes", qmByte, nullptr, UTF8Bytes, "bytes in UTF-8"},
+     IsLatin1Character, Latin1Bytes, "bytes in Latin-1", 3},
+    {qrUTF8NoBOM, "utf-8", "UTF-8 bytes", qmByte, nullptr, UTF8Bytes, "bytes in UTF-8", 26},
     {qrUTF8BOM, "utf-8-bom", "UTF-8 bytes after a byte order mark (EF BB BF)", qmByte, nullptr,
-     UTF8WithMarkBytes, "bytes in UTF-8 with its byte order mark"},
+     UTF8WithMarkBytes, "bytes in UTF-8 with its byte order mark", 26},
     {qrShiftJIS, "shift-jis", "Shift-JIS bytes (code page 932), as the Tavrik window writes",
-     qmByte, nullptr, ShiftJISBytes, "bytes in Shift-JIS"},
+     qmByte, nullptr, ShiftJISBytes, "bytes in Shift-JIS", 20},
     {qrOptimal, "optimal",
      "the Shift-JIS bytes in the shortest mix of numeric, alphanumeric, Kanji and byte segments",
-     qmTerminator, nullptr, nullptr, "bits"},
+     qmTerminator, nullptr, nullptr, "bits", 20},
 };
 
 static_assert(std::size(kEncodings) == kEncodingCount);
@@ -82,6 +82,11 @@ bool EncodingFromName(const std::string& Name, TQRCodeEncoding& Encoding) {
     }
   }
   return false;
+}
+
+int32_t ECIDesignator(TQRCodeEncoding Encoding) {
+  const TEncodingTraits* row = FindEncoding(Encoding);
+  return row != nullptr ? row->ECIDesignator : 0;
 }
 
 const char* PayloadUnit(const TSymbolFacts& Facts) {

@@ -29,6 +29,9 @@ struct TEncodingTraits {
   TByteArray (*Bytes)(const std::u16string& Text, int32_t& Replaced);
   // What the payload counts, in words ("bytes in Shift-JIS").
   const char* PayloadUnit;
+  // The ECI designator of the character set; 0 where the data needs none
+  // (numeric, alphanumeric) or the option has no one set (qrAuto).
+  int32_t ECIDesignator;
 };
 
 // The row of an option, or null for an ordinal that names none.

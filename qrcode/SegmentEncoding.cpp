@@ -67,6 +67,20 @@ void TEncoderStages::AppendSegments(const TSegmentList& Segments, int32_t Versio
   }
 }
 
+void TEncoderStages::AppendECIDesignator(int32_t Designator, TBitArray& Bits) {
+  if (Designator < 0 || Designator > 999999) {
+    FEncoderError = true;
+  } else if (Designator < 128) {
+    Bits.AppendBits(Designator, 8);
+  } else if (Designator < 16384) {
+    Bits.AppendBits(0b10, 2);
+    Bits.AppendBits(Designator, 14);
+  } else {
+    Bits.AppendBits(0b110, 3);
+    Bits.AppendBits(Designator, 21);
+  }
+}
+
 void TEncoderStages::AppendModeIndicator(TMode Mode, TBitArray& Bits) {
   Bits.AppendBits(GetModeIndicator(Mode), 4);
 }

@@ -67,23 +67,12 @@ int32_t CharBytes(const TByteArray& Bytes, size_t I) {
   return IsLeadByte(Bytes[I]) && I + 1 < Bytes.size() ? 2 : 1;
 }
 
-int64_t DataBits(TMode Mode, int64_t Count) {
-  switch (Mode) {
-    case qmNumeric:
-      return 10 * (Count / 3) + (Count % 3 == 0 ? 0 : Count % 3 == 1 ? 4 : 7);
-    case qmAlphanumeric:
-      return 11 * (Count / 2) + 6 * (Count % 2);
-    case qmKanji:
-      return 13 * Count;
-    default:
-      return 8 * Count;
-  }
-}
-
 }  // namespace
 
-TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t MaxBits) {
+TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t MaxBits,
+                              bool GS1) {
   TSegmentation result;
+  result.GS1 = GS1;
   const int32_t version = kRangeLastVersion[std::clamp(Range, 0, kCountWidthRanges - 1)];
   auto header = [version](TMode mode) { return 4 + int64_t{CharCountBitWidth(mode, version)}; };
   const int64_t headerN = header(qmNumeric);
@@ -91,11 +80,7 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
   const int64_t headerK = header(qmKanji);
   const int64_t headerB = header(qmByte);
 
-  if (ShiftJIS.empty()) {
-    result.Segments.push_back({qmByte, 0, 0, 0});
-    result.Bits = headerB;
-    return result;
-  }
+  if (ShiftJIS.empty()) return result;  // no segment at all
 
   std::vector<int32_t> offsets;  // first byte of each character
   std::vector<std::array<int8_t, kStates>> how;
@@ -111,7 +96,12 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
     const int32_t length = CharBytes(ShiftJIS, i);
     const uint8_t b = ShiftJIS[i];
     const bool numeric = length == 1 && b >= '0' && b <= '9';
-    const bool alphanumeric = length == 1 && TEncoderStages::AlphanumericValue(b) >= 0;
+    // GS1 data: the group separator is '%' in alphanumeric mode, and a '%'
+    // of the data is "%%" there (two characters, so the pairing stays).
+    const bool twice = GS1 && b == '%';
+    const bool alphanumeric =
+        length == 1 && !twice &&
+        (TEncoderStages::AlphanumericValue(b) >= 0 || (GS1 && b == kGroupSeparator));
     const bool kanji = length == 2 && KanjiValue(b, ShiftJIS[i + 1]) >= 0;
 
     std::array<int64_t, kStates> next;
@@ -138,6 +128,13 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
     if (alphanumeric) {
       reach(kA1, 6, headerA);
       next[kA0] = cost[kExtendsFrom[kA0]] + 5;
+    }
+    if (twice) {
+      const int64_t extended = cost[kA0] + 11;
+      const int64_t opened = best + headerA + 11;
+      next[kA0] = std::min(extended, opened);
+      from[kA0] = extended <= opened ? kExtend : bestState;
+      next[kA1] = cost[kA1] + 11;
     }
     if (kanji) reach(kK, 13, headerK);
     reach(kB, 8 * int64_t{length}, headerB);
@@ -168,10 +165,12 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
   int32_t end = static_cast<int32_t>(ShiftJIS.size());
   int32_t count = 0;
   for (size_t c = how.size(); c-- > 0;) {
-    ++count;
+    const bool twice =
+        GS1 && ShiftJIS[static_cast<size_t>(offsets[c])] == '%' && (state == kA0 || state == kA1);
+    count += twice ? 2 : 1;
     const int8_t step = how[c][static_cast<size_t>(state)];
     if (step == kExtend) {
-      state = kExtendsFrom[state];
+      if (!twice) state = kExtendsFrom[state];
       continue;
     }
     const TMode mode = kStateMode[state];
@@ -207,9 +206,19 @@ TSegmentList SegmentListOf(TEncoderStages& Stages, const TByteArray& ShiftJIS,
       case qmNumeric:
         Stages.AppendNumericBits(std::u16string(data, data + s.Length), out.Data);
         break;
-      case qmAlphanumeric:
-        Stages.AppendAlphanumericBits(std::u16string(data, data + s.Length), out.Data);
+      case qmAlphanumeric: {
+        std::u16string text;
+        for (int32_t b = 0; b < s.Length; ++b) {
+          if (Segmentation.GS1 && data[b] == kGroupSeparator) {
+            text += u'%';
+          } else {
+            text += static_cast<char16_t>(data[b]);
+            if (Segmentation.GS1 && data[b] == '%') text += u'%';
+          }
+        }
+        Stages.AppendAlphanumericBits(text, out.Data);
         break;
+      }
       case qmKanji:
         AppendKanjiBits(data, s.Length, out.Data);
         break;
@@ -222,42 +231,22 @@ TSegmentList SegmentListOf(TEncoderStages& Stages, const TByteArray& ShiftJIS,
 }
 
 TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLevel& ECLevel) {
-  TOptimalPlan plan;
-  plan.ShiftJIS = ShiftJISBytes(Content, plan.Replaced);
-
-  // The split of each class that the version choice asks for, and its bits.
   TEncoderStages stages;
-  std::array<TSegmentation, kCountWidthRanges> splits;
-  std::array<TSegmentList, kCountWidthRanges> lists;
-  int32_t lastRange = 0;
-  const auto version = ChooseSegmentsVersion(
-      [&](int32_t range, int64_t maxBits) -> const TSegmentList* {
-        lastRange = range;
-        splits[range] = SegmentShiftJIS(plan.ShiftJIS, range, maxBits);
-        if (splits[range].Bits > maxBits) return nullptr;
-        lists[range] = SegmentListOf(stages, plan.ShiftJIS, splits[range]);
-        return &lists[range];
-      },
-      ECLevel);
-  const int32_t range = version ? CountWidthRange(version->VersionNumber) : lastRange;
-  plan.Segmentation = std::move(splits[range]);
-  plan.Segments = std::move(lists[range]);
-  plan.Version = version ? version->VersionNumber : 0;
-  plan.Capacity =
-      8 *
-      int64_t{
-          TVersion::GetVersionForNumber(version ? plan.Version : 40)->GetDataCodewords(ECLevel)};
+  TPayload payload;
+  TSymbolFacts facts;
+  stages.PreparePayload(Content, qrOptimal, TSymbolRequest(), payload, facts);
+  TSymbolPlan symbol = stages.PlanSymbol(payload, {}, ECLevel, TSymbolRequest(), facts);
 
-  int64_t modeBits[10] = {};
-  for (const TSegment& s : plan.Segmentation.Segments)
-    modeBits[s.Mode] += DataBits(s.Mode, s.Count);
-  int64_t most = 0;
-  for (TMode m : {qmNumeric, qmAlphanumeric, qmByte, qmKanji}) {
-    if (modeBits[m] > most) {
-      most = modeBits[m];
-      plan.Mode = m;
-    }
-  }
+  TOptimalPlan plan;
+  plan.ShiftJIS = std::move(payload.Bytes);
+  plan.Replaced = facts.ReplacedCharacters;
+  plan.Version = symbol.Version ? symbol.Version->VersionNumber : 0;
+  plan.Segmentation = SegmentShiftJIS(plan.ShiftJIS, plan.Version ? CountWidthRange(plan.Version) : 2,
+                                      facts.CapacityBits);
+  plan.Segments = std::move(symbol.Segments);
+  plan.Capacity = symbol.Version ? 8 * int64_t{symbol.Version->GetDataCodewords(ECLevel)}
+                                 : facts.CapacityBits;
+  plan.Mode = symbol.Mode;
   return plan;
 }
 

@@ -28,7 +28,12 @@ struct TSegmentation {
   std::vector<TSegment> Segments;
   // Mode indicators, count fields and data; no terminator.
   int64_t Bits = 0;
+  // Split as GS1 data (see SegmentShiftJIS).
+  bool GS1 = false;
 };
+
+// FNC1 between the fields of GS1 data, as byte mode carries it.
+constexpr uint8_t kGroupSeparator = 0x1D;
 
 // The shortest split of ShiftJIS with the count widths of Range (0..2).
 // Numeric and alphanumeric take only single-byte ASCII characters, Kanji
@@ -37,10 +42,14 @@ struct TSegmentation {
 // characters are counted as they are coded.
 //
 // Work stops once every split is longer than MaxBits; the result then has
-// no segments and Bits is past MaxBits. An empty text is one empty byte
-// segment, as under the byte options.
+// no segments and Bits is past MaxBits. An empty text has no segment at all
+// (0 bits).
+//
+// GS1 splits GS1 data instead (ASCII with kGroupSeparator between fields):
+// in alphanumeric mode the separator is written '%' and a '%' of the data
+// "%%" (ISO/IEC 18004, 7.4.8.2); in byte mode both are themselves.
 TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range,
-                              int64_t MaxBits = INT64_MAX);
+                              int64_t MaxBits = INT64_MAX, bool GS1 = false);
 
 // Kanji-mode data (ISO/IEC 18004, 8.4.5): 13 bits per double-byte character.
 // Flags nothing and appends nothing for a pair outside the Kanji ranges or

@@ -216,8 +216,67 @@ struct TSymbolFacts {
   // count field (at the chosen version's width, version 40's when none holds
   // the data) and data; no terminator or padding. At most 2^31 - 1.
   int32_t DataBits = 0;
-  // Data capacity of a version-40 symbol at this level, in bits.
+  // Data capacity of the largest symbol allowed (version 40, or the version
+  // the caller fixed) at the level asked for, in bits.
   int32_t CapacityBits = 0;
+  // The version PayloadCapacity and CapacityBits speak of: 40, or the
+  // version the caller fixed (TSymbolRequest::Version).
+  int32_t CapacityVersion = 40;
+  // The symbol's level as format bits (see TErrorCorrectionLevel): the one
+  // asked for, or a higher one under TSymbolRequest::Boost; -1 without a
+  // symbol.
+  int32_t ECLevelBits = -1;
+  // The ECI designator the symbol starts with (3 Latin-1, 20 Shift-JIS,
+  // 26 UTF-8), or 0 for none.
+  int32_t ECIDesignator = 0;
+  // Structured append: the symbol's position in its sequence (1 to 16), the
+  // number of symbols (2 to 16) and the parity byte of the whole data; all 0
+  // for a symbol on its own.
+  int32_t SequencePosition = 0;
+  int32_t SequenceTotal = 0;
+  int32_t SequenceParity = 0;
+  // A GS1 element string that was refused (TSymbolRequest::GS1): the
+  // position of the fault (0-based, in characters of the text) and its
+  // reason (GS1ErrorText says it in words); -1 and 0 when nothing was
+  // refused.
+  int32_t GS1ErrorPosition = -1;
+  int32_t GS1Error = 0;
+};
+
+// The ECI designator an option's character set has: 3 for qrISO88591, 26
+// for qrUTF8NoBOM and qrUTF8BOM, 20 for qrShiftJIS and qrOptimal; 0 for
+// qrNumeric and qrAlphanumeric (their characters are the same in every
+// character set), for qrAuto (the designator follows the mode it chooses)
+// and for any ordinal that names no option.
+VELMAR_EXPORT int32_t ECIDesignator(TQRCodeEncoding Encoding);
+
+// What a caller may ask of a symbol beyond its text, option and level. The
+// defaults ask for nothing more: the smallest version that holds the text,
+// the mask of lowest penalty, the level as given, no ECI, no GS1.
+struct TSymbolRequest {
+  // 1 to 40 fixes the version: a text it does not hold leaves no symbol, and
+  // the facts give that version's capacity. Any other value (0 by default)
+  // chooses the smallest version that holds the text.
+  int32_t Version = 0;
+  // 0 to 7 fixes the data mask, and the penalty is not consulted. Any other
+  // value (-1 by default) chooses the mask of lowest penalty.
+  int32_t MaskPattern = -1;
+  // Once the version is chosen, raise the level to the highest (L < M < Q <
+  // H) that still holds the data in that version; never lowers it.
+  bool Boost = false;
+  // Start the symbol with the ECI designator of the character set
+  // (ECIDesignator), so that a reader that honours ECI reads UTF-8 as UTF-8.
+  // Numeric and alphanumeric data need none and get none. Counted in the
+  // capacity and in the optimal split.
+  bool ECI = false;
+  // The text is a GS1 element string, the application identifiers in round
+  // brackets: "(01)09501101530003(17)250101(10)ABC". It is checked as a GS1
+  // verifier does (every identifier known, lengths, character sets, check
+  // digits); a string that fails leaves no symbol and the facts say where
+  // and why. A valid one is carried after FNC1 in first position, variable
+  // fields ended by the group separator, in the shortest split; the option
+  // and ECI are not used.
+  bool GS1 = false;
 };
 
 // What Facts.PayloadSize and PayloadCapacity count, in words: "digits",
@@ -322,6 +381,36 @@ class VELMAR_EXPORT TEncoder {
   // bytes (the empty symbol).
   void BuildSymbol(const std::u16string& Content, int32_t Encoding,
                    const TErrorCorrectionLevel& ECLevel, TQRCode& QRCode);
+
+  // The same with what Request asks for (a fixed version or mask, boost,
+  // ECI, GS1). A default request gives exactly the symbol above. A text that
+  // does not fit a fixed version leaves QRCode as a text too long for every
+  // version does.
+  void BuildSymbol(const std::u16string& Content, int32_t Encoding,
+                   const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                   TQRCode& QRCode);
+
+  // Structured append: Content split over Parts symbols (2 to 16) of one
+  // version and level, so that they print alike, each starting with its
+  // position, the number of symbols and the parity of the whole data. The
+  // data (after the option's filter and conversion, so the bytes a reader
+  // joins back together) is cut into Parts consecutive pieces whose lengths
+  // differ as little as character boundaries allow (a character is never
+  // cut); every piece gets the smallest version that holds the largest
+  // one, or Request's version. Under qrOptimal (and GS1) each piece is
+  // split optimally. Parts 0 takes the fewest symbols (2 to 16) that fit
+  // version 40 or Request's version.
+  // - Fits: Symbols receives the records, first to last, each as
+  //   BuildSymbol fills one, their facts naming their place in the sequence.
+  // - Otherwise (a text too long for Parts symbols, or for 16; Parts
+  //   outside 0 and 2 to 16; fewer characters than Parts; a GS1 string
+  //   refused): EncoderError() becomes true and Symbols is left empty.
+  // Facts, when given, receives the facts of the largest piece, or of the
+  // piece that did not fit: the whole text's when nothing could be split.
+  void BuildSequence(const std::u16string& Content, int32_t Encoding,
+                     const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                     int32_t Parts, std::vector<std::unique_ptr<TQRCode>>& Symbols,
+                     TSymbolFacts* Facts = nullptr);
 
   // True once a stage met a condition it could not satisfy or no version
   // held the data.

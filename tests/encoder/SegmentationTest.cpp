@@ -180,7 +180,7 @@ TEST(Segmentation, SplitsOfHandWorkedTexts) {
       // headers, 28 saved) but not with the wider fields of 27-40 (38).
       {u"abc123456def", 0, "B3 N6 B3", 106},
       {u"abc123456def", 2, "B12", 116},
-      {u"", 0, "B0", 12},
+      {u"", 0, "", 0},  // no segment at all: the terminator alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "text " << codeword_test::Hex(velmar::ToUTF8(c.text)));
@@ -353,7 +353,7 @@ TEST(Segmentation, PlanCountsReplacementsAndNamesTheMode) {
       {u"a한b😀c?", 2, velmar::qmByte, 1},
       {u"0123456789あいう", 0, velmar::qmKanji, 1},  // 34 data bits numeric, 39 Kanji
       {u"0123456789012あ", 0, velmar::qmNumeric, 1},
-      {u"", 0, velmar::qmByte, 1},
+      {u"", 0, velmar::qmTerminator, 1},  // no segment, so no mode
   };
   for (const Case& c : cases) {
     const velmar::TOptimalPlan plan = velmar::PlanOptimal(c.text, TErrorCorrectionLevel::M());
