@@ -97,7 +97,7 @@ fuzz-smoke: deps-tests
 fuzz: deps-tests
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) keep
 
-# Debian packages (tavrik, libvelmarqrcode1, libvelmarqrcode-dev) from a
+# Debian packages (tavrik, libvelmarqrcode2, libvelmarqrcode-dev) from a
 # Release build of their own installed under /usr.
 PACKAGE_BUILD ?= build-package
 package: deps-tests

@@ -1,7 +1,7 @@
 # Debian packages (make package): the program, the shared library and its
 # development files, each a component of the install:
 #   tavrik                 the window, tavrik-encode and everything they install
-#   libvelmarqrcode1       libvelmarqrcode.so.1 (component "library")
+#   libvelmarqrcodeN       libvelmarqrcode.so.N, N the major version (component "library")
 #   libvelmarqrcode-dev    headers, static archive, CMake package, pkg-config
 #                          file (component "development")
 # Dependencies are computed from the binaries by dpkg-shlibdeps; only what

@@ -77,8 +77,8 @@ constexpr int32_t kLevelsByStrength[4] = {1, 0, 3, 2};
 }  // namespace
 
 std::unique_ptr<TVersion> ChooseSegmentsVersion(const TSegmentsForRange& SegmentsFor,
-                                                const TErrorCorrectionLevel& ECLevel,
-                                                int32_t First, int32_t Last) {
+                                                const TErrorCorrectionLevel& ECLevel, int32_t First,
+                                                int32_t Last) {
   // Count fields only widen from one class to the next, so the first class
   // with a fitting version holds the smallest one. The sums are 64-bit.
   for (int32_t range = 0; range < kCountWidthRanges; ++range) {
@@ -258,9 +258,8 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
 }
 
 bool TEncoderStages::MakeSymbol(const TPayload& Payload, const TSegmentList& Opening,
-                                const TErrorCorrectionLevel& ECLevel,
-                                const TSymbolRequest& Request, TSymbolFacts& Facts,
-                                TQRCode& QRCode) {
+                                const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                                TSymbolFacts& Facts, TQRCode& QRCode) {
   const TSymbolPlan plan = PlanSymbol(Payload, Opening, ECLevel, Request, Facts);
   if (Payload.Mode == qmTerminator) Facts.Mode = plan.Mode;
   if (!plan.Version) {
@@ -283,8 +282,8 @@ void TEncoderStages::FinishSymbol(const TSegmentList& Segments, const TVersion& 
   TBitArray finalBits;
   AppendSegments(Segments, Version.VersionNumber, codewordBits);
   PadToDataCapacity(numDataBytes, codewordBits);
-  InterleaveBlocks(codewordBits, Version.GetTotalCodewords(), numDataBytes,
-                   ecBlocks.GetNumBlocks(), finalBits);
+  InterleaveBlocks(codewordBits, Version.GetTotalCodewords(), numDataBytes, ecBlocks.GetNumBlocks(),
+                   finalBits);
 
   QRCode.SetECLevel(ECLevel);
   QRCode.SetMode(Mode);

@@ -241,11 +241,11 @@ TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLe
   plan.ShiftJIS = std::move(payload.Bytes);
   plan.Replaced = facts.ReplacedCharacters;
   plan.Version = symbol.Version ? symbol.Version->VersionNumber : 0;
-  plan.Segmentation = SegmentShiftJIS(plan.ShiftJIS, plan.Version ? CountWidthRange(plan.Version) : 2,
-                                      facts.CapacityBits);
+  plan.Segmentation = SegmentShiftJIS(
+      plan.ShiftJIS, plan.Version ? CountWidthRange(plan.Version) : 2, facts.CapacityBits);
   plan.Segments = std::move(symbol.Segments);
-  plan.Capacity = symbol.Version ? 8 * int64_t{symbol.Version->GetDataCodewords(ECLevel)}
-                                 : facts.CapacityBits;
+  plan.Capacity =
+      symbol.Version ? 8 * int64_t{symbol.Version->GetDataCodewords(ECLevel)} : facts.CapacityBits;
   plan.Mode = symbol.Mode;
   return plan;
 }

@@ -22,9 +22,14 @@ std::u16string FromUTF8(const std::string& Text) { return TextFromUTF8(Text); }
 
 void GenerateGrid(const std::u16string& Text, int32_t Encoding, const TErrorCorrectionLevel& Level,
                   T2DBooleanArray& Grid, TSymbolFacts* Facts) {
+  GenerateGrid(Text, Encoding, Level, TSymbolRequest(), Grid, Facts);
+}
+
+void GenerateGrid(const std::u16string& Text, int32_t Encoding, const TErrorCorrectionLevel& Level,
+                  const TSymbolRequest& Request, T2DBooleanArray& Grid, TSymbolFacts* Facts) {
   TEncoder encoder;
   TQRCode record;
-  encoder.BuildSymbol(Text, Encoding, Level, record);
+  encoder.BuildSymbol(Text, Encoding, Level, Request, record);
   if (Facts != nullptr) *Facts = record.Facts();
   const TByteMatrix* matrix = record.Matrix();
   if (matrix == nullptr) return;
@@ -59,6 +64,15 @@ void TVelmarQRCode::SetECLevel(const TErrorCorrectionLevel& Value) {
   RegenerateSymbol();
 }
 
+void TVelmarQRCode::SetRequest(const TSymbolRequest& Value) {
+  const TSymbolRequest& r = FRequest;
+  if (Value.Version == r.Version && Value.MaskPattern == r.MaskPattern && Value.Boost == r.Boost &&
+      Value.ECI == r.ECI && Value.GS1 == r.GS1)
+    return;
+  FRequest = Value;
+  RegenerateSymbol();
+}
+
 void TVelmarQRCode::SetQuietZone(int32_t Value) {
   if (Value == FQuietZone || Value < 0 || Value > 100) return;
   FQuietZone = Value;
@@ -67,7 +81,7 @@ void TVelmarQRCode::SetQuietZone(int32_t Value) {
 
 void TVelmarQRCode::RegenerateSymbol() {
   T2DBooleanArray grid;
-  GenerateGrid(FData, FEncoding, FECLevel, grid, &FFacts);
+  GenerateGrid(FData, FEncoding, FECLevel, FRequest, grid, &FFacts);
   FElements = std::move(grid);
   FRows = FColumns = static_cast<int32_t>(FElements.size()) + 2 * FQuietZone;
   ++FRegenerations;

@@ -59,6 +59,11 @@ VELMAR_EXPORT void GenerateGrid(const std::u16string& Text, int32_t Encoding,
                                 const TErrorCorrectionLevel& Level, T2DBooleanArray& Grid,
                                 TSymbolFacts* Facts);
 
+// The same with what Request asks for (see TSymbolRequest).
+VELMAR_EXPORT void GenerateGrid(const std::u16string& Text, int32_t Encoding,
+                                const TErrorCorrectionLevel& Level, const TSymbolRequest& Request,
+                                T2DBooleanArray& Grid, TSymbolFacts* Facts);
+
 // ---------------------------------------------------------------- component
 
 // The symbol of a text with its quiet zone. A new component holds the empty
@@ -70,7 +75,8 @@ VELMAR_EXPORT void GenerateGrid(const std::u16string& Text, int32_t Encoding,
 // encoding builds the symbol anew.
 //
 // A text that fits no version (at level L more than 2953 bytes after
-// conversion, 4296 alphanumeric characters or 7089 digits) leaves no symbol:
+// conversion, 4296 alphanumeric characters or 7089 digits; or not the
+// version the request fixes; or a GS1 string refused) leaves no symbol:
 // HasSymbol() is false, Rows() = Columns() = 2 * QuietZone(), every module
 // reads light, and Facts() says how large the payload is and what fits.
 class VELMAR_EXPORT TVelmarQRCode {
@@ -90,6 +96,11 @@ class VELMAR_EXPORT TVelmarQRCode {
   TErrorCorrectionLevel ECLevel() const { return FECLevel; }
   // Takes levels L, M, Q and H (bits 0 to 3); any other bits are ignored.
   void SetECLevel(const TErrorCorrectionLevel& Value);
+
+  // A fixed version or mask, boost, ECI, GS1 (see TSymbolRequest); by
+  // default none. A request equal to the current one changes nothing.
+  const TSymbolRequest& Request() const { return FRequest; }
+  void SetRequest(const TSymbolRequest& Value);
 
   int32_t QuietZone() const { return FQuietZone; }
   // The light margin on every side, in modules: 0 to 100; any other value
@@ -131,6 +142,7 @@ class VELMAR_EXPORT TVelmarQRCode {
   TErrorCorrectionLevel FECLevel = TErrorCorrectionLevel::L();
   TSymbolFacts FFacts;
   int32_t FRegenerations = 0;
+  TSymbolRequest FRequest;
 };
 
 }  // namespace velmar

@@ -20,9 +20,14 @@ readme_example=$(sed -n '/^```cpp$/,/^```$/p' "$here/../../README.md" | sed '1d;
   sed -n '/^#include <VelmarQRCode.h>/,$p')
 [ "$readme_example" = "$(sed -n '/^#include <VelmarQRCode.h>/,$p' "$here/consumer/consumer.cpp")" ] ||
   fail "the README's example differs from tests/library/consumer/consumer.cpp"
-libdir=$(dirname "$(find "$prefix" -name 'libvelmarqrcode.so.1' | head -n 1)")
-[ -n "$libdir" ] || fail "no libvelmarqrcode.so.1 installed"
-test -f "$libdir/libvelmarqrcode.so.1.0.0" || fail "no versioned shared library"
+# The version the installed header announces; its major is the SONAME.
+version=$(sed -n 's/^#define VELMAR_QRCODE_VERSION_STRING "\(.*\)"$/\1/p' \
+  "$prefix/include/velmarqrcode/VelmarQRCodeVersion.h")
+major=${version%%.*}
+[ -n "$major" ] || fail "no version in the installed version header"
+libdir=$(dirname "$(find "$prefix" -name "libvelmarqrcode.so.$major" | head -n 1)")
+[ -n "$libdir" ] || fail "no libvelmarqrcode.so.$major installed"
+test -f "$libdir/libvelmarqrcode.so.$version" || fail "no versioned shared library"
 test -f "$libdir/libvelmarqrcode.a" || fail "no static archive"
 test -f "$prefix/include/velmarqrcode/VelmarQRCodeVersion.h" || fail "no version header"
 [ "$(ls "$prefix/include/velmarqrcode")" = "$(printf '%s\n' VelmarQRCode.h VelmarQRCodeExport.h VelmarQRCodeVersion.h VelmarQREncoder.h)" ] ||
@@ -35,7 +40,7 @@ check() {  # PROGRAM HOW
   # Read ldd whole: grep -q closing the pipe early would fail it under pipefail.
   local linked
   linked=$(ldd "$1")
-  grep -q "libvelmarqrcode.so.1 => $libdir/" <<<"$linked" ||
+  grep -q "libvelmarqrcode.so.$major => $libdir/" <<<"$linked" ||
     fail "$2: not linked against the installed shared library: $(grep velmar <<<"$linked" || echo none)"
   LD_LIBRARY_PATH=$libdir "$1" "QRコードにしたい文字列" >"$scratch/$2.pbm" || fail "$2: the program failed"
   got=$("$decode" "$scratch/$2.pbm") || fail "$2: zbar read nothing"
@@ -49,7 +54,7 @@ cmake --build "$scratch/cmake-build" >/dev/null || fail "find_package: build"
 check "$scratch/cmake-build/consumer" find_package
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
-[ "$(pkg-config --modversion velmarqrcode)" = "1.0.0" ] || fail "pkg-config: version"
+[ "$(pkg-config --modversion velmarqrcode)" = "$version" ] || fail "pkg-config: version"
 # shellcheck disable=SC2046,SC2086
 g++ -std=c++17 $flags -o "$scratch/pc-consumer" "$here/consumer/consumer.cpp" \
   $(pkg-config --cflags --libs velmarqrcode) -Wl,-rpath,"$libdir" || fail "pkg-config: build"

@@ -17,8 +17,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
-packages=(tavrik libvelmarqrcode1 libvelmarqrcode-dev)
-files=("$debs"/tavrik_*.deb "$debs"/libvelmarqrcode1_*.deb "$debs"/libvelmarqrcode-dev_*.deb)
+# The library's package is named after its SONAME: libvelmarqrcodeN.
+library=$(find "$debs" -maxdepth 1 -name 'libvelmarqrcode[0-9]*_*.deb' | head -n 1)
+[ -n "$library" ] || fail "no libvelmarqrcodeN package (run make package)"
+libpackage=$(dpkg-deb -f "$library" Package)
+packages=(tavrik "$libpackage" libvelmarqrcode-dev)
+files=("$debs"/tavrik_*.deb "$library" "$debs"/libvelmarqrcode-dev_*.deb)
 for f in "${files[@]}"; do test -f "$f" || fail "no package $f (run make package)"; done
 
 # -- static checks -----------------------------------------------------------
@@ -27,7 +31,7 @@ echo "$lintian_out"
 if grep -q '^E:' <<<"$lintian_out"; then fail "lintian reports errors"; fi
 dpkg-deb -x "$debs"/tavrik_*.deb "$work/tavrik"
 desktop-file-validate "$work/tavrik/usr/share/applications/tavrik.desktop" || fail "desktop entry"
-dpkg-deb -f "$debs"/libvelmarqrcode-dev_*.deb Depends | grep -q "libvelmarqrcode1 (= " ||
+dpkg-deb -f "$debs"/libvelmarqrcode-dev_*.deb Depends | grep -q "$libpackage (= " ||
   fail "libvelmarqrcode-dev does not depend on its library's version"
 echo "static checks: PASS"
 

@@ -183,8 +183,21 @@ ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark) {
     if (mode == 7) {
       if (in.Left() < 8) break;
       int designator = in.Read(8);
-      if (designator & 0x80) designator = (designator & 0x3F) << 8 | in.Read(8);
+      if ((designator & 0xE0) == 0xC0)
+        designator = (designator & 0x1F) << 16 | in.Read(16);
+      else if (designator & 0x80)
+        designator = (designator & 0x3F) << 8 | in.Read(8);
       seg.count = designator;
+    } else if (mode == 3) {
+      if (in.Left() < 16) {
+        out.error = "structured-append header cut off";
+        return out;
+      }
+      out.sequencePosition = in.Read(4);
+      out.sequenceTotal = in.Read(4) + 1;
+      out.sequenceParity = in.Read(8);
+    } else if (mode == 5) {
+      out.fnc1First = true;
     } else if (mode == 1 || mode == 2 || mode == 4 || mode == 8) {
       if (in.Left() < width(mode)) {
         out.error = "count field cut off";
@@ -210,6 +223,7 @@ ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark) {
         out.error = "segment data cut off";
         return out;
       }
+      std::string alphanumeric;
       for (int left = seg.count; left > 0;) {
         if (mode == 1) {
           const int digits = std::min(left, 3);
@@ -222,11 +236,11 @@ ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark) {
         } else if (mode == 2) {
           if (left >= 2) {
             const int value = in.Read(11);
-            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[(value / 45) % 45]));
-            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[value % 45]));
+            alphanumeric.push_back(kAlphanumeric[(value / 45) % 45]);
+            alphanumeric.push_back(kAlphanumeric[value % 45]);
             left -= 2;
           } else {
-            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[in.Read(6) % 45]));
+            alphanumeric.push_back(kAlphanumeric[in.Read(6) % 45]);
             left -= 1;
           }
         } else if (mode == 4) {
@@ -240,6 +254,15 @@ ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark) {
           out.bytes.push_back(static_cast<uint8_t>(code & 0xFF));
           left -= 1;
         }
+      }
+      for (size_t i = 0; i < alphanumeric.size(); ++i) {
+        char c = alphanumeric[i];
+        if (out.fnc1First && c == '%') {
+          const bool doubled = i + 1 < alphanumeric.size() && alphanumeric[i + 1] == '%';
+          c = doubled ? '%' : '\x1D';
+          i += doubled ? 1 : 0;
+        }
+        out.bytes.push_back(static_cast<uint8_t>(c));
       }
     } else {
       out.error = "unknown mode " + std::to_string(mode);

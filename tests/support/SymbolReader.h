@@ -12,7 +12,9 @@
 namespace tavrik_test {
 
 struct ReadSegment {
-  int mode = 0;   // the 4-bit mode indicator (1 numeric, 2 alphanumeric, 4 byte, 8 Kanji, 7 ECI)
+  // The 4-bit mode indicator: 1 numeric, 2 alphanumeric, 4 byte, 8 Kanji,
+  // 7 ECI, 3 structured append, 5 FNC1 in first position.
+  int mode = 0;
   int count = 0;  // the count field (the designator for ECI)
   int bits = 0;   // indicator, count field and data
 };
@@ -27,8 +29,15 @@ struct ReadSymbol {
   // codewords.
   int bits = 0;
   // The data as bytes: digits and alphanumeric characters in ASCII, byte
-  // segments as they are, Kanji as Shift-JIS.
+  // segments as they are, Kanji as Shift-JIS. After FNC1 in first position
+  // (GS1) an alphanumeric '%' is the group separator 0x1D and "%%" is '%'.
   std::vector<uint8_t> bytes;
+  // The structured-append header: position from 0, number of symbols and
+  // parity; -1, 0 and -1 without one.
+  int sequencePosition = -1;
+  int sequenceTotal = 0;
+  int sequenceParity = -1;
+  bool fnc1First = false;
 };
 
 // Side modules, no quiet zone; dark[y * side + x] is nonzero for a dark
