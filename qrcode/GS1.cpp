@@ -234,6 +234,7 @@ struct TFault {
   int32_t Position = 0;
   char Expected = 0;
   char Found = 0;
+  int32_t Needed = 0;  // geTooShort: the length that completes the part
 };
 
 int Number(const TValueChar* Digits, int Count) {
@@ -243,7 +244,7 @@ int Number(const TValueChar* Digits, int Count) {
 }
 
 // Two-digit years are read within 50 years of today (GS1's sliding window);
-// until 2050 that window holds no 2100, so every year divisible by 4 is a
+// before 2050 that window holds no 2100, so every year divisible by 4 is a
 // leap year.
 int DaysInMonth(int Year, int Month) {
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -342,7 +343,7 @@ TFault CheckValue(const TGS1AI& Row, const std::vector<TValueChar>& Value, int32
       const TFault fault = CheckCharacter(part.Set, Value[static_cast<size_t>(i)]);
       if (fault.Error != geNone && !IsPadding(part.Set, Value, i)) return fault;
     }
-    if (take < part.Min) return {geTooShort, End};
+    if (take < part.Min) return {geTooShort, End, 0, 0, at + part.Min};
     const TFault fault = CheckRule(part.Rule, Value.data() + at, take);
     if (fault.Error != geNone) return fault;
     at += take;
@@ -443,7 +444,7 @@ TGS1Result ParseGS1(const std::u16string& Text) {
     if (fault.Error != geNone) {
       TGS1Result result = Refuse(fault.Error, static_cast<size_t>(fault.Position), ai);
       if (fault.Error == geTooShort || fault.Error == geTooLong) {
-        result.MinLength = minLength;
+        result.MinLength = fault.Error == geTooShort ? fault.Needed : minLength;
         result.MaxLength = maxLength;
       }
       result.Expected = fault.Expected;
@@ -524,10 +525,12 @@ std::string GS1ErrorMessage(const TGS1Result& Result) {
     case geTooShort:
     case geTooLong:
       message += GS1ErrorPhrase(Result.Error);
-      message += Result.MinLength == Result.MaxLength
-                     ? " (" + std::to_string(Result.MaxLength) + " characters)"
-                     : " (" + std::to_string(Result.MinLength) + " to " +
-                           std::to_string(Result.MaxLength) + " characters)";
+      if (Result.MinLength == Result.MaxLength)
+        message += " (" + std::to_string(Result.MaxLength) + " characters)";
+      else if (Result.Error == geTooShort)
+        message += " (at least " + std::to_string(Result.MinLength) + " characters)";
+      else
+        message += " (at most " + std::to_string(Result.MaxLength) + " characters)";
       break;
     default:
       message += GS1ErrorPhrase(Result.Error);

@@ -101,7 +101,9 @@ struct TGS1Result {
   // The AI the fault lies in, as written ("01"); empty before the first AI
   // and for a malformed AI.
   std::string AI;
-  // geTooShort and geTooLong: the lengths the AI's value may have.
+  // geTooShort and geTooLong: the shortest length that would do (for
+  // geTooShort, the one completing the part the value stops in: 10 for a
+  // 9-digit (8008), whose lengths are 8, 10 and 12) and the AI's longest.
   int32_t MinLength = 0;
   int32_t MaxLength = 0;
   // geCheckDigit: the digit that belongs there and the one written.

@@ -233,7 +233,9 @@ TEST(GS1, MessagesSayWhereAndWhy) {
   EXPECT_EQ(velmar::GS1ErrorMessage(velmar::ParseGS1(u"(01)09501101530004")),
             "offset 17, AI (01): check digit should be 3, not 4");
   EXPECT_EQ(velmar::GS1ErrorMessage(velmar::ParseGS1(u"(10)ABCDEFGHIJKLMNOPQRSTU")),
-            "offset 24, AI (10): value too long (1 to 20 characters)");
+            "offset 24, AI (10): value too long (at most 20 characters)");
+  EXPECT_EQ(velmar::GS1ErrorMessage(velmar::ParseGS1(u"(8008)250101231")),
+            "offset 15, AI (8008): value too short (at least 10 characters)");
   EXPECT_EQ(velmar::GS1ErrorMessage(velmar::ParseGS1(u"(01)123")),
             "offset 7, AI (01): value too short (14 characters)");
   EXPECT_EQ(velmar::GS1ErrorMessage(velmar::ParseGS1(u"(19)1")),
