@@ -26,7 +26,8 @@ TEST_PACKAGES=(
   # peers for the benchmarks and cross-checks, also as whole processes
   # (segno through /usr/bin/python3)
   libqrencode-dev libqrcodegencpp-dev python3-segno qrencode
-  # a second independent encoder with everything pinnable (--dump)
+  # zint: a second independent encoder with everything pinnable (--dump),
+  # and the GS1 verifier the GS1 checker is held to
   zint
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
