@@ -8,6 +8,7 @@
 #include "CodePage.h"
 #include "EncoderStages.h"
 #include "Encodings.h"
+#include "GS1.h"
 #include "MatrixUtil.h"
 #include "Segmentation.h"
 #include "VersionTable.h"
@@ -124,6 +125,22 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
 bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encoding,
                                     const TSymbolRequest& Request, TPayload& Payload,
                                     TSymbolFacts& Facts) {
+  if (Request.GS1) {
+    // GS1 data has its own character set: the option and ECI do not apply.
+    TGS1Result gs1 = ParseGS1(Content);
+    Facts.Encoding = qrOptimal;
+    if (gs1.Error != geNone) {
+      Facts.GS1Error = gs1.Error;
+      Facts.GS1ErrorPosition = gs1.Position;
+      return false;
+    }
+    Payload.Mode = qmTerminator;
+    Payload.Encoding = qrOptimal;
+    Payload.GS1 = true;
+    Payload.Bytes = std::move(gs1.Data);
+    Facts.Mode = Payload.Mode;
+    return true;
+  }
   if (Encoding == qrOptimal) {
     Payload.Mode = qmTerminator;
     Payload.Encoding = qrOptimal;

@@ -538,4 +538,8 @@ std::string GS1ErrorMessage(const TGS1Result& Result) {
   return message;
 }
 
+std::string DescribeGS1Error(const std::u16string& ElementString) {
+  return GS1ErrorMessage(ParseGS1(ElementString));
+}
+
 }  // namespace velmar

@@ -23,8 +23,8 @@ std::vector<size_t> CharacterStarts(const TPayload& Payload) {
   std::vector<size_t> starts;
   starts.reserve(bytes.size() + 1);
   const bool shiftJIS = Payload.Mode == qmTerminator || Payload.Encoding == qrShiftJIS;
-  const bool utf8 = Payload.Mode == qmByte &&
-                    (Payload.Encoding == qrUTF8NoBOM || Payload.Encoding == qrUTF8BOM);
+  const bool utf8 =
+      Payload.Mode == qmByte && (Payload.Encoding == qrUTF8NoBOM || Payload.Encoding == qrUTF8BOM);
   size_t i = Payload.Mode == qmByte && Payload.Encoding == qrUTF8BOM ? 3 : 0;
   if (i > 0 && bytes.size() > i) starts.push_back(0);
   while (i < bytes.size()) {
@@ -91,8 +91,8 @@ bool PlanPieces(TEncoderStages& Stages, const std::vector<TPayload>& Pieces, int
     TSymbolFacts facts = Prepared;
     const TSequencePlace place{static_cast<int32_t>(p), static_cast<int32_t>(Pieces.size()),
                                Parity};
-    Plans.push_back(Stages.PlanSymbol(Pieces[p], Stages.OpeningSegments(Pieces[p], place),
-                                      ECLevel, Request, facts));
+    Plans.push_back(Stages.PlanSymbol(Pieces[p], Stages.OpeningSegments(Pieces[p], place), ECLevel,
+                                      Request, facts));
     if (!Plans.back().Version || facts.DataBits > largest) {
       largest = facts.DataBits;
       Facts = facts;
@@ -114,7 +114,8 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
   TPayload whole;
   // GS1 data opens with FNC1, which a sequence would repeat in every piece.
   const bool partsOk = Parts == 0 || (Parts >= kFewestParts && Parts <= kMostParts);
-  if (!partsOk || Request.GS1 || !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
+  if (!partsOk || Request.GS1 ||
+      !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
     FEncoderError = true;
     if (Facts != nullptr) *Facts = prepared;
     return;

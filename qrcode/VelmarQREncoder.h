@@ -236,9 +236,9 @@ struct TSymbolFacts {
   int32_t SequenceTotal = 0;
   int32_t SequenceParity = 0;
   // A GS1 element string that was refused (TSymbolRequest::GS1): the
-  // position of the fault (0-based, in characters of the text) and its
-  // reason (GS1ErrorText says it in words); -1 and 0 when nothing was
-  // refused.
+  // position of the fault (0-based, in 16-bit units of the text; everything
+  // before it is ASCII) and a number for its reason; -1 and 0 when nothing
+  // was refused. DescribeGS1Error says it in words.
   int32_t GS1ErrorPosition = -1;
   int32_t GS1Error = 0;
 };
@@ -249,6 +249,11 @@ struct TSymbolFacts {
 // character set), for qrAuto (the designator follows the mode it chooses)
 // and for any ordinal that names no option.
 VELMAR_EXPORT int32_t ECIDesignator(TQRCodeEncoding Encoding);
+
+// Why a GS1 element string is refused, in one line that names the position,
+// the application identifier and the reason ("offset 17, AI (01): check
+// digit should be 3, not 4"); empty for a string that is valid.
+VELMAR_EXPORT std::string DescribeGS1Error(const std::u16string& ElementString);
 
 // What a caller may ask of a symbol beyond its text, option and level. The
 // defaults ask for nothing more: the smallest version that holds the text,

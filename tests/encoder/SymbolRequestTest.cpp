@@ -3,7 +3,9 @@
 // for module against segno and zint with everything pinned on both sides,
 // and read back by zbar and by our own reader.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "CodewordTestUtil.h"
 #include "EncoderStages.h"
@@ -50,8 +50,8 @@ int DataBitsOf(int version, char level) {
 // Characters of one mode that fill the version at the level, less Reserved
 // bits (an ECI designator's).
 int Capacity(velmar::TMode mode, int version, char level, int reserved = 0) {
-  const int room = DataBitsOf(version, level) - reserved - 4 -
-                   velmar::CharCountBitWidth(mode, version);
+  const int room =
+      DataBitsOf(version, level) - reserved - 4 - velmar::CharCountBitWidth(mode, version);
   switch (mode) {
     case velmar::qmNumeric:
       return 3 * (room / 10) + (room % 10 >= 7 ? 2 : room % 10 >= 4 ? 1 : 0);
@@ -122,8 +122,8 @@ class PeerSymbols {
       std::ofstream f(in);
       for (const Request& r : requests)
         // zint keeps the level it is given (--secure): ours after boosting.
-        f << r.peer << '\t' << r.c->version << '\t' << (r.peer == "zint" ? r.c->boostedTo : r.c->level)
-          << '\t' << r.c->mask << '\t'
+        f << r.peer << '\t' << r.c->version << '\t'
+          << (r.peer == "zint" ? r.c->boostedTo : r.c->level) << '\t' << r.c->mask << '\t'
           << r.c->boost << '\t' << r.c->eci << '\t' << r.c->mode << '\t' << r.c->encoding << '\t'
           << HexUtf8(r.c->text) << '\n';
     }
@@ -159,7 +159,8 @@ int Differing(const velmar::TByteMatrix& ours, const std::vector<std::string>& t
   for (int y = 0; y < ours.Height(); ++y) {
     if (static_cast<int>(theirs[static_cast<size_t>(y)].size()) != ours.Width()) return -1;
     for (int x = 0; x < ours.Width(); ++x)
-      differing += (ours.Get(x, y) == 1) != (theirs[static_cast<size_t>(y)][static_cast<size_t>(x)] == '1');
+      differing +=
+          (ours.Get(x, y) == 1) != (theirs[static_cast<size_t>(y)][static_cast<size_t>(x)] == '1');
   }
   return differing;
 }
@@ -209,13 +210,13 @@ std::vector<Pinned> PinnedCases() {
                      Fill(kKana, Capacity(velmar::qmByte, version, 'M', 8)), version, 'M', mask,
                      false, true, "segno zint", 'M'});
   }
-  cases.push_back({"ECI, UTF-8", velmar::qrUTF8NoBOM, "byte", "utf-8", u"Grüße ✓ 東京", 2, 'L',
-                   1, false, true, "segno zint", 'L'});
-  cases.push_back({"ECI, Latin-1", velmar::qrISO88591, "byte", "latin-1", u"crème brûlée", 2,
-                   'Q', 6, false, true, "segno zint", 'Q'});
+  cases.push_back({"ECI, UTF-8", velmar::qrUTF8NoBOM, "byte", "utf-8", u"Grüße ✓ 東京", 2, 'L', 1,
+                   false, true, "segno zint", 'L'});
+  cases.push_back({"ECI, Latin-1", velmar::qrISO88591, "byte", "latin-1", u"crème brûlée", 2, 'Q',
+                   6, false, true, "segno zint", 'Q'});
   // Boost: the strongest level that still holds the data in the version.
-  cases.push_back({"boost to H", velmar::qrNumeric, "numeric", "latin-1", u"12345678", 2, 'L',
-                   2, true, false, "segno zint", 'H'});
+  cases.push_back({"boost to H", velmar::qrNumeric, "numeric", "latin-1", u"12345678", 2, 'L', 2,
+                   true, false, "segno zint", 'H'});
   cases.push_back({"boost to Q", velmar::qrISO88591, "byte", "latin-1",
                    Fill(kLower, Capacity(velmar::qmByte, 4, 'Q')), 4, 'L', 0, true, false,
                    "segno zint", 'Q'});
@@ -245,9 +246,9 @@ TEST(SymbolRequest, PinnedSymbolsMatchSegnoAndZint) {
 
   size_t r = 0;
   for (const Pinned& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.feature << ": version " << c.version << "-" << c.level
-                                    << ", mask " << c.mask << ", " << c.text.size()
-                                    << " characters");
+    SCOPED_TRACE(testing::Message()
+                 << c.feature << ": version " << c.version << "-" << c.level << ", mask " << c.mask
+                 << ", " << c.text.size() << " characters");
     TSymbolRequest request;
     request.Version = c.version;
     request.MaskPattern = c.mask;
@@ -266,8 +267,7 @@ TEST(SymbolRequest, PinnedSymbolsMatchSegnoAndZint) {
 
     for (; r < requests.size() && requests[r].c == &c; ++r) {
       SCOPED_TRACE(requests[r].peer);
-      EXPECT_EQ(Differing(*record.Matrix(), peers.Symbols()[r]), 0)
-          << peers.Symbols()[r].front();
+      EXPECT_EQ(Differing(*record.Matrix(), peers.Symbols()[r]), 0) << peers.Symbols()[r].front();
     }
 
     // Our reader sees the designator and the bytes after it; zbar honours
@@ -450,7 +450,13 @@ TEST(SymbolRequest, StructuredAppendSplitsOnCharactersAndReadsBack) {
   for (int i = 0; i < 100; ++i) ascii += static_cast<char16_t>(u'a' + i % 26);
   const Case cases[] = {
       {ascii, velmar::qrISO88591, "byte", "latin-1", 3, {33, 34, 33}, 3},
-      {ascii, velmar::qrISO88591, "byte", "latin-1", 16, {6, 7, 6, 6, 6, 7, 6, 6, 6, 7, 6, 6, 6, 7, 6, 6}, 1},
+      {ascii,
+       velmar::qrISO88591,
+       "byte",
+       "latin-1",
+       16,
+       {6, 7, 6, 6, 6, 7, 6, 6, 6, 7, 6, 6, 6, 7, 6, 6},
+       1},
       // Two-byte characters are never cut: the cut nearest 7 of 13 bytes.
       {u"あいうえおABC", velmar::qrShiftJIS, "byte", "shift_jis", 2, {6, 7}, 1},
       {u"ééé", velmar::qrUTF8NoBOM, "byte", "utf-8", 2, {2, 4}, 1},
@@ -570,5 +576,122 @@ TEST(SymbolRequest, StructuredAppendTakesTheFewestPartsAndRefusesWhatCannotBe) {
     Sequence none = BuildSequence(r.text, velmar::qrISO88591, r.parts);
     EXPECT_TRUE(none.error);
     EXPECT_TRUE(none.symbols.empty());
+  }
+}
+
+// GS1: FNC1 in first position, the fields in the shortest split with the
+// group separator as '%' in alphanumeric mode ("%%" for a '%' of the data),
+// never more bits than zint spends on the same string; a refused string
+// leaves no symbol and says where and why.
+TEST(SymbolRequest, GS1ElementStringsInTheShortestSplit) {
+  struct Case {
+    std::u16string text;
+    Bytes data;        // what a GS1 reader gets: the fields, 0x1D between them
+    int alphanumeric;  // alphanumeric segments in our split
+  };
+  // Adjacent literals keep a hexadecimal escape from running on.
+  auto data = [](const char* s) { return Bytes(s, s + std::char_traits<char>::length(s)); };
+  const Case cases[] = {
+      {u"(01)09501101530003(17)250101(10)ABC", data("01095011015300031725010110ABC"), 1},
+      {u"(10)ABC123(21)XYZ",
+       data("10ABC123\x1D"
+            "21XYZ"),
+       1},
+      {u"(01)09501101530003(10)AB%CD(21)12345678901234567890",
+       data("010950110153000310AB%CD\x1D"
+            "2112345678901234567890"),
+       1},
+      // Capitals around a '%' and a separator: one alphanumeric run, so the
+      // '%' goes as "%%" and the separator as '%'.
+      {u"(10)LOT%BATCHNUMBER(21)SERIALNUMBERABC",
+       data("10LOT%BATCHNUMBER\x1D"
+            "21SERIALNUMBERABC"),
+       1},
+      {u"(00)106141412345678908", data("00106141412345678908"), 0},
+      {u"(400)PO-2024/17(7003)2406111230",
+       data("400PO-2024/17\x1D"
+            "70032406111230"),
+       1},
+  };
+  std::vector<Pinned> asked;
+  asked.reserve(std::size(cases));
+  for (const Case& c : cases)
+    asked.push_back({"GS1", velmar::qrOptimal, "byte", "latin-1", c.text, 0, 'L', 0, false, false,
+                     "zint-gs1", 'L'});
+  std::vector<PeerSymbols::Request> requests;
+  for (const Pinned& p : asked) requests.push_back({p.peers, &p});
+  const PeerSymbols zint(requests);
+  ASSERT_TRUE(zint.Ok());
+  ASSERT_EQ(zint.Symbols().size(), requests.size());
+
+  TSymbolRequest gs1;
+  gs1.GS1 = true;
+  gs1.MaskPattern = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(codeword_test::Hex(velmar::ToUTF8(c.text)));
+    velmar::TEncoder encoder;
+    TQRCode record;
+    encoder.BuildSymbol(c.text, velmar::qrShiftJIS, TErrorCorrectionLevel::L(), gs1, record);
+    ASSERT_FALSE(encoder.EncoderError());
+    ASSERT_NE(record.Matrix(), nullptr);
+    EXPECT_EQ(record.Facts().GS1Error, 0);
+    EXPECT_EQ(velmar::DescribeGS1Error(c.text), "");
+
+    const tavrik_test::ReadSymbol ours =
+        tavrik_test::ReadQrSymbol(record.Matrix()->Width(), DarkCells(*record.Matrix()));
+    ASSERT_EQ(ours.error, "");
+    ASSERT_FALSE(ours.segments.empty());
+    EXPECT_EQ(ours.segments.front().mode, 5);  // FNC1 in first position, first
+    EXPECT_TRUE(ours.fnc1First);
+    EXPECT_EQ(ours.bytes, c.data);
+    EXPECT_EQ(ours.bits, record.Facts().DataBits);
+    EXPECT_EQ(std::count_if(ours.segments.begin(), ours.segments.end(),
+                            [](const tavrik_test::ReadSegment& s) { return s.mode == 2; }),
+              c.alphanumeric);
+
+    const std::vector<std::string>& rows = zint.Symbols()[i];
+    ASSERT_GT(rows.size(), 1u) << rows.front();
+    std::vector<uint8_t> dark;
+    for (const std::string& row : rows)
+      for (char m : row) dark.push_back(m == '1');
+    const tavrik_test::ReadSymbol theirs =
+        tavrik_test::ReadQrSymbol(static_cast<int>(rows.size()), dark);
+    ASSERT_EQ(theirs.error, "");
+    EXPECT_TRUE(theirs.fnc1First);
+    EXPECT_EQ(theirs.bytes, c.data);  // the reader reads zint's GS1 symbol right
+    EXPECT_LE(ours.bits, theirs.bits);
+    EXPECT_LE(record.Version(), theirs.version);
+
+    const auto zbar = Zbar(*record.Matrix());
+    ASSERT_TRUE(zbar.has_value());
+    const auto zbarTheirs = tavrik_test::DecodeSingle(tavrik_test::Render(
+        static_cast<int>(rows.size()), 4, 3,
+        [&](int x, int y) { return rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '1'; }));
+    ASSERT_TRUE(zbarTheirs.has_value());
+    EXPECT_EQ(*zbar, *zbarTheirs);  // zbar reads ours as it reads zint's
+  }
+
+  // Refused: no symbol, the facts say where and why.
+  struct Refused {
+    std::u16string text;
+    int position;
+  };
+  const Refused refused[] = {
+      {u"(01)09501101530004", 17},  // check digit
+      {u"(99)", 4},                 // empty value
+      {u"01)123", 0},               // no opening bracket
+      {u"(10)ABC(2)X", 8},          // a malformed AI
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(codeword_test::Hex(velmar::ToUTF8(r.text)));
+    velmar::TEncoder encoder;
+    TQRCode record;
+    encoder.BuildSymbol(r.text, velmar::qrShiftJIS, TErrorCorrectionLevel::L(), gs1, record);
+    EXPECT_TRUE(encoder.EncoderError());
+    EXPECT_EQ(record.Matrix(), nullptr);
+    EXPECT_NE(record.Facts().GS1Error, 0);
+    EXPECT_EQ(record.Facts().GS1ErrorPosition, r.position);
+    EXPECT_NE(velmar::DescribeGS1Error(r.text), "");
   }
 }

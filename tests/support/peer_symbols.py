@@ -3,9 +3,10 @@ pinned, for tests that compare them with ours module for module.
 
 Usage: peer_symbols.py REQUESTS OUT. Each line of REQUESTS is tab-separated:
     peer  version  level  mask  boost  eci  mode  encoding  text
-peer is segno or zint, or segno-sequence for a structured-append sequence
+peer is segno or zint, zint-gs1 (the text a GS1 element string with round
+brackets), or segno-sequence for a structured-append sequence
 of as many symbols as the version column says, of which only the versions
-are written ("versions 5 5 5"); version 1-40; level L, M, Q or H; mask 0-7; boost 0
+are written ("versions 5 5 5"); version 1-40 (0: zint's choice); level L, M, Q or H; mask 0-7; boost 0
 or 1 (segno only: zint always gets --secure, so it keeps the level); eci 0
 or 1; mode numeric, alphanumeric or byte (segno only: zint chooses modes
 itself, so give it texts with one possible mode); encoding the Python codec
@@ -29,18 +30,23 @@ def segno_rows(version, level, mask, boost, eci, mode, encoding, text):
     return ["".join("1" if m else "0" for m in row) for row in code.matrix]
 
 
-def zint_rows(version, level, mask, eci, encoding, text):
+def zint_rows(version, level, mask, eci, encoding, text, gs1=False):
     args = ["zint", "-b", "QRCODE", "--dump", "--secure=%d" % LEVEL_NUMBER[level],
-            "--vers=%d" % version, "--mask=%d" % mask]
+            "--mask=%d" % mask]
+    if version:
+        args.append("--vers=%d" % version)
+    if gs1:
+        args += ["--gs1", "--gs1parens"]
     if eci:
         args.append("--eci=%d" % ECI_NUMBER[encoding])
     args += ["-d", text]
     run = subprocess.run(args, capture_output=True, text=True, check=False)
     if run.returncode != 0:
         raise ValueError(run.stderr.strip() or run.stdout.strip())
-    side = 17 + 4 * version
+    lines = run.stdout.splitlines()
+    side = len(lines)
     rows = []
-    for line in run.stdout.splitlines():
+    for line in lines:
         bits = "".join(format(int(h, 16), "04b") for h in line.replace(" ", ""))
         rows.append(bits[:side])
     return rows
@@ -63,7 +69,8 @@ def main():
                     rows = segno_rows(int(version), level, int(mask), boost == "1", eci == "1",
                                       mode, encoding, text)
                 else:
-                    rows = zint_rows(int(version), level, int(mask), eci == "1", encoding, text)
+                    rows = zint_rows(int(version), level, int(mask), eci == "1", encoding, text,
+                                     gs1=peer == "zint-gs1")
             except Exception as e:  # the test names the request that failed
                 out.write("error %s\n" % str(e).replace("\n", " "))
                 continue
