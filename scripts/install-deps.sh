@@ -26,6 +26,8 @@ TEST_PACKAGES=(
   # peers for the benchmarks and cross-checks, also as whole processes
   # (segno through /usr/bin/python3)
   libqrencode-dev libqrcodegencpp-dev python3-segno qrencode
+  # Micro QR and rMQR references (zint --dump), beside segno's make_micro
+  zint
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
   # the same under a headless Wayland compositor, typed into by a virtual keyboard
