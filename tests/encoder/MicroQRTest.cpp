@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CodewordTestUtil.h"
 #include "FamilyReader.h"
 #include "FamilyTestUtil.h"
 #include "MicroQR.h"
@@ -51,11 +52,17 @@ velmar::TBitArray Segment(int version, TMode mode, const std::u16string& text) {
                                   TMicroQR::CharCountBits(version, mode), text);
 }
 
+TErrorCorrectionLevel LevelOf(char name) {
+  return name == 'L'   ? TErrorCorrectionLevel::L()
+         : name == 'M' ? TErrorCorrectionLevel::M()
+                       : TErrorCorrectionLevel::Q();
+}
+
 std::string ZintArgs(int version, char level, int mask) {
-  std::string args = "-b MICROQR --vers=" + std::to_string(version) + " --secure=" +
-                     std::to_string(level == 'L'   ? 1
-                                    : level == 'M' ? 2
-                                                   : 3);
+  // zint's --secure: 1 L, 2 M, 3 Q.
+  const int secure = level == 'L' ? 1 : level == 'M' ? 2 : 3;
+  std::string args =
+      "-b MICROQR --vers=" + std::to_string(version) + " --secure=" + std::to_string(secure);
   if (mask >= 0) args += " --mask=" + std::to_string(mask);
   return args;
 }
@@ -173,9 +180,7 @@ TEST(MicroQR, EverySizeLevelAndModeMatchesZintAndSegno) {
 
   for (size_t i = 0; i < requests.size(); ++i) {
     const Request& r = requests[i];
-    const TErrorCorrectionLevel level = r.level == 'L'   ? TErrorCorrectionLevel::L()
-                                        : r.level == 'M' ? TErrorCorrectionLevel::M()
-                                                         : TErrorCorrectionLevel::Q();
+    const TErrorCorrectionLevel level = LevelOf(r.level);
     SCOPED_TRACE(testing::Message() << TMicroQR::Name(r.version) << "-" << r.level << " "
                                     << family_test::ModeName(r.mode) << " mask " << r.mask << " "
                                     << family_test::Utf8(r.text));
@@ -241,21 +246,22 @@ TEST(MicroQR, PadCodewordsAreTheStandardsWhereSegnoWritesZeros) {
     bool segnoPadsWithZeros;
   };
   const Case kCases[] = {
-      {3, 'L', velmar::qmByte, u"hello", true},        // the disagreement the issue reports
-      {3, 'M', velmar::qmNumeric, u"12", true},        //
-      {3, 'L', velmar::qmKanji, u"漢", true},          //
-      {1, 'L', velmar::qmNumeric, u"1", false},        // no whole pad codeword fits
-      {2, 'L', velmar::qmAlphanumeric, u"AB", false},  // no 4-bit codeword
-      {4, 'Q', velmar::qmByte, u"abc", false},         //
+      // 34 modules apart at mask 0
+      {3, 'L', velmar::qmByte, u"hello", true},
+      {3, 'M', velmar::qmNumeric, u"12", true},
+      {3, 'L', velmar::qmKanji, u"漢", true},
+      // No whole pad codeword fits before M1's 4-bit one.
+      {1, 'L', velmar::qmNumeric, u"1", false},
+      // No 4-bit codeword.
+      {2, 'L', velmar::qmAlphanumeric, u"AB", false},
+      {4, 'Q', velmar::qmByte, u"abc", false},
   };
   std::vector<Request> requests;
   for (const Case& c : kCases) requests.push_back({c.version, c.level, 0, c.mode, c.text});
   const std::vector<family_test::Grid> segno = Segno(requests);
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const Case& c = kCases[i];
-    const TErrorCorrectionLevel level = c.level == 'L'   ? TErrorCorrectionLevel::L()
-                                        : c.level == 'M' ? TErrorCorrectionLevel::M()
-                                                         : TErrorCorrectionLevel::Q();
+    const TErrorCorrectionLevel level = LevelOf(c.level);
     SCOPED_TRACE(testing::Message() << TMicroQR::Name(c.version) << "-" << c.level << " "
                                     << family_test::Utf8(c.text));
     const int side = TMicroQR::Side(c.version);
@@ -291,42 +297,22 @@ TEST(MicroQR, PaddingAtTheCapacity) {
   struct Case {
     int version;
     int bits;             // data bits before padding, all ones
-    const char* padding;  // what PadToCapacity appends
+    const char* padding;  // what PadToCapacity appends, grouped by step
   };
   const Case kCases[] = {
       // M1: 20 bits; 16 ends the whole codewords, the final one has 4.
       {1, 20, ""},
       {1, 18, "00"},
-      {1, 15,
-       "000"
-       "00"},
-      {1, 5,
-       "000"
-       "11101100"
-       "0000"},
+      {1, 15, "000 00"},
+      {1, 5, "000 11101100 0000"},
       // M3-L: 84 bits; whole codewords to 80.
       {3, 81, "000"},
-      {3, 74,
-       "0000000"
-       "000"},
-      {3, 60,
-       "0000000"
-       "00000"
-       "11101100"
-       "0000"},
-      {3, 50,
-       "0000000"
-       "0000000"
-       "11101100"
-       "00010001"
-       "0000"},
+      {3, 74, "0000000 000"},
+      {3, 60, "0000000 00000 11101100 0000"},
+      {3, 50, "0000000 0000000 11101100 00010001 0000"},
       // M4-L: 128 bits, whole codewords only.
       {4, 126, "00"},
-      {4, 100,
-       "000000000"
-       "000"
-       "11101100"
-       "00010001"},
+      {4, 100, "000000000 000 11101100 00010001"},
   };
   for (const Case& c : kCases) {
     velmar::TBitArray bits;
@@ -334,7 +320,8 @@ TEST(MicroQR, PaddingAtTheCapacity) {
     ASSERT_TRUE(TMicroQR::PadToCapacity(bits, c.version, L));
     std::string appended;
     for (int i = c.bits; i < bits.GetSize(); ++i) appended += bits.Get(i) ? '1' : '0';
-    EXPECT_EQ(appended, c.padding) << TMicroQR::Name(c.version) << " " << c.bits;
+    EXPECT_EQ(appended, codeword_test::Ungroup(c.padding))
+        << TMicroQR::Name(c.version) << " " << c.bits;
   }
   velmar::TBitArray tooLong;
   for (int i = 0; i < 21; ++i) tooLong.AppendBit(true);
