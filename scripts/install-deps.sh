@@ -27,7 +27,8 @@ TEST_PACKAGES=(
   # (segno through /usr/bin/python3)
   libqrencode-dev libqrcodegencpp-dev python3-segno qrencode
   # zint: a second independent encoder with everything pinnable (--dump),
-  # and the GS1 verifier the GS1 checker is held to
+  # the GS1 verifier the GS1 checker is held to, and the Micro QR and rMQR
+  # reference beside segno's make_micro
   zint
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
