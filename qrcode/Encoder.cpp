@@ -10,14 +10,14 @@
 #include "Encodings.h"
 #include "GS1.h"
 #include "MatrixUtil.h"
+#include "MicroQR.h"
+#include "RMQR.h"
 #include "Segmentation.h"
 #include "VersionTable.h"
 
 namespace velmar {
 
 namespace {
-
-constexpr int32_t kLargestVersion = 40;
 
 // Characters as code points: a surrogate pair counts once.
 int32_t CountCharacters(const std::u16string& Text) {
@@ -50,12 +50,6 @@ int32_t CharactersInBits(TMode Mode, int32_t Bits) {
 // that fits no version anyway.
 int32_t ClampBits(int64_t Bits) { return static_cast<int32_t>(std::min<int64_t>(Bits, INT32_MAX)); }
 
-int32_t CapacityBits(int32_t Version, const TErrorCorrectionLevel& ECLevel) {
-  return 8 * TVersion::GetVersionForNumber(Version)->GetDataCodewords(ECLevel);
-}
-
-bool IsVersion(int32_t Version) { return Version >= 1 && Version <= kLargestVersion; }
-
 // The mode carrying the most data bits, the earlier of equals in the order
 // numeric, alphanumeric, byte, Kanji; qmTerminator when none carries any.
 TMode MainMode(const TSegmentList& Segments) {
@@ -77,22 +71,29 @@ constexpr int32_t kLevelsByStrength[4] = {1, 0, 3, 2};
 
 }  // namespace
 
-std::unique_ptr<TVersion> ChooseSegmentsVersion(const TSegmentsForRange& SegmentsFor,
-                                                const TErrorCorrectionLevel& ECLevel, int32_t First,
-                                                int32_t Last) {
-  // Count fields only widen from one class to the next, so the first class
-  // with a fitting version holds the smallest one. The sums are 64-bit.
-  for (int32_t range = 0; range < kCountWidthRanges; ++range) {
-    const int32_t from = std::max(First, range == 0 ? 1 : kRangeLastVersion[range - 1] + 1);
-    const int32_t to = std::min(Last, kRangeLastVersion[range]);
-    if (from > to) continue;
-    const TSegmentList* segments = SegmentsFor(range, CapacityBits(to, ECLevel));
-    if (segments == nullptr || !CountsFit(*segments, to)) continue;
-    const int64_t bits = SegmentListBits(*segments, to);
-    for (int32_t v = from; v <= to; ++v)
-      if (bits <= CapacityBits(v, ECLevel)) return TVersion::GetVersionForNumber(v);
+int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, TSymbolFamily Family,
+                   const std::vector<int32_t>& Order, const TErrorCorrectionLevel& ECLevel) {
+  // The largest capacity of each class, so that one split per class serves
+  // all of its sizes.
+  std::array<int64_t, kMostWidthClasses> most{};
+  for (int32_t v : Order)
+    most[WidthClass(Family, v)] =
+        std::max<int64_t>(most[WidthClass(Family, v)], SizeCapacityBits(Family, v, ECLevel));
+  std::array<const TSegmentList*, kMostWidthClasses> segments{};
+  std::array<bool, kMostWidthClasses> asked{};
+  for (int32_t v : Order) {
+    const int32_t capacity = SizeCapacityBits(Family, v, ECLevel);
+    if (capacity == 0) continue;  // the size lacks the level
+    const int32_t c = WidthClass(Family, v);
+    if (!asked[c]) {
+      segments[c] = SegmentsFor(c, most[c]);
+      asked[c] = true;
+    }
+    if (segments[c] != nullptr && SegmentsFit(*segments[c], Family, v) &&
+        SegmentListBits(*segments[c], Family, v) <= capacity)
+      return v;
   }
-  return nullptr;
+  return 0;
 }
 
 void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
@@ -195,27 +196,38 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
                                        const TErrorCorrectionLevel& ECLevel,
                                        const TSymbolRequest& Request, TSymbolFacts& Facts) {
   TSymbolPlan plan;
+  const TSymbolFamily family = Request.Family;
+  plan.Family = family;
   plan.Level = ECLevel;
-  const int32_t first = IsVersion(Request.Version) ? Request.Version : 1;
-  const int32_t last = IsVersion(Request.Version) ? Request.Version : kLargestVersion;
-  // The opening segments have no count field: the same bits at every version.
-  const int64_t openingBits = SegmentListBits(Opening, last);
+  Facts.Family = family;
+  const std::vector<int32_t> order =
+      Request.Version >= 1 && Request.Version <= SymbolSizeCount(family)
+          ? std::vector<int32_t>{Request.Version}
+          : SizeSearchOrder(family, family == sfRMQR ? Request.Height : 0);
+  // The largest symbol allowed: the size of most capacity at the level.
+  int32_t last = order.empty() ? 0 : order.back();
+  for (int32_t v : order)
+    if (SizeCapacityBits(family, v, ECLevel) >= SizeCapacityBits(family, last, ECLevel)) last = v;
+  // The opening segments have no count field: the same bits at every size.
+  const int64_t openingBits = SegmentListBits(Opening, family, last);
   const bool split = Payload.Mode == qmTerminator;
 
-  std::array<TSegmentList, kCountWidthRanges> lists;
-  TSegmentsForRange segmentsFor;
+  std::array<TSegmentList, kMostWidthClasses> lists;
+  TSegmentsForClass segmentsFor;
   if (split) {
-    segmentsFor = [&](int32_t range, int64_t maxBits) -> const TSegmentList* {
+    segmentsFor = [&](int32_t c, int64_t maxBits) -> const TSegmentList* {
+      // Every size of a class writes segments alike: any one stands for it.
+      const int32_t v = family == sfQR ? kRangeLastVersion[c] : c;
       const TSegmentation s =
-          SegmentShiftJIS(Payload.Bytes, range, maxBits - openingBits, Payload.GS1);
+          SegmentBytes(Payload.Bytes, SplitHeaders(family, v), maxBits - openingBits, Payload.GS1);
       if (openingBits + s.Bits > maxBits) return nullptr;
-      lists[range] = Opening;
+      lists[c] = Opening;
       TSegmentList data = SegmentListOf(*this, Payload.Bytes, s);
-      std::move(data.begin(), data.end(), std::back_inserter(lists[range]));
-      return &lists[range];
+      std::move(data.begin(), data.end(), std::back_inserter(lists[c]));
+      return &lists[c];
     };
   } else {
-    // One segment is the same at every version; only its count field widens.
+    // One segment is the same at every size; only its header differs.
     lists[0] = Opening;
     TSegmentBits& segment = lists[0].emplace_back();
     segment.Mode = Payload.Mode;
@@ -229,43 +241,46 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
       for (uint8_t b : Payload.Bytes) segment.Data.AppendBits(b, 8);
     segmentsFor = [&lists](int32_t, int64_t) { return &lists[0]; };
   }
-  plan.Version = ChooseSegmentsVersion(segmentsFor, ECLevel, first, last);
+  plan.Version = ChooseSize(segmentsFor, family, order, ECLevel);
 
-  // What fits at most, in the largest version allowed, whatever the outcome.
+  // What fits at most, in the largest symbol allowed, whatever the outcome.
   Facts.CapacityVersion = last;
-  Facts.CapacityBits = CapacityBits(last, ECLevel);
+  Facts.CapacityBits = SizeCapacityBits(family, last, ECLevel);
   int64_t bits = 0;
-  if (plan.Version) {
-    plan.Segments = std::move(lists[split ? CountWidthRange(plan.Version->VersionNumber) : 0]);
-    bits = SegmentListBits(plan.Segments, plan.Version->VersionNumber);
+  if (plan.Version != 0) {
+    plan.Segments = std::move(lists[split ? WidthClass(family, plan.Version) : 0]);
+    bits = SegmentListBits(plan.Segments, family, plan.Version);
     plan.Mode = split ? MainMode(plan.Segments) : Payload.Mode;
   } else if (split) {
-    // The version choice stops counting once past the capacity; say the
-    // whole length.
+    // The size search stops counting once past the capacity; say the whole
+    // length.
+    const int32_t v = family == sfQR ? kRangeLastVersion[CountWidthRange(last)] : last;
     bits = openingBits +
-           SegmentShiftJIS(Payload.Bytes, CountWidthRange(last), INT64_MAX, Payload.GS1).Bits;
+           SegmentBytes(Payload.Bytes, SplitHeaders(family, v), INT64_MAX, Payload.GS1).Bits;
   } else {
-    bits = SegmentListBits(lists[0], last);
+    bits = SegmentListBits(lists[0], family, last);
   }
   Facts.DataBits = ClampBits(bits);
   Facts.PayloadSize = static_cast<int32_t>(Payload.Bytes.size());
   if (!split) {
-    const int32_t widest = CharCountBitWidth(Payload.Mode, last);
-    const int32_t dataRoom = Facts.CapacityBits - ClampBits(openingBits) - 4 - widest;
+    const int32_t widest = CountFieldBits(family, last, Payload.Mode);
+    const int32_t dataRoom =
+        Facts.CapacityBits - ClampBits(openingBits) - ModeIndicatorBits(family, last) - widest;
     const int32_t countLimit = widest >= 31 ? INT32_MAX : (1 << widest) - 1;
+    // Nothing fits where the family lacks the mode or an opening segment.
+    bool carried = ModeIndicatorValue(family, last, Payload.Mode) >= 0;
+    for (const TSegmentBits& o : Opening)
+      carried = carried && ModeIndicatorValue(family, last, o.Mode) >= 0;
     Facts.PayloadCapacity =
-        std::min(CharactersInBits(Payload.Mode, std::max(dataRoom, 0)), countLimit);
+        carried ? std::min(CharactersInBits(Payload.Mode, std::max(dataRoom, 0)), countLimit) : 0;
   }
 
-  if (plan.Version && Request.Boost) {
-    // The strongest level that still holds the same segments.
+  if (plan.Version != 0 && Request.Boost) {
+    // The strongest level the size has that still holds the same segments.
     for (int32_t k = 3; k > plan.Level.Ordinal(); --k) {
-      const TErrorCorrectionLevel stronger = [k] {
-        TErrorCorrectionLevel level;
-        level.SetBits(kLevelsByStrength[k]);
-        return level;
-      }();
-      if (bits <= 8 * int64_t{plan.Version->GetDataCodewords(stronger)}) {
+      TErrorCorrectionLevel stronger;
+      stronger.SetBits(kLevelsByStrength[k]);
+      if (bits <= SizeCapacityBits(family, plan.Version, stronger)) {
         plan.Level = stronger;
         break;
       }
@@ -279,39 +294,71 @@ bool TEncoderStages::MakeSymbol(const TPayload& Payload, const TSegmentList& Ope
                                 TSymbolFacts& Facts, TQRCode& QRCode) {
   const TSymbolPlan plan = PlanSymbol(Payload, Opening, ECLevel, Request, Facts);
   if (Payload.Mode == qmTerminator) Facts.Mode = plan.Mode;
-  if (!plan.Version) {
+  if (plan.Version == 0) {
     FEncoderError = true;
     return false;
   }
-  FinishSymbol(plan.Segments, *plan.Version, plan.Level, plan.Mode, Request.MaskPattern, QRCode);
+  FinishSymbol(plan.Segments, plan, Request.MaskPattern, QRCode);
   Facts.Version = QRCode.Version();
   Facts.MaskPattern = QRCode.MaskPattern();
   Facts.ECLevelBits = plan.Level.Bits();
+  Facts.Width = SymbolWidth(plan.Family, plan.Version);
+  Facts.Height = SymbolHeight(plan.Family, plan.Version);
   return true;
 }
 
-void TEncoderStages::FinishSymbol(const TSegmentList& Segments, const TVersion& Version,
-                                  const TErrorCorrectionLevel& ECLevel, TMode Mode,
+void TEncoderStages::FinishSymbol(const TSegmentList& Segments, const TSymbolPlan& Plan,
                                   int32_t MaskPattern, TQRCode& QRCode) {
-  const TECBlocks& ecBlocks = Version.GetECBlocksForLevel(ECLevel);
-  const int32_t numDataBytes = Version.GetDataCodewords(ECLevel);
+  const TErrorCorrectionLevel& level = Plan.Level;
+  QRCode.SetFamily(Plan.Family);
+  if (Plan.Family != sfQR) {
+    TBitArray bits;
+    AppendFamilySegments(Segments, Plan.Family, Plan.Version, bits);
+    const int32_t width = SymbolWidth(Plan.Family, Plan.Version);
+    auto matrix = std::make_unique<TByteMatrix>(width, SymbolHeight(Plan.Family, Plan.Version));
+    const int32_t mask =
+        MaskPattern >= 0 && MaskPattern < SymbolMaskCount(Plan.Family) ? MaskPattern : -1;
+    const bool micro = Plan.Family == sfMicroQR;
+    const int32_t chosen = micro ? TMicroQR::BuildSymbol(bits, Plan.Version, level, mask, *matrix)
+                                 : TRMQR::BuildSymbol(bits, Plan.Version, level, mask, *matrix);
+    if (chosen < 0) {
+      FEncoderError = true;
+      return;
+    }
+    QRCode.SetECLevel(level);
+    QRCode.SetMode(Plan.Mode);
+    QRCode.SetVersion(Plan.Version);
+    QRCode.SetMaskPattern(chosen);
+    QRCode.SetMatrix(std::move(matrix));
+    const int32_t total =
+        micro ? TMicroQR::TotalCodewords(Plan.Version) : TRMQR::TotalCodewords(Plan.Version);
+    const int32_t ec = micro ? TMicroQR::ECCodewords(Plan.Version, level)
+                             : TRMQR::ECCodewords(Plan.Version, level);
+    QRCode.SetAll(Plan.Version, total, total - ec,
+                  micro ? 1 : TRMQR::NumBlocks(Plan.Version, level), ec, width);
+    return;
+  }
+
+  const auto version = TVersion::GetVersionForNumber(Plan.Version);
+  const TECBlocks& ecBlocks = version->GetECBlocksForLevel(level);
+  const int32_t numDataBytes = version->GetDataCodewords(level);
   TBitArray codewordBits(8 * numDataBytes);
   TBitArray finalBits;
-  AppendSegments(Segments, Version.VersionNumber, codewordBits);
+  AppendSegments(Segments, version->VersionNumber, codewordBits);
   PadToDataCapacity(numDataBytes, codewordBits);
-  InterleaveBlocks(codewordBits, Version.GetTotalCodewords(), numDataBytes, ecBlocks.GetNumBlocks(),
-                   finalBits);
+  InterleaveBlocks(codewordBits, version->GetTotalCodewords(), numDataBytes,
+                   ecBlocks.GetNumBlocks(), finalBits);
 
-  QRCode.SetECLevel(ECLevel);
-  QRCode.SetMode(Mode);
-  QRCode.SetVersion(Version.VersionNumber);
+  QRCode.SetECLevel(level);
+  QRCode.SetMode(Plan.Mode);
+  QRCode.SetVersion(version->VersionNumber);
 
-  const int32_t dimension = Version.GetDimensionForVersion();
+  const int32_t dimension = version->GetDimensionForVersion();
   if (TQRCode::IsValidMaskPattern(MaskPattern)) {
     QRCode.SetMaskPattern(MaskPattern);
   } else {
     TByteMatrix trial(dimension, dimension);
-    QRCode.SetMaskPattern(SelectMaskPattern(finalBits, ECLevel, Version.VersionNumber, trial));
+    QRCode.SetMaskPattern(SelectMaskPattern(finalBits, level, version->VersionNumber, trial));
   }
   auto matrix = std::make_unique<TByteMatrix>(dimension, dimension);
   {
@@ -321,7 +368,7 @@ void TEncoderStages::FinishSymbol(const TSegmentList& Segments, const TVersion& 
   }
   QRCode.SetMatrix(std::move(matrix));
   // A finished record is complete: every count of the version at the level.
-  QRCode.SetAll(Version.VersionNumber, Version.GetTotalCodewords(), numDataBytes,
+  QRCode.SetAll(version->VersionNumber, version->GetTotalCodewords(), numDataBytes,
                 ecBlocks.GetNumBlocks(), ecBlocks.GetTotalECCodewords(), dimension);
 }
 

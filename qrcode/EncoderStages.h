@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BitArray.h"
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace velmar {
@@ -36,11 +37,12 @@ struct TSegmentBits {
 };
 using TSegmentList = std::vector<TSegmentBits>;
 
-// Bits of the segments at a version (1 to 40): indicators, count fields and
-// data, no terminator.
-int64_t SegmentListBits(const TSegmentList& Segments, int32_t VersionNumber);
-// Whether every count fits its field at the version.
-bool CountsFit(const TSegmentList& Segments, int32_t VersionNumber);
+// Bits of the segments at a size of the family: indicators, count fields
+// and data, no terminator.
+int64_t SegmentListBits(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version);
+// Whether the size carries every segment's mode and every count fits its
+// field there.
+bool SegmentsFit(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version);
 
 // The three count-field width classes: versions 1-9 (0), 10-26 (1), 27-40 (2).
 constexpr int32_t kCountWidthRanges = 3;
@@ -49,17 +51,17 @@ constexpr int32_t kRangeLastVersion[kCountWidthRanges] = {9, 26, 40};
 // Class of a version (1..40) by count-field width; -1 outside.
 int32_t CountWidthRange(int32_t Version);
 
-// The segments that carry a text at the versions of a count-width class
-// (0 to 2), or null when none stays within MaxBits there: a single segment
-// is the same in every class, a split may differ.
-using TSegmentsForRange = std::function<const TSegmentList*(int32_t Range, int64_t MaxBits)>;
+// The segments that carry a text at the sizes of a width class (see
+// WidthClass in SymbolFamily.h), or null when none stays within MaxBits
+// there: a single segment is the same in every class, a split may differ.
+using TSegmentsForClass = std::function<const TSegmentList*(int32_t Class, int64_t MaxBits)>;
 
-// The smallest version from First to Last (1 to 40) whose data codewords at
-// the level hold the segments of its class, their counts within their
-// fields; none when no version does.
-std::unique_ptr<TVersion> ChooseSegmentsVersion(const TSegmentsForRange& SegmentsFor,
-                                                const TErrorCorrectionLevel& ECLevel,
-                                                int32_t First = 1, int32_t Last = 40);
+// The first size of Order (SizeSearchOrder) that has the level, carries the
+// modes of the segments of its class and holds them, their counts within
+// their fields; 0 when none does. SegmentsFor is asked once per class, with
+// the largest capacity of that class's sizes in Order.
+int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, TSymbolFamily Family,
+                   const std::vector<int32_t>& Order, const TErrorCorrectionLevel& ECLevel);
 
 // What an option (or GS1) makes of a text before any segment is written.
 struct TPayload {
@@ -80,7 +82,8 @@ struct TPayload {
 // A symbol before its matrix: its segments at the chosen version, and the
 // level (raised under Boost).
 struct TSymbolPlan {
-  std::unique_ptr<TVersion> Version;  // null: nothing fits
+  TSymbolFamily Family = sfQR;
+  int32_t Version = 0;  // 0: nothing fits
   TErrorCorrectionLevel Level;
   TSegmentList Segments;
   // What the record's Mode() says: a single segment's mode; for a split the
@@ -130,6 +133,9 @@ class TEncoderStages : public TEncoder {
   void PadToDataCapacity(int32_t NumDataBytes, TBitArray& Bits);
   // Every segment's mode indicator, count field at the version and data.
   void AppendSegments(const TSegmentList& Segments, int32_t VersionNum, TBitArray& Bits);
+  // The same at a size of any family, with its indicators and widths.
+  void AppendFamilySegments(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version,
+                            TBitArray& Bits);
   // An ECI designator (ISO/IEC 18004, 7.4.2.2): 8, 16 or 24 bits for 0 to
   // 127, to 16383, to 999999; sets the flag and appends nothing beyond.
   void AppendECIDesignator(int32_t Designator, TBitArray& Bits);
@@ -176,11 +182,11 @@ class TEncoderStages : public TEncoder {
                   const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                   TSymbolFacts& Facts, TQRCode& QRCode);
   // The one ending of every symbol, whichever road made its segments: bit
-  // stream, terminator and padding, blocks, the mask (MaskPattern 0 to 7, or
-  // the lowest penalty for any other value), matrix, and the record (level
-  // copy, Mode, version, mask, counts).
-  void FinishSymbol(const TSegmentList& Segments, const TVersion& Version,
-                    const TErrorCorrectionLevel& ECLevel, TMode Mode, int32_t MaskPattern,
+  // stream, terminator and padding, blocks, the mask (MaskPattern within the
+  // family's masks, or chosen by its rule for any other value: the lowest
+  // penalty in QR, the highest score in Micro QR), matrix, and the record
+  // (family, level copy, Mode, version, mask, counts).
+  void FinishSymbol(const TSegmentList& Segments, const TSymbolPlan& Plan, int32_t MaskPattern,
                     TQRCode& QRCode);
 };
 

@@ -112,7 +112,13 @@ int32_t TRMQR::Width(int32_t Version) {
 
 std::string TRMQR::Name(int32_t Version) {
   if (!Row(Version)) return "";
-  return "R" + std::to_string(Height(Version)) + "x" + std::to_string(Width(Version));
+  // Appended piece by piece: "R" + std::to_string(...) trips GCC 12's
+  // -Wrestrict (a false alarm in its string insert).
+  std::string name(1, 'R');
+  name += std::to_string(Height(Version));
+  name += 'x';
+  name += std::to_string(Width(Version));
+  return name;
 }
 
 int32_t TRMQR::VersionForSize(int32_t Height, int32_t Width) {

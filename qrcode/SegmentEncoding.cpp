@@ -44,17 +44,20 @@ int32_t CountWidthRange(int32_t Version) {
   return Version <= 9 ? 0 : (Version <= 26 ? 1 : 2);
 }
 
-int64_t SegmentListBits(const TSegmentList& Segments, int32_t VersionNumber) {
+int64_t SegmentListBits(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version) {
+  const int64_t indicator = ModeIndicatorBits(Family, Version);
   int64_t bits = 0;
   for (const TSegmentBits& s : Segments)
-    bits += 4 + CharCountBitWidth(s.Mode, VersionNumber) + int64_t{s.Data.GetSize()};
+    bits += indicator + CountFieldBits(Family, Version, s.Mode) + int64_t{s.Data.GetSize()};
   return bits;
 }
 
-bool CountsFit(const TSegmentList& Segments, int32_t VersionNumber) {
-  for (const TSegmentBits& s : Segments)
-    if (s.Count < 0 || s.Count >= (int64_t{1} << CharCountBitWidth(s.Mode, VersionNumber)))
+bool SegmentsFit(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version) {
+  for (const TSegmentBits& s : Segments) {
+    if (ModeIndicatorValue(Family, Version, s.Mode) < 0) return false;
+    if (s.Count < 0 || s.Count >= (int64_t{1} << CountFieldBits(Family, Version, s.Mode)))
       return false;
+  }
   return true;
 }
 
@@ -63,6 +66,26 @@ void TEncoderStages::AppendSegments(const TSegmentList& Segments, int32_t Versio
   for (const TSegmentBits& s : Segments) {
     AppendModeIndicator(s.Mode, Bits);
     AppendCharCount(s.Count, VersionNum, s.Mode, Bits);
+    Bits.AppendBitArray(s.Data);
+  }
+}
+
+void TEncoderStages::AppendFamilySegments(const TSegmentList& Segments, TSymbolFamily Family,
+                                          int32_t Version, TBitArray& Bits) {
+  if (Family == sfQR) {
+    AppendSegments(Segments, Version, Bits);
+    return;
+  }
+  const int32_t indicator = ModeIndicatorBits(Family, Version);
+  for (const TSegmentBits& s : Segments) {
+    const int32_t value = ModeIndicatorValue(Family, Version, s.Mode);
+    const int32_t width = CountFieldBits(Family, Version, s.Mode);
+    if (value < 0 || s.Count < 0 || s.Count >= (int64_t{1} << width)) {
+      FEncoderError = true;
+      return;
+    }
+    Bits.AppendBits(value, indicator);
+    Bits.AppendBits(s.Count, width);
     Bits.AppendBitArray(s.Data);
   }
 }

@@ -69,16 +69,29 @@ int32_t CharBytes(const TByteArray& Bytes, size_t I) {
 
 }  // namespace
 
+TSplitHeaders SplitHeaders(TSymbolFamily Family, int32_t Version) {
+  auto header = [&](TMode mode) -> int64_t {
+    if (ModeIndicatorValue(Family, Version, mode) < 0) return -1;
+    return ModeIndicatorBits(Family, Version) + int64_t{CountFieldBits(Family, Version, mode)};
+  };
+  return {header(qmNumeric), header(qmAlphanumeric), header(qmKanji), header(qmByte)};
+}
+
 TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t MaxBits,
                               bool GS1) {
+  return SegmentBytes(
+      ShiftJIS, SplitHeaders(sfQR, kRangeLastVersion[std::clamp(Range, 0, kCountWidthRanges - 1)]),
+      MaxBits, GS1);
+}
+
+TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& Headers,
+                           int64_t MaxBits, bool GS1) {
   TSegmentation result;
   result.GS1 = GS1;
-  const int32_t version = kRangeLastVersion[std::clamp(Range, 0, kCountWidthRanges - 1)];
-  auto header = [version](TMode mode) { return 4 + int64_t{CharCountBitWidth(mode, version)}; };
-  const int64_t headerN = header(qmNumeric);
-  const int64_t headerA = header(qmAlphanumeric);
-  const int64_t headerK = header(qmKanji);
-  const int64_t headerB = header(qmByte);
+  const int64_t headerN = Headers.Numeric;
+  const int64_t headerA = Headers.Alphanumeric;
+  const int64_t headerK = Headers.Kanji;
+  const int64_t headerB = Headers.Byte;
 
   if (ShiftJIS.empty()) return result;  // no segment at all
 
@@ -95,14 +108,15 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
   for (size_t i = 0; i < ShiftJIS.size();) {
     const int32_t length = CharBytes(ShiftJIS, i);
     const uint8_t b = ShiftJIS[i];
-    const bool numeric = length == 1 && b >= '0' && b <= '9';
+    // A mode the size lacks (its header -1) takes no character.
+    const bool numeric = headerN >= 0 && length == 1 && b >= '0' && b <= '9';
     // GS1 data: the group separator is '%' in alphanumeric mode, and a '%'
     // of the data is "%%" there (two characters, so the pairing stays).
-    const bool twice = GS1 && b == '%';
+    const bool twice = headerA >= 0 && GS1 && b == '%';
     const bool alphanumeric =
-        length == 1 && !twice &&
+        headerA >= 0 && length == 1 && !twice &&
         (TEncoderStages::AlphanumericValue(b) >= 0 || (GS1 && b == kGroupSeparator));
-    const bool kanji = length == 2 && KanjiValue(b, ShiftJIS[i + 1]) >= 0;
+    const bool kanji = headerK >= 0 && length == 2 && KanjiValue(b, ShiftJIS[i + 1]) >= 0;
 
     std::array<int64_t, kStates> next;
     std::array<int8_t, kStates> from;
@@ -137,7 +151,7 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
       next[kA1] = cost[kA1] + 11;
     }
     if (kanji) reach(kK, 13, headerK);
-    reach(kB, 8 * int64_t{length}, headerB);
+    if (headerB >= 0) reach(kB, 8 * int64_t{length}, headerB);
 
     for (int64_t& bits : next) bits = std::min(bits, kUnreachable);
     cost = next;
@@ -161,6 +175,7 @@ TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t
   // Walk back from the cheapest final state, closing a segment wherever the
   // path opened one.
   result.Bits = best;
+  if (best >= kUnreachable) return result;  // a character no mode takes
   int8_t state = bestState;
   int32_t end = static_cast<int32_t>(ShiftJIS.size());
   int32_t count = 0;
@@ -240,12 +255,12 @@ TOptimalPlan PlanOptimal(const std::u16string& Content, const TErrorCorrectionLe
   TOptimalPlan plan;
   plan.ShiftJIS = std::move(payload.Bytes);
   plan.Replaced = facts.ReplacedCharacters;
-  plan.Version = symbol.Version ? symbol.Version->VersionNumber : 0;
+  plan.Version = symbol.Version;
   plan.Segmentation = SegmentShiftJIS(
       plan.ShiftJIS, plan.Version ? CountWidthRange(plan.Version) : 2, facts.CapacityBits);
   plan.Segments = std::move(symbol.Segments);
   plan.Capacity =
-      symbol.Version ? 8 * int64_t{symbol.Version->GetDataCodewords(ECLevel)} : facts.CapacityBits;
+      plan.Version ? 8 * int64_t{DataCodewordsOf(plan.Version, ECLevel)} : facts.CapacityBits;
   plan.Mode = symbol.Mode;
   return plan;
 }

@@ -51,6 +51,22 @@ constexpr uint8_t kGroupSeparator = 0x1D;
 TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range,
                               int64_t MaxBits = INT64_MAX, bool GS1 = false);
 
+// What opening a segment costs at a size: its mode indicator and count
+// field, in bits; -1 for a mode the size lacks.
+struct TSplitHeaders {
+  int64_t Numeric = -1;
+  int64_t Alphanumeric = -1;
+  int64_t Kanji = -1;
+  int64_t Byte = -1;
+};
+TSplitHeaders SplitHeaders(TSymbolFamily Family, int32_t Version);
+
+// SegmentShiftJIS with the headers of any size, of any family. A character
+// that no mode the size has can take (a letter in M1) leaves no split: Bits
+// is then past MaxBits.
+TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& Headers,
+                           int64_t MaxBits = INT64_MAX, bool GS1 = false);
+
 // Kanji-mode data (ISO/IEC 18004, 8.4.5): 13 bits per double-byte character.
 // Flags nothing and appends nothing for a pair outside the Kanji ranges or
 // an odd length: returns false.

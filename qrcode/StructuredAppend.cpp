@@ -145,8 +145,7 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
   TSymbolRequest common = Request;
   common.Version = 0;
   TErrorCorrectionLevel level = ECLevel;
-  for (const TSymbolPlan& plan : plans)
-    common.Version = std::max(common.Version, plan.Version->VersionNumber);
+  for (const TSymbolPlan& plan : plans) common.Version = std::max(common.Version, plan.Version);
   common.Boost = false;
   if (Request.Boost) {
     std::vector<TSymbolPlan> atVersion;

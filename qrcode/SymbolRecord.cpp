@@ -13,7 +13,9 @@ bool TQRCode::IsValid() const {
          FNumTotalBytes != -1 && FNumDataBytes != -1 && FNumECBytes != -1 && FNumRSBlocks != -1 &&
          IsValidMaskPattern(FMaskPattern) && FNumDataBytes + FNumECBytes == FNumTotalBytes &&
          FMatrix != nullptr && FMatrixWidth == FMatrix->Width() &&
-         FMatrix->Width() == FMatrix->Height();
+         (FFamily == sfQR ? FMatrix->Width() == FMatrix->Height()
+                          : FMatrix->Width() == SymbolWidth(FFamily, FVersion) &&
+                                FMatrix->Height() == SymbolHeight(FFamily, FVersion));
 }
 
 void TQRCode::SetECLevel(const TErrorCorrectionLevel& NewECLevel) {

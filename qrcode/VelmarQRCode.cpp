@@ -33,11 +33,12 @@ void GenerateGrid(const std::u16string& Text, int32_t Encoding, const TErrorCorr
   if (Facts != nullptr) *Facts = record.Facts();
   const TByteMatrix* matrix = record.Matrix();
   if (matrix == nullptr) return;
-  const int32_t n = matrix->Height();
-  Grid.assign(static_cast<size_t>(n), std::vector<bool>(static_cast<size_t>(n), false));
-  for (int32_t y = 0; y < n; ++y) {
+  // Columns first; an rMQR symbol is wider than high.
+  const int32_t width = matrix->Width(), height = matrix->Height();
+  Grid.assign(static_cast<size_t>(width), std::vector<bool>(static_cast<size_t>(height), false));
+  for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = matrix->Row(y);
-    for (int32_t x = 0; x < n && x < matrix->Width(); ++x)
+    for (int32_t x = 0; x < width; ++x)
       Grid[static_cast<size_t>(x)][static_cast<size_t>(y)] = row[x] == 1;
   }
 }
@@ -67,7 +68,8 @@ void TVelmarQRCode::SetECLevel(const TErrorCorrectionLevel& Value) {
 void TVelmarQRCode::SetRequest(const TSymbolRequest& Value) {
   const TSymbolRequest& r = FRequest;
   if (Value.Version == r.Version && Value.MaskPattern == r.MaskPattern && Value.Boost == r.Boost &&
-      Value.ECI == r.ECI && Value.GS1 == r.GS1)
+      Value.ECI == r.ECI && Value.GS1 == r.GS1 && Value.Family == r.Family &&
+      Value.Height == r.Height)
     return;
   FRequest = Value;
   RegenerateSymbol();
@@ -83,7 +85,8 @@ void TVelmarQRCode::RegenerateSymbol() {
   T2DBooleanArray grid;
   GenerateGrid(FData, FEncoding, FECLevel, FRequest, grid, &FFacts);
   FElements = std::move(grid);
-  FRows = FColumns = static_cast<int32_t>(FElements.size()) + 2 * FQuietZone;
+  FColumns = static_cast<int32_t>(FElements.size()) + 2 * FQuietZone;
+  FRows = (FElements.empty() ? 0 : static_cast<int32_t>(FElements.front().size())) + 2 * FQuietZone;
   ++FRegenerations;
 }
 

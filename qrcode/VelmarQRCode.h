@@ -43,13 +43,15 @@ VELMAR_EXPORT std::u16string FromUTF8(const std::string& Text);
 
 // ---------------------------------------------------------------- grid
 
-// Element [x][y] is true for a dark module in column x, row y. Empty when
-// there is no symbol.
+// Element [x][y] is true for a dark module in column x, row y: one inner
+// array per column, each as long as the symbol is high. Empty when there is
+// no symbol.
 using T2DBooleanArray = std::vector<std::vector<bool>>;
 
 // Encodes Text with the option (a TQRCodeEncoding ordinal) at level L and
-// fills Grid with the symbol, N columns of N modules (no quiet zone). When
-// no version holds the text Grid is left as it was.
+// fills Grid with the symbol, N columns of N modules (no quiet zone; width
+// columns of height modules for the other families). When no version holds
+// the text Grid is left as it was.
 VELMAR_EXPORT void GenerateGrid(const std::u16string& Text, int32_t Encoding,
                                 T2DBooleanArray& Grid);
 
@@ -107,8 +109,10 @@ class VELMAR_EXPORT TVelmarQRCode {
   // is ignored. Rows() and Columns() change by twice the difference.
   void SetQuietZone(int32_t Value);
 
-  // The side of the whole area in modules, quiet zone included:
-  // 4 * version + 17 + 2 * QuietZone(), or 2 * QuietZone() without a symbol.
+  // The whole area in modules, quiet zone included: the symbol's height
+  // (Rows) and width (Columns) + 2 * QuietZone(), or 2 * QuietZone()
+  // without a symbol. Equal for QR (4 * version + 17) and Micro QR; an
+  // rMQR symbol is wider than high.
   int32_t Rows() const { return FRows; }
   int32_t Columns() const { return FColumns; }
 

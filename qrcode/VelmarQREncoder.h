@@ -81,6 +81,20 @@ VELMAR_EXPORT const char* EncodingSummary(TQRCodeEncoding Encoding);
 // Encoding untouched, for any other name.
 VELMAR_EXPORT bool EncodingFromName(const std::string& Name, TQRCodeEncoding& Encoding);
 
+// The members of the QR family an encoder makes:
+// - sfQR: QR Code (ISO/IEC 18004), versions 1 to 40, square, 21 to 177
+//   modules, 8 masks, a quiet zone of 4;
+// - sfMicroQR: Micro QR Code (ISO/IEC 18004), sizes M1 to M4 (numbered 1 to
+//   4), square, 11 to 17 modules, one finder pattern, 4 masks, a quiet zone
+//   of 2; M1 numeric only, M2 numeric and alphanumeric; levels L, M (M2, M3)
+//   and Q (M4), M1 error detection only (asked for as level L); no ECI,
+//   FNC1 or structured append;
+// - sfRMQR: rectangular Micro QR Code (ISO/IEC 23941), the 32 sizes R7x43 to
+//   R17x139 (numbered 1 to 32 in the standard's order), 7 to 17 modules
+//   high and 27 to 139 wide, one mask, a quiet zone of 2, levels M and H
+//   only; ECI and FNC1 but no structured append.
+enum TSymbolFamily : uint8_t { sfQR, sfMicroQR, sfRMQR };
+
 // An error-correction level, identified by the two bits the format
 // information carries for it: L 1, M 0, Q 3, H 2. Level L restores about 7 %
 // of the codewords, M 15 %, Q 25 %, H 30 %. A new object has bits 0 (M).
@@ -113,6 +127,39 @@ class VELMAR_EXPORT TErrorCorrectionLevel {
 
   int32_t FBits = 0;
 };
+
+// "qr", "micro", "rmqr"; "" for a value that names no family.
+VELMAR_EXPORT const char* SymbolFamilyName(TSymbolFamily Family);
+// The family called Name (as SymbolFamilyName gives it); false, Family
+// untouched, for any other name.
+VELMAR_EXPORT bool SymbolFamilyFromName(const std::string& Name, TSymbolFamily& Family);
+
+// The number of sizes of a family: 40, 4, 32; 0 for no family.
+VELMAR_EXPORT int32_t SymbolSizeCount(TSymbolFamily Family);
+// Modules across and down of a size (quiet zone not included); 0 for a size
+// the family lacks.
+VELMAR_EXPORT int32_t SymbolWidth(TSymbolFamily Family, int32_t Version);
+VELMAR_EXPORT int32_t SymbolHeight(TSymbolFamily Family, int32_t Version);
+// A size's name: "1" to "40", "M1" to "M4", "R7x43" to "R17x139"; "" for a
+// size the family lacks.
+VELMAR_EXPORT std::string SymbolSizeName(TSymbolFamily Family, int32_t Version);
+// The size a name gives, in any case ("12", "m3", "R13x77"), with its
+// family; false, both untouched, for a name of no size.
+VELMAR_EXPORT bool SymbolSizeFromName(const std::string& Name, TSymbolFamily& Family,
+                                      int32_t& Version);
+// Whether a size has the level (Version 0: whether any size of the family
+// has it).
+VELMAR_EXPORT bool SymbolHasLevel(TSymbolFamily Family, int32_t Version,
+                                  const TErrorCorrectionLevel& Level);
+// The data masks of a family: 8, 4, 1; the quiet zone its standard asks
+// for: 4, 2, 2.
+VELMAR_EXPORT int32_t SymbolMaskCount(TSymbolFamily Family);
+VELMAR_EXPORT int32_t SymbolQuietZone(TSymbolFamily Family);
+// Whether a family carries ECI designators (QR, rMQR), FNC1 for GS1 (QR,
+// rMQR) and structured append (QR).
+VELMAR_EXPORT bool SymbolHasECI(TSymbolFamily Family);
+VELMAR_EXPORT bool SymbolHasGS1(TSymbolFamily Family);
+VELMAR_EXPORT bool SymbolHasStructuredAppend(TSymbolFamily Family);
 
 // The module matrix: Width x Height cells in rows, each 0 (light), 1 (dark)
 // or 255 (empty, not yet placed; reported as -1). A finished symbol holds
@@ -188,12 +235,19 @@ inline T2DByteArray TByteMatrix::GetArray() { return {Bytes.data(), FWidth, FHei
 // every run, also when no version holds the data. Characters are counted as
 // code points: a surrogate pair is one character, an unpaired surrogate one.
 struct TSymbolFacts {
+  // The family the symbol belongs to, and its size in modules (0 x 0
+  // without a symbol). Version and CapacityVersion below count the
+  // family's sizes (QR 1 to 40, Micro QR 1 to 4, rMQR 1 to 32).
+  TSymbolFamily Family = sfQR;
+  int32_t Width = 0;
+  int32_t Height = 0;
   // The mode and the option after the mode choice: qrAuto becomes
   // qrISO88591 or qrShiftJIS when the text goes out in byte mode.
   TMode Mode = qmTerminator;
   TQRCodeEncoding Encoding = qrAuto;
-  // The symbol's version (1 to 40) and data mask (0 to 7); -1 for both when
-  // no version holds the data.
+  // The symbol's version (1 to 40; the size in the other families) and data
+  // mask (0 to 7; 0 to 3 in Micro QR, 0 in rMQR); -1 for both when no
+  // version holds the data.
   int32_t Version = -1;
   int32_t MaskPattern = -1;
   // Characters the option's filter left out (qrNumeric, qrAlphanumeric,
@@ -206,8 +260,9 @@ struct TSymbolFacts {
   // included), in numeric and alphanumeric mode the characters; under
   // qrOptimal the Shift-JIS bytes.
   int32_t PayloadSize = 0;
-  // The largest payload, in the same unit, that a version-40 symbol holds in
-  // this mode at this level (2953 bytes at level L). A payload fits some
+  // The largest payload, in the same unit, that the largest symbol allowed
+  // (CapacityVersion: version 40 unless the caller fixed one) holds in this
+  // mode at this level (2953 bytes at level L). A payload fits some
   // version exactly when PayloadSize <= PayloadCapacity. Under qrOptimal
   // what fits depends on the split: PayloadCapacity is 0, and the text fits
   // exactly when DataBits <= CapacityBits.
@@ -219,8 +274,9 @@ struct TSymbolFacts {
   // Data capacity of the largest symbol allowed (version 40, or the version
   // the caller fixed) at the level asked for, in bits.
   int32_t CapacityBits = 0;
-  // The version PayloadCapacity and CapacityBits speak of: 40, or the
-  // version the caller fixed (TSymbolRequest::Version).
+  // The version PayloadCapacity and CapacityBits speak of: the largest the
+  // request allows (QR 40, M4, R17x139, the widest at a fixed height), or
+  // the version the caller fixed (TSymbolRequest::Version).
   int32_t CapacityVersion = 40;
   // The symbol's level as format bits (see TErrorCorrectionLevel): the one
   // asked for, or a higher one under TSymbolRequest::Boost; -1 without a
@@ -282,6 +338,15 @@ struct TSymbolRequest {
   // fields ended by the group separator, in the shortest split; the option
   // and ECI are not used.
   bool GS1 = false;
+  // The family (QR, Micro QR, rMQR). Version then counts that family's
+  // sizes (Micro QR 1 to 4, rMQR 1 to 32); MaskPattern 0 to 3 in Micro QR,
+  // 0 in rMQR. Features a family lacks (ECI in Micro QR, say) and levels a
+  // size lacks are not silently dropped: such a request leaves no symbol.
+  TSymbolFamily Family = sfQR;
+  // rMQR: 7, 9, 11, 13, 15 or 17 fixes the height and the width is chosen;
+  // any other value (0 by default) leaves both to the smallest area, the
+  // lower height between equals.
+  int32_t Height = 0;
 };
 
 // What Facts.PayloadSize and PayloadCapacity count, in words: "digits",
@@ -300,19 +365,25 @@ class VELMAR_EXPORT TQRCode {
 
   TMode Mode() const { return FMode; }
   void SetMode(TMode Value) { FMode = Value; }
+  // QR unless BuildSymbol made a Micro QR or rMQR symbol; Version() and
+  // MaskPattern() then count in that family.
+  TSymbolFamily Family() const { return FFamily; }
+  void SetFamily(TSymbolFamily Value) { FFamily = Value; }
   // The record's own copy of the level; null until a symbol is built.
   const TErrorCorrectionLevel* ECLevel() const { return FECLevel.get(); }
   // Frees the current copy and keeps a new copy of NewECLevel.
   void SetECLevel(const TErrorCorrectionLevel& NewECLevel);
-  // 1 to 40 after a successful build; -1 otherwise.
+  // 1 to 40 after a successful build (the size in Micro QR and rMQR); -1
+  // otherwise.
   int32_t Version() const { return FVersion; }
   void SetVersion(int32_t Value) { FVersion = Value; }
-  // 0 to 7 after a successful build; -1 otherwise.
+  // 0 to 7 after a successful build (Micro QR 0 to 3, rMQR 0); -1
+  // otherwise.
   int32_t MaskPattern() const { return FMaskPattern; }
   void SetMaskPattern(int32_t Value) { FMaskPattern = Value; }
-  // After a successful build: the matrix side (4 * Version + 17), all
-  // codewords, data codewords and Reed-Solomon blocks of the version at the
-  // level. -1 otherwise.
+  // After a successful build: the matrix's width (4 * Version + 17 in QR),
+  // all codewords, data codewords and Reed-Solomon blocks of the version at
+  // the level. -1 otherwise.
   int32_t MatrixWidth() const { return FMatrixWidth; }
   int32_t NumTotalBytes() const { return FNumTotalBytes; }
   int32_t NumDataBytes() const { return FNumDataBytes; }
@@ -337,8 +408,9 @@ class VELMAR_EXPORT TQRCode {
   bool QRCodeError() const { return FQRCodeError; }
 
   // True for every record that BuildSymbol finished: level, version, mask,
-  // all counts and a square matrix of MatrixWidth present and consistent.
-  // False for a new record and after a text that fits no version.
+  // all counts and a matrix of MatrixWidth present and consistent, square
+  // in QR and Micro QR, of the size's height in rMQR. False for a new record
+  // and after a text that fits no version.
   bool IsValid() const;
   static bool IsValidMaskPattern(int32_t MaskPattern) {
     return MaskPattern >= 0 && MaskPattern <= 7;
@@ -350,6 +422,7 @@ class VELMAR_EXPORT TQRCode {
 
  private:
   TMode FMode = qmTerminator;
+  TSymbolFamily FFamily = sfQR;
   std::unique_ptr<TErrorCorrectionLevel> FECLevel;
   int32_t FVersion = -1;
   int32_t FMatrixWidth = -1;

@@ -78,6 +78,13 @@ TECBlocks MakeBlocks(int32_t version, int32_t level) {
 
 }  // namespace
 
+int32_t DataCodewordsOf(int32_t Version, const TErrorCorrectionLevel& ECLevel) {
+  if (Version < 1 || Version > 40) return 0;
+  const TVersionRow& row = kVersions[Version];
+  const int32_t level = std::clamp(ECLevel.Ordinal(), 0, 3);
+  return row.TotalCodewords - row.ECCodewordsPerBlock[level] * row.NumBlocks[level];
+}
+
 const int16_t* AlignmentCentersRow(int32_t Version) {
   if (Version < 1 || Version > 40) return kVersions[0].AlignmentCenters;
   return kVersions[Version].AlignmentCenters;

@@ -56,6 +56,11 @@ class TECBlocks {
   TECBArray ECBlocks;
 };
 
+// TVersion::GetDataCodewords of a version (1..40) at the level, read from
+// the table without building the version (the size search asks for it
+// often); 0 outside 1..40.
+int32_t DataCodewordsOf(int32_t Version, const TErrorCorrectionLevel& ECLevel);
+
 // Row of the alignment-centre table for a version: seven coordinates in
 // ascending order, -1 where the version needs fewer (all -1 for version 1).
 const int16_t* AlignmentCentersRow(int32_t Version);

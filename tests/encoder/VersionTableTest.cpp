@@ -128,6 +128,9 @@ TEST(VersionTable, DataCapacitiesAgreeWithAnIndependentEncoder) {
     for (int l = 0; l < 4; ++l) {
       SCOPED_TRACE(testing::Message() << "version " << v << "-" << kLevelNames[l]);
       const int capacity = DataCodewords(*version, kLevels[l]);
+      // The table's shortcut and the method count the same.
+      EXPECT_EQ(velmar::DataCodewordsOf(v, kLevels[l]), capacity);
+      EXPECT_EQ(version->GetDataCodewords(kLevels[l]), capacity);
       const int longest = (8 * capacity - header) / 8;
       EXPECT_TRUE(PeerFitsBytes(v, l, longest));
       EXPECT_FALSE(PeerFitsBytes(v, l, longest + 1));
