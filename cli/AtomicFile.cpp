@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "QuoteName.h"
+
 namespace tavrik_cli {
 
 namespace {
@@ -125,6 +127,27 @@ bool KeepOwnerAndMode(int Fd, const struct stat& Old, std::string& Error) {
   return SetMode(Fd, mode, Error);
 }
 
+// The kernel's guard for links in shared folders (fs.protected_symlinks),
+// which never sees the links we read ourselves: in a folder that anyone may
+// write to and only owners may delete from (sticky, as /tmp), a link is
+// followed only when it belongs to us or to the folder's owner. Another
+// user's link there could lead to any file we may write. Checked whether the
+// machine's own guard is on or not.
+bool MayFollow(const std::string& Link, const struct stat& LinkStat, std::string& Error) {
+  const std::string folder = Folder(Link);
+  struct stat st {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) {
+    Error = std::strerror(errno);
+    return false;
+  }
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  if (!shared || LinkStat.st_uid == geteuid() || LinkStat.st_uid == st.st_uid) return true;
+  Error = "the symbolic link " + QuoteName(Link) +
+          " belongs to another user in a shared folder (sticky and writable by all) and is not "
+          "followed";
+  return false;
+}
+
 }  // namespace
 
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error) {
@@ -139,6 +162,7 @@ bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Err
       Target = current;
       return true;
     }
+    if (!MayFollow(current, st, Error)) return false;
     std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     for (;;) {
       const ssize_t n = readlink(current.c_str(), link.data(), link.size());
@@ -168,7 +192,8 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   std::string target;
   if (!ResolveLinks(Path, target, Error)) return false;
   struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
+  // lstat: a link that appeared since it was resolved is not followed.
+  const bool exists = lstat(target.c_str(), &old) == 0;
   // Renaming over a device or a pipe (a link to /dev/null, say) would
   // replace the device node itself.
   if (exists && !S_ISREG(old.st_mode)) {

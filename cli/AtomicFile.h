@@ -11,7 +11,10 @@ namespace tavrik_cli {
 // into place on Commit; dropped if never committed.
 //
 // The destination is the file a symbolic link at Path leads to (a dangling
-// link gets its target created), so the link stays a link. Only a regular
+// link gets its target created), so the link stays a link. A link in a
+// sticky folder writable by all is followed only when it belongs to the
+// caller (effective user) or to the folder's owner, as the kernel's
+// fs.protected_symlinks has it. Only a regular
 // file is replaced: a folder, a device or a pipe is refused. A replaced file
 // keeps its permission bits, and, when running as root, its owner and group
 // (a group that cannot be kept loses its bits); a new file gets
@@ -42,8 +45,8 @@ class TAtomicFile {
 };
 
 // Where a symbolic link at Path finally leads, following chains of links;
-// Path itself when it is not a link. False with a reason on a loop or an
-// unreadable link.
+// Path itself when it is not a link. False with a reason on a loop, an
+// unreadable link, or another user's link in a sticky folder writable by all.
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error);
 
 }  // namespace tavrik_cli

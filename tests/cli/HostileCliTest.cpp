@@ -275,6 +275,70 @@ TEST_F(Hostile, OutputsThatCannotBeReplacedAreRefused) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// The kernel's guard for shared folders (fs.protected_symlinks), which the
+// program must apply itself since it reads links itself: another user's link
+// in a sticky folder writable by all is not followed, whatever the sysctl
+// says on this machine. The set-up leaves a root-only secret in w/secret and
+// a shared folder w/t, as /tmp is.
+TEST_F(Hostile, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  const std::string setUp =
+      "mkdir -m 700 secret && echo secret > secret/conf && mkdir -m 1777 t && "
+      "nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; ";
+  const std::string refused =
+      "the symbolic link 't/qr.png' belongs to another user in a shared folder (sticky and "
+      "writable by all) and is not followed\n";
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+    const char* written;  // where "hello" lands, or null when refused
+  };
+  const Case cases[] = {
+      {"nobody ln -s \"$W/secret/conf\" t/qr.png; $E -o t/qr.png hello", 2,
+       "tavrik-encode: cannot write 't/qr.png': " + refused, nullptr},
+      // A dangling one would create a file of the attacker's choosing.
+      {"nobody ln -s ../secret/new t/qr.png; $E -o t/qr.png hello", 2,
+       "tavrik-encode: cannot write 't/qr.png': " + refused, nullptr},
+      // Our own link leads into theirs: every link of the chain is judged.
+      {"ln -s t/qr.png mine.png; nobody ln -s ../secret/conf t/qr.png; $E -o mine.png hello", 2,
+       "tavrik-encode: cannot write 'mine.png': " + refused, nullptr},
+      {"printf 'hello\\nb\\n' > ids; nobody ln -s ../secret/conf t/2.png; "
+       "$E --batch ids -o 't/{n}.png'",
+       1,
+       "tavrik-encode: line 2: cannot write 't/2.png': the symbolic link 't/2.png' belongs to "
+       "another user in a shared folder (sticky and writable by all) and is not followed\n",
+       "t/1.png"},
+      // What the kernel allows, the program allows: the caller's own link,
+      // the folder owner's, and links in folders that are not sticky.
+      {"mkdir -m 700 mine; ln -s ../mine/p.png t/qr.png; $E -o t/qr.png hello", 0, "",
+       "mine/p.png"},
+      {"mkdir -m 1777 u; chown 65534 u; mkdir -m 777 v; nobody ln -s ../v/p.png u/qr.png;"
+       " $E -o u/qr.png hello",
+       0, "", "v/p.png"},
+      {"mkdir -m 777 open; mkdir -m 777 v; nobody ln -s ../v/p.png open/qr.png;"
+       " $E -o open/qr.png hello",
+       0, "", "v/p.png"},
+      {"mkdir -m 1770 g; chgrp 65534 g; mkdir -m 777 v; nobody ln -s ../v/p.png g/qr.png;"
+       " $E -o g/qr.png hello",
+       0, "", "v/p.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(setUp + c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(W() / "secret" / "conf"), "secret\n");
+    EXPECT_EQ(Files(W() / "secret"), std::vector<std::string>{"conf"});
+    if (c.written != nullptr) EXPECT_EQ(DecodedFile(W() / c.written), "hello");
+    for (const char* folder : {"t", "secret"})
+      for (const auto& name : Files(W() / folder)) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
+  }
+}
+
 // What the manual says of hard links: the name gets a new file, the other
 // names keep the old one.
 TEST_F(Hostile, HardLinkedOutputGetsANewFile) {
