@@ -1,6 +1,8 @@
 #include "AtomicFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +30,33 @@ static_assert(std::atomic<char*>::is_always_lock_free);
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Set by the first cleanup signal. From then on no thread creates or renames
+// a temporary file, so none appears after the handler has removed the ones
+// it found (a batch's other threads keep running until the process ends).
+std::atomic<bool> gEnding{false};
+// Threads between creating a temporary file and registering it, or between
+// renaming it and unregistering it; the handler waits for them.
+std::atomic<int> gInWindow{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
 void RemoveTemporariesAndDie(int Signal) {
   const int savedErrno = errno;
+  // A second signal on another thread (timeout(1) signals the process, then
+  // its group) must not end the process halfway through the cleanup: it
+  // waits, and the process ends by the first.
+  if (gEnding.exchange(true))
+    for (;;) pause();
+  // A thread inside the window holds these signals off itself, so it is
+  // another thread, one system call away from leaving it.
+  while (gInWindow.load() != 0) sched_yield();
   for (auto& slot : gTemporaries)
     if (char* path = slot.exchange(nullptr)) unlink(path);
-  // The disposition is back to the default (SA_RESETHAND): the signal raised
-  // here is delivered when the handler returns, so the parent sees it.
+  // Back to the default action: the signal raised here is delivered when the
+  // handler returns (it is blocked until then), so the parent sees it.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(Signal, &byDefault, nullptr);
   raise(Signal);
   errno = savedErrno;
 }
@@ -50,7 +73,7 @@ void PrepareProcess() {
     umask(gUmask);
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndDie;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     for (int s : kCleanupSignals) sigaddset(&action.sa_mask, s);
     for (int s : kCleanupSignals) {
@@ -78,19 +101,32 @@ void Unregister(int Slot) {
   if (Slot >= 0) std::free(gTemporaries[Slot].exchange(nullptr));
 }
 
-// Blocks the cleanup signals on this thread while a temporary file exists
-// but is not yet registered.
-class TSignalsHeld {
+// Around creating and registering a temporary file, and renaming and
+// unregistering it: the cleanup signals are held off this thread, and the
+// handler on any other thread waits until the window is left. Once a signal
+// is being handled the window does not open: the thread waits for the end
+// of the process, which is only moments away.
+class TTemporaryWindow {
  public:
-  TSignalsHeld() {
+  TTemporaryWindow() {
     sigset_t set;
     sigemptyset(&set);
     for (int s : kCleanupSignals) sigaddset(&set, s);
     pthread_sigmask(SIG_BLOCK, &set, &FOld);
+    // Entering before looking (both sequentially consistent): either the
+    // handler sees this thread inside, or this thread sees the handler.
+    gInWindow.fetch_add(1);
+    if (gEnding.load()) {
+      gInWindow.fetch_sub(1);
+      for (;;) pause();
+    }
   }
-  ~TSignalsHeld() { pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
-  TSignalsHeld(const TSignalsHeld&) = delete;
-  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+  ~TTemporaryWindow() {
+    gInWindow.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+  TTemporaryWindow(const TTemporaryWindow&) = delete;
+  TTemporaryWindow& operator=(const TTemporaryWindow&) = delete;
 
  private:
   sigset_t FOld;
@@ -209,21 +245,21 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   std::string temp = Folder(target) + ".tavrik-encode-XXXXXX";
   int fd = -1;
   {
-    const TSignalsHeld held;
+    const TTemporaryWindow window;
     fd = mkstemp(temp.data());
     if (fd < 0) {
       Error = std::strerror(errno);
       return false;
     }
     FSlot = Register(temp);
+    if (FSlot < 0) {
+      close(fd);
+      unlink(temp.c_str());
+      Error = "too many files open at once";
+      return false;
+    }
   }
   FTempPath = temp;
-  if (FSlot < 0) {
-    Error = "too many files open at once";
-    close(fd);
-    Discard();
-    return false;
-  }
   // mkstemp makes the file private; give it the mode the file has, or the
   // one a new file would get.
   bool ok = exists ? KeepOwnerAndMode(fd, old, Error) : SetMode(fd, 0666 & ~gUmask, Error);
@@ -257,12 +293,12 @@ bool TAtomicFile::Commit(std::string& Error) {
     Discard();
     return false;
   }
+  const TTemporaryWindow window;
   if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
     Error = std::strerror(errno);
     Discard();
     return false;
   }
-  // Renamed first: a signal in between finds only a name that is gone.
   FTempPath.clear();
   Unregister(FSlot);
   FSlot = -1;
