@@ -49,6 +49,13 @@ TEST(QuoteName, EscapesWhatWouldBreakOrHideALine) {
       {"\xC0\xAF", "'\\xC0\\xAF'"},                // overlong '/'
       {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},       // a surrogate
       {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80'"},  // U+1F600 stays
+      // Bidirectional controls would reorder what follows them on screen.
+      {"a\xE2\x80\xAEgnp.exe", "'a\\u202Egnp.exe'"},  // right-to-left override
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "'\\u202A\\u202B\\u202C\\u202D'"},
+      {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "'\\u2066\\u2067\\u2068\\u2069'"},
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "'\\u200E\\u200F\\u061C'"},
+      // Their neighbours are ordinary text.
+      {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D", "'\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D'"},
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteName(c.name), c.quoted) << c.quoted;
 }
