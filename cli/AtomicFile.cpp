@@ -225,11 +225,16 @@ TAtomicFile::~TAtomicFile() { Discard(); }
 bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   Discard();
   PrepareProcess();
+  FReach = TFailureReach::ThisFile;
+  FLeftBehind.clear();
   std::string target;
   if (!ResolveLinks(Path, target, Error)) return false;
   struct stat old {};
   // lstat: a link that appeared since it was resolved is not followed.
-  const bool exists = lstat(target.c_str(), &old) == 0;
+  bool exists = lstat(target.c_str(), &old) == 0;
+  // A name the kernel reaches but we cannot, such as /dev/stderr on a pipe
+  // (its last link reads "pipe:[...]"), is judged by what it reaches.
+  if (!exists && stat(Path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) exists = true;
   // Renaming over a device or a pipe (a link to /dev/null, say) would
   // replace the device node itself.
   if (exists && !S_ISREG(old.st_mode)) {
@@ -242,13 +247,18 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
     return false;
   }
 
+  FInOwnFolder = Folder(target) == Folder(Path);
   std::string temp = Folder(target) + ".tavrik-encode-XXXXXX";
   int fd = -1;
   {
     const TTemporaryWindow window;
     fd = mkstemp(temp.data());
     if (fd < 0) {
-      Error = std::strerror(errno);
+      const int number = errno;
+      Error = std::strerror(number);
+      // Refused by the name's own folder, not by a link's elsewhere.
+      const bool refused = number == EACCES || number == EPERM;
+      FReach = refused && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
       return false;
     }
     FSlot = Register(temp);
@@ -280,6 +290,7 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
 }
 
 bool TAtomicFile::Commit(std::string& Error) {
+  FReach = TFailureReach::ThisFile;
   if (FStream == nullptr) {
     Error = "not open";
     return false;
@@ -289,13 +300,19 @@ bool TAtomicFile::Commit(std::string& Error) {
   const bool closed = std::fclose(FStream) == 0;
   FStream = nullptr;
   if (!written || !closed) {
-    Error = std::strerror(written ? errno : savedErrno);
+    const int number = written ? errno : savedErrno;
+    Error = std::strerror(number);
+    FReach = ReachOf(number);
     Discard();
     return false;
   }
   const TTemporaryWindow window;
   if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
-    Error = std::strerror(errno);
+    const int number = errno;
+    Error = std::strerror(number);
+    // EACCES: the folder takes no more changes (EPERM is a sticky folder's
+    // answer for one file).
+    FReach = number == EACCES && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
     Discard();
     return false;
   }
@@ -305,13 +322,19 @@ bool TAtomicFile::Commit(std::string& Error) {
   return true;
 }
 
+TFailureReach ReachOf(int Number) {
+  return Number == ENOSPC || Number == EDQUOT || Number == EROFS ? TFailureReach::FileSystem
+                                                                 : TFailureReach::ThisFile;
+}
+
 void TAtomicFile::Discard() {
   if (FStream != nullptr) {
     std::fclose(FStream);
     FStream = nullptr;
   }
   if (!FTempPath.empty()) {
-    unlink(FTempPath.c_str());
+    // A folder made read-only since keeps it; the caller says so.
+    if (unlink(FTempPath.c_str()) != 0 && errno != ENOENT) FLeftBehind = FTempPath;
     FTempPath.clear();
   }
   Unregister(FSlot);

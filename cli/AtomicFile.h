@@ -7,6 +7,17 @@
 
 namespace tavrik_cli {
 
+// How far the cause of a failed write reaches, for a batch that must not
+// try every later line against a cause that fails them all alike.
+enum class TFailureReach : unsigned char {
+  ThisFile,    // this name only (its link, its old file, ...)
+  Folder,      // the name's own folder takes no new file
+  FileSystem,  // no space or quota left, or mounted read-only
+};
+
+// FileSystem for ENOSPC, EDQUOT and EROFS; ThisFile otherwise.
+TFailureReach ReachOf(int ErrorNumber);
+
 // A file written under a temporary name beside its destination and renamed
 // into place on Commit; dropped if never committed.
 //
@@ -34,6 +45,11 @@ class TAtomicFile {
   bool Open(const std::string& Path, std::string& Error);
   std::FILE* Stream() { return FStream; }
   bool Commit(std::string& Error);
+  // After a failed Open or Commit.
+  TFailureReach Reach() const { return FReach; }
+  // After a failed Commit: the temporary file, when its folder no longer
+  // lets it be removed; otherwise empty.
+  const std::string& LeftBehind() const { return FLeftBehind; }
 
  private:
   void Discard();
@@ -42,6 +58,9 @@ class TAtomicFile {
   std::string FTempPath;
   int FSlot = -1;  // in the signal handler's registry
   std::FILE* FStream = nullptr;
+  TFailureReach FReach = TFailureReach::ThisFile;
+  std::string FLeftBehind;
+  bool FInOwnFolder = true;  // the destination is in the folder Path names
 };
 
 // Where a symbolic link at Path finally leads, following chains of links;

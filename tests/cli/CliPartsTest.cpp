@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,21 @@ TEST(Input, WholeTextLosesOneNewlineAndStopsPastTheBound) {
       {"abc\r\n", TReadResult::Text, "abc"},
       {"a\nb\n\n", TReadResult::Text, "a\nb\n"},
       {atBound, TReadResult::Text, atBound},
+      // One leading byte order mark is dropped and does not count.
+      {"\xEF\xBB\xBF"
+       "abc\r\n",
+       TReadResult::Text, "abc"},
+      {"\xEF\xBB\xBF", TReadResult::Text, ""},
+      {"\xEF\xBB\xBF"
+       "\xEF\xBB\xBF"
+       "a",
+       TReadResult::Text,
+       "\xEF\xBB\xBF"
+       "a"},
+      {"a\xEF\xBB\xBF", TReadResult::Text, "a\xEF\xBB\xBF"},
+      {"\xEF\xBB", TReadResult::Text, "\xEF\xBB"},
+      {"\xEF\xBB\xBF" + atBound, TReadResult::Text, atBound},
+      {"\xEF\xBB\xBF" + atBound + "a", TReadResult::TooLong, ""},
       {atBound + "\n", TReadResult::TooLong, ""},
       {atBound + "a", TReadResult::TooLong, ""},
       {std::string(10 * kMaxInputBytes, 'b'), TReadResult::TooLong, ""},
@@ -101,9 +117,20 @@ TEST(Input, WholeTextLosesOneNewlineAndStopsPastTheBound) {
     EXPECT_EQ(ReadWholeText(in.File, text), c.result);
     EXPECT_EQ(text, c.text);
     if (c.result == TReadResult::TooLong) {
-      EXPECT_LE(static_cast<size_t>(std::ftell(in.File)), kMaxInputBytes + 1) << "read on";
+      const size_t mark = c.input.rfind(kByteOrderMark, 0) == 0 ? 3 : 0;
+      EXPECT_LE(static_cast<size_t>(std::ftell(in.File)), kMaxInputBytes + mark + 1) << "read on";
     }
   }
+}
+
+TEST(Input, AReadErrorGivesItsReason) {
+  std::FILE* folder = std::fopen("/", "rb");  // opens; reading it fails
+  ASSERT_NE(folder, nullptr);
+  std::string text;
+  int error = 0;
+  EXPECT_EQ(ReadWholeText(folder, text, &error), TReadResult::Error);
+  EXPECT_EQ(error, EISDIR);
+  std::fclose(folder);
 }
 
 std::string Numbered(const char* Prefix, int Number) {
