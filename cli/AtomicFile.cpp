@@ -85,27 +85,26 @@ void PrepareProcess() {
   });
 }
 
-// The slot now holding a copy of Path, or -1 when all are taken.
-int Register(const std::string& Path) {
-  char* copy = strdup(Path.c_str());
-  if (copy == nullptr) return -1;
+// The slot now holding Path (malloc'ed), or -1 when all are taken. Neither
+// this nor Unregister allocates or frees: they run where the handler may be
+// waiting for them, and it may have interrupted malloc on another thread.
+int Register(char* Path) {
   for (int i = 0; i < kSlots; ++i) {
     char* expected = nullptr;
-    if (gTemporaries[i].compare_exchange_strong(expected, copy)) return i;
+    if (gTemporaries[i].compare_exchange_strong(expected, Path)) return i;
   }
-  std::free(copy);
   return -1;
 }
 
-void Unregister(int Slot) {
-  if (Slot >= 0) std::free(gTemporaries[Slot].exchange(nullptr));
-}
+// The path the slot held, for the caller to free.
+char* Unregister(int Slot) { return Slot >= 0 ? gTemporaries[Slot].exchange(nullptr) : nullptr; }
 
 // Around creating and registering a temporary file, and renaming and
 // unregistering it: the cleanup signals are held off this thread, and the
-// handler on any other thread waits until the window is left. Once a signal
-// is being handled the window does not open: the thread waits for the end
-// of the process, which is only moments away.
+// handler on any other thread waits until the window is left (so nothing in
+// it may wait for a lock, malloc's included). Once a signal is being handled
+// the window does not open: the thread waits for the end of the process,
+// which is only moments away.
 class TTemporaryWindow {
  public:
   TTemporaryWindow() {
@@ -248,26 +247,39 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   }
 
   FInOwnFolder = Folder(target) == Folder(Path);
-  std::string temp = Folder(target) + ".tavrik-encode-XXXXXX";
+  // mkstemp fills in the X's of the copy the handler will see.
+  char* temp = strdup((Folder(target) + ".tavrik-encode-XXXXXX").c_str());
+  if (temp == nullptr) {
+    Error = std::strerror(ENOMEM);
+    return false;
+  }
   int fd = -1;
+  int number = 0;
   {
     const TTemporaryWindow window;
-    fd = mkstemp(temp.data());
-    if (fd < 0) {
-      const int number = errno;
-      Error = std::strerror(number);
-      // Refused by the name's own folder, not by a link's elsewhere.
-      const bool refused = number == EACCES || number == EPERM;
-      FReach = refused && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
-      return false;
+    fd = mkstemp(temp);
+    number = errno;
+    if (fd >= 0) {
+      FSlot = Register(temp);
+      if (FSlot < 0) {
+        close(fd);
+        unlink(temp);
+        fd = -1;
+        number = 0;
+      }
     }
-    FSlot = Register(temp);
-    if (FSlot < 0) {
-      close(fd);
-      unlink(temp.c_str());
+  }
+  if (fd < 0) {
+    std::free(temp);
+    if (number == 0) {
       Error = "too many files open at once";
       return false;
     }
+    Error = std::strerror(number);
+    // Refused by the name's own folder, not by a link's elsewhere.
+    const bool refused = number == EACCES || number == EPERM;
+    FReach = refused && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
+    return false;
   }
   FTempPath = temp;
   // mkstemp makes the file private; give it the mode the file has, or the
@@ -306,9 +318,16 @@ bool TAtomicFile::Commit(std::string& Error) {
     Discard();
     return false;
   }
-  const TTemporaryWindow window;
-  if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
-    const int number = errno;
+  int number = 0;
+  char* registered = nullptr;
+  {
+    const TTemporaryWindow window;
+    if (std::rename(FTempPath.c_str(), FPath.c_str()) == 0)
+      registered = Unregister(FSlot);
+    else
+      number = errno;
+  }
+  if (number != 0) {
     Error = std::strerror(number);
     // EACCES: the folder takes no more changes (EPERM is a sticky folder's
     // answer for one file).
@@ -316,8 +335,8 @@ bool TAtomicFile::Commit(std::string& Error) {
     Discard();
     return false;
   }
+  std::free(registered);
   FTempPath.clear();
-  Unregister(FSlot);
   FSlot = -1;
   return true;
 }
@@ -337,7 +356,7 @@ void TAtomicFile::Discard() {
     if (unlink(FTempPath.c_str()) != 0 && errno != ENOENT) FLeftBehind = FTempPath;
     FTempPath.clear();
   }
-  Unregister(FSlot);
+  std::free(Unregister(FSlot));
   FSlot = -1;
 }
 
