@@ -333,7 +333,9 @@ TEST_F(Hostile, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(ReadFile(W() / "secret" / "conf"), "secret\n");
     EXPECT_EQ(Files(W() / "secret"), std::vector<std::string>{"conf"});
-    if (c.written != nullptr) EXPECT_EQ(DecodedFile(W() / c.written), "hello");
+    if (c.written != nullptr) {
+      EXPECT_EQ(DecodedFile(W() / c.written), "hello");
+    }
     for (const char* folder : {"t", "secret"})
       for (const auto& name : Files(W() / folder)) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
   }
