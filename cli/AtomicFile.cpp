@@ -1,6 +1,8 @@
 #include "AtomicFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "QuoteName.h"
 
 namespace tavrik_cli {
 
@@ -26,12 +30,33 @@ static_assert(std::atomic<char*>::is_always_lock_free);
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Set by the first cleanup signal. From then on no thread creates or renames
+// a temporary file, so none appears after the handler has removed the ones
+// it found (a batch's other threads keep running until the process ends).
+std::atomic<bool> gEnding{false};
+// Threads between creating a temporary file and registering it, or between
+// renaming it and unregistering it; the handler waits for them.
+std::atomic<int> gInWindow{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
 void RemoveTemporariesAndDie(int Signal) {
   const int savedErrno = errno;
+  // A second signal on another thread (timeout(1) signals the process, then
+  // its group) must not end the process halfway through the cleanup: it
+  // waits, and the process ends by the first.
+  if (gEnding.exchange(true))
+    for (;;) pause();
+  // A thread inside the window holds these signals off itself, so it is
+  // another thread, one system call away from leaving it.
+  while (gInWindow.load() != 0) sched_yield();
   for (auto& slot : gTemporaries)
     if (char* path = slot.exchange(nullptr)) unlink(path);
-  // The disposition is back to the default (SA_RESETHAND): the signal raised
-  // here is delivered when the handler returns, so the parent sees it.
+  // Back to the default action: the signal raised here is delivered when the
+  // handler returns (it is blocked until then), so the parent sees it.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(Signal, &byDefault, nullptr);
   raise(Signal);
   errno = savedErrno;
 }
@@ -48,7 +73,7 @@ void PrepareProcess() {
     umask(gUmask);
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndDie;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     for (int s : kCleanupSignals) sigaddset(&action.sa_mask, s);
     for (int s : kCleanupSignals) {
@@ -60,35 +85,47 @@ void PrepareProcess() {
   });
 }
 
-// The slot now holding a copy of Path, or -1 when all are taken.
-int Register(const std::string& Path) {
-  char* copy = strdup(Path.c_str());
-  if (copy == nullptr) return -1;
+// The slot now holding Path (malloc'ed), or -1 when all are taken. Neither
+// this nor Unregister allocates or frees: they run where the handler may be
+// waiting for them, and it may have interrupted malloc on another thread.
+int Register(char* Path) {
   for (int i = 0; i < kSlots; ++i) {
     char* expected = nullptr;
-    if (gTemporaries[i].compare_exchange_strong(expected, copy)) return i;
+    if (gTemporaries[i].compare_exchange_strong(expected, Path)) return i;
   }
-  std::free(copy);
   return -1;
 }
 
-void Unregister(int Slot) {
-  if (Slot >= 0) std::free(gTemporaries[Slot].exchange(nullptr));
-}
+// The path the slot held, for the caller to free.
+char* Unregister(int Slot) { return Slot >= 0 ? gTemporaries[Slot].exchange(nullptr) : nullptr; }
 
-// Blocks the cleanup signals on this thread while a temporary file exists
-// but is not yet registered.
-class TSignalsHeld {
+// Around creating and registering a temporary file, and renaming and
+// unregistering it: the cleanup signals are held off this thread, and the
+// handler on any other thread waits until the window is left (so nothing in
+// it may wait for a lock, malloc's included). Once a signal is being handled
+// the window does not open: the thread waits for the end of the process,
+// which is only moments away.
+class TTemporaryWindow {
  public:
-  TSignalsHeld() {
+  TTemporaryWindow() {
     sigset_t set;
     sigemptyset(&set);
     for (int s : kCleanupSignals) sigaddset(&set, s);
     pthread_sigmask(SIG_BLOCK, &set, &FOld);
+    // Entering before looking (both sequentially consistent): either the
+    // handler sees this thread inside, or this thread sees the handler.
+    gInWindow.fetch_add(1);
+    if (gEnding.load()) {
+      gInWindow.fetch_sub(1);
+      for (;;) pause();
+    }
   }
-  ~TSignalsHeld() { pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
-  TSignalsHeld(const TSignalsHeld&) = delete;
-  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+  ~TTemporaryWindow() {
+    gInWindow.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+  TTemporaryWindow(const TTemporaryWindow&) = delete;
+  TTemporaryWindow& operator=(const TTemporaryWindow&) = delete;
 
  private:
   sigset_t FOld;
@@ -125,6 +162,27 @@ bool KeepOwnerAndMode(int Fd, const struct stat& Old, std::string& Error) {
   return SetMode(Fd, mode, Error);
 }
 
+// The kernel's guard for links in shared folders (fs.protected_symlinks),
+// which never sees the links we read ourselves: in a folder that anyone may
+// write to and only owners may delete from (sticky, as /tmp), a link is
+// followed only when it belongs to us or to the folder's owner. Another
+// user's link there could lead to any file we may write. Checked whether the
+// machine's own guard is on or not.
+bool MayFollow(const std::string& Link, const struct stat& LinkStat, std::string& Error) {
+  const std::string folder = Folder(Link);
+  struct stat st {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) {
+    Error = std::strerror(errno);
+    return false;
+  }
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  if (!shared || LinkStat.st_uid == geteuid() || LinkStat.st_uid == st.st_uid) return true;
+  Error = "the symbolic link " + QuoteName(Link) +
+          " belongs to another user in a shared folder (sticky and writable by all) and is not "
+          "followed";
+  return false;
+}
+
 }  // namespace
 
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error) {
@@ -139,6 +197,7 @@ bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Err
       Target = current;
       return true;
     }
+    if (!MayFollow(current, st, Error)) return false;
     std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     for (;;) {
       const ssize_t n = readlink(current.c_str(), link.data(), link.size());
@@ -165,10 +224,16 @@ TAtomicFile::~TAtomicFile() { Discard(); }
 bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   Discard();
   PrepareProcess();
+  FReach = TFailureReach::ThisFile;
+  FLeftBehind.clear();
   std::string target;
   if (!ResolveLinks(Path, target, Error)) return false;
   struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
+  // lstat: a link that appeared since it was resolved is not followed.
+  bool exists = lstat(target.c_str(), &old) == 0;
+  // A name the kernel reaches but we cannot, such as /dev/stderr on a pipe
+  // (its last link reads "pipe:[...]"), is judged by what it reaches.
+  if (!exists && stat(Path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) exists = true;
   // Renaming over a device or a pipe (a link to /dev/null, say) would
   // replace the device node itself.
   if (exists && !S_ISREG(old.st_mode)) {
@@ -181,24 +246,42 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
     return false;
   }
 
-  std::string temp = Folder(target) + ".tavrik-encode-XXXXXX";
-  int fd = -1;
-  {
-    const TSignalsHeld held;
-    fd = mkstemp(temp.data());
-    if (fd < 0) {
-      Error = std::strerror(errno);
-      return false;
-    }
-    FSlot = Register(temp);
-  }
-  FTempPath = temp;
-  if (FSlot < 0) {
-    Error = "too many files open at once";
-    close(fd);
-    Discard();
+  FInOwnFolder = Folder(target) == Folder(Path);
+  // mkstemp fills in the X's of the copy the handler will see.
+  char* temp = strdup((Folder(target) + ".tavrik-encode-XXXXXX").c_str());
+  if (temp == nullptr) {
+    Error = std::strerror(ENOMEM);
     return false;
   }
+  int fd = -1;
+  int number = 0;
+  {
+    const TTemporaryWindow window;
+    fd = mkstemp(temp);
+    number = errno;
+    if (fd >= 0) {
+      FSlot = Register(temp);
+      if (FSlot < 0) {
+        close(fd);
+        unlink(temp);
+        fd = -1;
+        number = 0;
+      }
+    }
+  }
+  if (fd < 0) {
+    std::free(temp);
+    if (number == 0) {
+      Error = "too many files open at once";
+      return false;
+    }
+    Error = std::strerror(number);
+    // Refused by the name's own folder, not by a link's elsewhere.
+    const bool refused = number == EACCES || number == EPERM;
+    FReach = refused && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
+    return false;
+  }
+  FTempPath = temp;
   // mkstemp makes the file private; give it the mode the file has, or the
   // one a new file would get.
   bool ok = exists ? KeepOwnerAndMode(fd, old, Error) : SetMode(fd, 0666 & ~gUmask, Error);
@@ -219,6 +302,7 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
 }
 
 bool TAtomicFile::Commit(std::string& Error) {
+  FReach = TFailureReach::ThisFile;
   if (FStream == nullptr) {
     Error = "not open";
     return false;
@@ -228,20 +312,38 @@ bool TAtomicFile::Commit(std::string& Error) {
   const bool closed = std::fclose(FStream) == 0;
   FStream = nullptr;
   if (!written || !closed) {
-    Error = std::strerror(written ? errno : savedErrno);
+    const int number = written ? errno : savedErrno;
+    Error = std::strerror(number);
+    FReach = ReachOf(number);
     Discard();
     return false;
   }
-  if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
-    Error = std::strerror(errno);
+  int number = 0;
+  char* registered = nullptr;
+  {
+    const TTemporaryWindow window;
+    if (std::rename(FTempPath.c_str(), FPath.c_str()) == 0)
+      registered = Unregister(FSlot);
+    else
+      number = errno;
+  }
+  if (number != 0) {
+    Error = std::strerror(number);
+    // EACCES: the folder takes no more changes (EPERM is a sticky folder's
+    // answer for one file).
+    FReach = number == EACCES && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
     Discard();
     return false;
   }
-  // Renamed first: a signal in between finds only a name that is gone.
+  std::free(registered);
   FTempPath.clear();
-  Unregister(FSlot);
   FSlot = -1;
   return true;
+}
+
+TFailureReach ReachOf(int Number) {
+  return Number == ENOSPC || Number == EDQUOT || Number == EROFS ? TFailureReach::FileSystem
+                                                                 : TFailureReach::ThisFile;
 }
 
 void TAtomicFile::Discard() {
@@ -250,10 +352,11 @@ void TAtomicFile::Discard() {
     FStream = nullptr;
   }
   if (!FTempPath.empty()) {
-    unlink(FTempPath.c_str());
+    // A folder made read-only since keeps it; the caller says so.
+    if (unlink(FTempPath.c_str()) != 0 && errno != ENOENT) FLeftBehind = FTempPath;
     FTempPath.clear();
   }
-  Unregister(FSlot);
+  std::free(Unregister(FSlot));
   FSlot = -1;
 }
 

@@ -7,11 +7,25 @@
 
 namespace tavrik_cli {
 
+// How far the cause of a failed write reaches, for a batch that must not
+// try every later line against a cause that fails them all alike.
+enum class TFailureReach : unsigned char {
+  ThisFile,    // this name only (its link, its old file, ...)
+  Folder,      // the name's own folder takes no new file
+  FileSystem,  // no space or quota left, or mounted read-only
+};
+
+// FileSystem for ENOSPC, EDQUOT and EROFS; ThisFile otherwise.
+TFailureReach ReachOf(int ErrorNumber);
+
 // A file written under a temporary name beside its destination and renamed
 // into place on Commit; dropped if never committed.
 //
 // The destination is the file a symbolic link at Path leads to (a dangling
-// link gets its target created), so the link stays a link. Only a regular
+// link gets its target created), so the link stays a link. A link in a
+// sticky folder writable by all is followed only when it belongs to the
+// caller (effective user) or to the folder's owner, as the kernel's
+// fs.protected_symlinks has it. Only a regular
 // file is replaced: a folder, a device or a pipe is refused. A replaced file
 // keeps its permission bits, and, when running as root, its owner and group
 // (a group that cannot be kept loses its bits); a new file gets
@@ -31,6 +45,11 @@ class TAtomicFile {
   bool Open(const std::string& Path, std::string& Error);
   std::FILE* Stream() { return FStream; }
   bool Commit(std::string& Error);
+  // After a failed Open or Commit.
+  TFailureReach Reach() const { return FReach; }
+  // After a failed Commit: the temporary file, when its folder no longer
+  // lets it be removed; otherwise empty.
+  const std::string& LeftBehind() const { return FLeftBehind; }
 
  private:
   void Discard();
@@ -39,11 +58,14 @@ class TAtomicFile {
   std::string FTempPath;
   int FSlot = -1;  // in the signal handler's registry
   std::FILE* FStream = nullptr;
+  TFailureReach FReach = TFailureReach::ThisFile;
+  std::string FLeftBehind;
+  bool FInOwnFolder = true;  // the destination is in the folder Path names
 };
 
 // Where a symbolic link at Path finally leads, following chains of links;
-// Path itself when it is not a link. False with a reason on a loop or an
-// unreadable link.
+// Path itself when it is not a link. False with a reason on a loop, an
+// unreadable link, or another user's link in a sticky folder writable by all.
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error);
 
 }  // namespace tavrik_cli

@@ -34,19 +34,28 @@ struct TLine {
   int64_t Number = 0;
   std::string Text;
   bool Oversized = false;
+  bool Tried = false;  // taken by a thread before the batch stopped
   bool Failed = false;
-  std::string Messages;  // whole lines, for stderr
+  bool Written = false;
+  bool Stops = false;      // failed for a cause every later line meets too
+  std::string LeftBehind;  // a temporary file its folder no longer lets go
+  std::string Messages;    // whole lines, for stderr
 };
 
 class TLineReader {
  public:
   explicit TLineReader(int Fd) : FFd(Fd), FBuffer(64 * 1024) {}
 
-  // The next line without its LF or CRLF; false at the end of the input or
-  // on a read error (then Error says why).
+  // The next line without its LF or CRLF (nor, on the first line, a UTF-8
+  // byte order mark, as Windows editors write one); false at the end of the
+  // input, after an oversized line, or on a read error (then Error says
+  // why). A line over the bound is returned Oversized as soon as it passes
+  // the bound: nothing after it can be trusted to start a line, so reading
+  // stops there (Stopped()), and an endless line ends too.
   bool Next(TLine& Line, std::string& Error) {
     Line.Text.clear();
     Line.Oversized = false;
+    if (FStopped) return false;
     bool any = false;
     for (;;) {
       if (FBegin == FEnd && !Fill(Error)) {
@@ -58,33 +67,47 @@ class TLineReader {
       const char* end = FBuffer.data() + FEnd;
       const char* newline = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
       const char* stop = newline != nullptr ? newline : end;
-      Take(Line, begin, stop);
+      if (!Take(Line, begin, stop)) {
+        Line.Oversized = true;
+        Line.Text.clear();
+        Line.Text.shrink_to_fit();
+        FStopped = true;
+        ++FLines;
+        return true;
+      }
       FBegin = static_cast<size_t>(stop - FBuffer.data()) + (newline != nullptr ? 1 : 0);
       if (newline != nullptr) break;
     }
+    if (FLines == 0 && Line.Text.compare(0, 3, kByteOrderMark) == 0) Line.Text.erase(0, 3);
     if (!Line.Text.empty() && Line.Text.back() == '\r') Line.Text.pop_back();
+    ++FLines;
     return true;
   }
 
   // Bytes of the input behind the lines returned so far.
   uint64_t Consumed() const { return FBytesRead - (FEnd - FBegin); }
+  // Whether the input has been read to its end.
+  bool Ended() const { return FEnded; }
+  bool Stopped() const { return FStopped; }
 
  private:
-  void Take(TLine& Line, const char* Begin, const char* End) {
-    if (Line.Oversized) return;
-    const auto n = static_cast<size_t>(End - Begin);
-    // One byte of slack for the '\r' of a CRLF.
-    if (Line.Text.size() + n > kMaxInputBytes + 1) {
-      Line.Oversized = true;
-      Line.Text.clear();
-      Line.Text.shrink_to_fit();
-      return;
-    }
-    Line.Text.append(Begin, n);
+  // Appends to Line up to one byte past what a line may hold: one byte of
+  // slack for the '\r' of a CRLF, and three for the first line's byte order
+  // mark. False when the line is past that.
+  bool Take(TLine& Line, const char* Begin, const char* End) {
+    const auto bound = [this, &Line] {
+      const bool mark = FLines == 0 && Line.Text.compare(0, 3, kByteOrderMark) == 0;
+      return kMaxInputBytes + 1 + (mark ? 3 : 0);
+    };
+    const size_t room = bound() + 1 - Line.Text.size();
+    Line.Text.append(Begin, std::min(static_cast<size_t>(End - Begin), room));
+    return Line.Text.size() <= bound();
   }
 
   bool Fill(std::string& Error) {
     FBegin = FEnd = 0;
+    // A terminal gives more after its end (Ctrl-D); the batch is over then.
+    if (FEnded) return false;
     for (;;) {
       const ssize_t n = read(FFd, FBuffer.data(), FBuffer.size());
       if (n > 0) {
@@ -92,7 +115,10 @@ class TLineReader {
         FBytesRead += static_cast<uint64_t>(n);
         return true;
       }
-      if (n == 0) return false;
+      if (n == 0) {
+        FEnded = true;
+        return false;
+      }
       if (errno != EINTR) {
         Error = std::strerror(errno);
         return false;
@@ -105,6 +131,9 @@ class TLineReader {
   size_t FBegin = 0;
   size_t FEnd = 0;
   uint64_t FBytesRead = 0;
+  int64_t FLines = 0;
+  bool FEnded = false;
+  bool FStopped = false;
 };
 
 void Report(TLine& Line, const std::string& Message, bool Fails) {
@@ -112,11 +141,23 @@ void Report(TLine& Line, const std::string& Message, bool Fails) {
   Line.Failed = Line.Failed || Fails;
 }
 
-void EncodeLine(const TOptions& Options, TLine& Line) {
+// What every thread of a batch shares.
+struct TBatch {
+  const TOptions& Options;
+  // When the output folder's name holds no {n}, a folder that refuses one
+  // file refuses them all.
+  bool OneFolder;
+  // Set at the first failure every later line would meet too.
+  std::atomic<bool> Stop{false};
+};
+
+void EncodeLine(TBatch& Batch, TLine& Line) {
+  Line.Tried = true;
   if (Line.Oversized) {
     Report(Line,
            "longer than " + std::to_string(kMaxInputBytes) +
-               " bytes, more than any QR Code symbol holds",
+               " bytes, more than any QR Code symbol holds; the batch stops here, as what "
+               "follows cannot be trusted to start a line",
            true);
     return;
   }
@@ -127,17 +168,27 @@ void EncodeLine(const TOptions& Options, TLine& Line) {
     Report(Line, "the text is not valid UTF-8", true);
     return;
   }
+  const TOptions& options = Batch.Options;
   const TEncodeResult encoded =
-      EncodeText(text, Options.Encoding, Options.Level, Options.QuietZone);
+      EncodeText(text, options.Encoding, options.Level, options.QuietZone);
   for (const std::string& warning : encoded.Warnings) Report(Line, "warning: " + warning, false);
   if (!encoded.Symbol) {
     Report(Line, encoded.TooLong, true);
     return;
   }
-  const std::string path = BatchFileName(Options.OutputFile, Line.Number);
-  std::string error;
-  if (!WritePictureFile(path, *encoded.Symbol, Options, error))
-    Report(Line, "cannot write " + QuoteName(path) + ": " + error, true);
+  const std::string path = BatchFileName(options.OutputFile, Line.Number);
+  TWriteFailure failure;
+  if (WritePictureFile(path, *encoded.Symbol, options, failure)) {
+    Line.Written = true;
+    return;
+  }
+  Report(Line, failure.Message(path), true);
+  Line.LeftBehind = failure.LeftBehind;
+  const TFailureReach reach = failure.Reach;
+  if (reach == TFailureReach::FileSystem || (reach == TFailureReach::Folder && Batch.OneFolder)) {
+    Line.Stops = true;
+    Batch.Stop.store(true);
+  }
 }
 
 // A bar on stderr once the batch has run for a second, only on a terminal.
@@ -193,14 +244,18 @@ class TProgress {
 };
 
 // Encodes a chunk on every core; this thread works too and keeps the bar.
-// The bar moves by the share of the chunk's bytes that is done.
-void EncodeChunk(const TOptions& Options, TLine* Lines, size_t Count, TProgress& Progress,
+// The bar moves by the share of the chunk's bytes that is done. Once the
+// batch stops, no thread takes another line.
+void EncodeChunk(TBatch& Batch, TLine* Lines, size_t Count, TProgress& Progress,
                  int64_t LinesBefore, uint64_t BytesBefore, uint64_t BytesAfter) {
   std::atomic<size_t> next{0};
   std::atomic<int64_t> done{0};
+  const auto take = [&](size_t& i) {
+    return !Batch.Stop.load() && (i = next.fetch_add(1)) < Count;
+  };
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < Count;) {
-      EncodeLine(Options, Lines[i]);
+    for (size_t i; take(i);) {
+      EncodeLine(Batch, Lines[i]);
       done.fetch_add(1);
     }
   };
@@ -208,8 +263,8 @@ void EncodeChunk(const TOptions& Options, TLine* Lines, size_t Count, TProgress&
   const size_t threads = std::min(cores, (Count + kLinesPerThread - 1) / kLinesPerThread);
   std::vector<std::thread> helpers;
   for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-  for (size_t i; (i = next.fetch_add(1)) < Count;) {
-    EncodeLine(Options, Lines[i]);
+  for (size_t i; take(i);) {
+    EncodeLine(Batch, Lines[i]);
     done.fetch_add(1);
     const int64_t finished = done.load();
     Progress.Show(
@@ -219,17 +274,72 @@ void EncodeChunk(const TOptions& Options, TLine* Lines, size_t Count, TProgress&
   for (auto& helper : helpers) helper.join();
 }
 
+// "line 7", "lines 7-9": a run of line numbers.
+std::string LineRun(int64_t First, int64_t Last) {
+  return First == Last ? "line " + std::to_string(First)
+                       : "lines " + std::to_string(First) + "-" + std::to_string(Last);
+}
+
+// The lines not written from the first that stopped the batch on: runs of
+// lines tried and failed, then every line not tried. Unread lines exist
+// unless the input has ended.
+std::string NotWritten(const TLine* Lines, size_t Count, int64_t From, bool MoreToRead) {
+  std::vector<std::string> parts;
+  int64_t runStart = -1;
+  int64_t untried = -1;
+  for (size_t i = 0; i < Count; ++i) {
+    const TLine& line = Lines[i];
+    if (line.Number < From) continue;
+    if (!line.Tried) {
+      untried = line.Number;
+      break;
+    }
+    if (!line.Written && runStart < 0) runStart = line.Number;
+    if (line.Written && runStart >= 0) {
+      parts.push_back(LineRun(runStart, line.Number - 1));
+      runStart = -1;
+    }
+  }
+  const int64_t last = Count > 0 ? Lines[Count - 1].Number : From;
+  if (untried < 0 && MoreToRead) untried = last + 1;
+  if (runStart >= 0) {
+    if (untried >= 0) {
+      untried = runStart;  // the run goes on into the lines not tried
+    } else {
+      parts.push_back(LineRun(runStart, last));
+    }
+  }
+  if (untried >= 0) parts.push_back("every line from " + std::to_string(untried) + " on");
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return out;
+}
+
+// The batch file as messages name it.
+std::string InputName(const std::string& Name) {
+  return Name == "-" ? "standard input" : QuoteName(Name);
+}
+
 }  // namespace
 
 int RunBatch(const TOptions& Options) {
-  // A missing folder would fail every line alike: say it once.
+  // A folder that is missing or may not be written to would fail every
+  // line alike: say it once.
   const size_t slash = Options.OutputFile.find_last_of('/');
-  if (slash != std::string::npos) {
-    const std::string folder = Options.OutputFile.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? "" : Options.OutputFile.substr(0, slash + 1);
+  TBatch batch{Options, !HasLineNumber(folder)};
+  if (batch.OneFolder) {
+    const char* path = folder.empty() ? "." : folder.c_str();
     struct stat st {};
-    const int problem = stat(folder.c_str(), &st) != 0 ? errno : !S_ISDIR(st.st_mode) ? ENOTDIR : 0;
-    if (!HasLineNumber(folder) && problem != 0) {
-      std::fprintf(stderr, "tavrik-encode: cannot write into '%s': %s\n", folder.c_str(),
+    const int problem = stat(path, &st) != 0             ? errno
+                        : !S_ISDIR(st.st_mode)           ? ENOTDIR
+                        : access(path, W_OK | X_OK) != 0 ? errno
+                                                         : 0;
+    if (problem != 0) {
+      std::fprintf(stderr, "tavrik-encode: cannot write into %s: %s\n",
+                   folder.empty() ? "the current folder" : QuoteName(folder).c_str(),
                    std::strerror(problem));
       return 2;
     }
@@ -238,7 +348,7 @@ int RunBatch(const TOptions& Options) {
   const bool standardInput = name == "-";
   const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "tavrik-encode: cannot read '%s': %s\n", name.c_str(),
+    std::fprintf(stderr, "tavrik-encode: cannot read %s: %s\n", InputName(name).c_str(),
                  std::strerror(errno));
     return 2;
   }
@@ -246,34 +356,60 @@ int RunBatch(const TOptions& Options) {
   TProgress progress(fd);
   std::vector<TLine> lines(kChunkLines);
   int64_t number = 0;
+  int64_t written = 0;
   bool anyFailed = false;
   std::string error;
-  for (bool more = true; more;) {
+  std::string stopped;  // the closing line of a stopped batch
+  for (bool more = true; more && stopped.empty() && !reader.Stopped();) {
     const uint64_t before = reader.Consumed();
     size_t count = 0;
     while (count < lines.size() && (more = reader.Next(lines[count], error))) {
-      lines[count].Number = ++number;
-      lines[count].Failed = false;
-      lines[count].Messages.clear();
+      TLine& line = lines[count];
+      line.Number = ++number;
+      line.Tried = line.Failed = line.Written = line.Stops = false;
+      line.LeftBehind.clear();
+      line.Messages.clear();
       ++count;
     }
-    EncodeChunk(Options, lines.data(), count, progress, number - static_cast<int64_t>(count),
-                before, reader.Consumed());
+    EncodeChunk(batch, lines.data(), count, progress, number - static_cast<int64_t>(count), before,
+                reader.Consumed());
     bool cleared = false;
+    int64_t firstStop = 0;
+    std::string leftBehind;  // by the lines that go unreported
     for (size_t i = 0; i < count; ++i) {
       const TLine& line = lines[i];
       anyFailed = anyFailed || line.Failed;
-      if (line.Messages.empty()) continue;
+      written += line.Written ? 1 : 0;
+      // Of the lines that failed for the cause that stops the batch, the
+      // first speaks for all.
+      const bool repeat = line.Stops && firstStop != 0;
+      if (line.Stops && firstStop == 0) firstStop = line.Number;
+      if (repeat && !line.LeftBehind.empty())
+        leftBehind += (leftBehind.empty() ? "" : ", ") + QuoteName(line.LeftBehind);
+      if (line.Messages.empty() || repeat) continue;
       if (!cleared) progress.Clear();
       cleared = true;
       std::fputs(line.Messages.c_str(), stderr);
     }
+    if (firstStop != 0) {
+      progress.Clear();
+      stopped = "tavrik-encode: stopped, as every later line would fail alike: " +
+                std::to_string(written) + (written == 1 ? " line" : " lines") +
+                " written; not written: " +
+                NotWritten(lines.data(), count, firstStop, !reader.Ended() && error.empty());
+      if (!leftBehind.empty())
+        stopped += "; the folder no longer lets " + leftBehind + " be removed";
+    }
   }
   if (!standardInput) close(fd);
+  if (!stopped.empty()) {
+    std::fprintf(stderr, "%s\n", stopped.c_str());
+    return 1;
+  }
   if (!error.empty()) {
     progress.Clear();
-    std::fprintf(stderr, "tavrik-encode: cannot read '%s' after line %lld: %s\n", name.c_str(),
-                 static_cast<long long>(number), error.c_str());
+    std::fprintf(stderr, "tavrik-encode: cannot read %s after line %lld: %s\n",
+                 InputName(name).c_str(), static_cast<long long>(number), error.c_str());
     return 2;
   }
   return anyFailed ? 1 : 0;

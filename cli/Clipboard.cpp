@@ -94,7 +94,7 @@ bool StartKeeper(const std::string& Path, int Input, int Output, pid_t& Child, s
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
-    Error = "cannot start the clipboard keeper '" + Path + "': " + std::strerror(failed);
+    Error = "cannot start the clipboard keeper " + QuoteName(Path) + ": " + std::strerror(failed);
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "Input.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tavrik_cli {
 
@@ -15,21 +16,27 @@ void DropNewline(std::string& Text) {
 
 }  // namespace
 
-TReadResult ReadWholeText(std::FILE* File, std::string& Text) {
+TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber) {
   Text.clear();
+  const auto marked = [&Text] { return Text.compare(0, 3, kByteOrderMark) == 0; };
+  const auto bound = [&marked] { return kMaxInputBytes + (marked() ? 3 : 0); };
   char buffer[8192];
   // One byte past the bound tells a text of exactly the bound from a longer one.
-  while (Text.size() <= kMaxInputBytes) {
-    const size_t wanted = std::min(sizeof buffer, kMaxInputBytes + 1 - Text.size());
+  while (Text.size() <= bound()) {
+    const size_t wanted = std::min(sizeof buffer, bound() + 1 - Text.size());
     const size_t n = std::fread(buffer, 1, wanted, File);
     Text.append(buffer, n);
     if (n < wanted) break;
   }
-  if (std::ferror(File)) return TReadResult::Error;
-  if (Text.size() > kMaxInputBytes) {
+  if (std::ferror(File)) {
+    if (ErrorNumber != nullptr) *ErrorNumber = errno;
+    return TReadResult::Error;
+  }
+  if (Text.size() > bound()) {
     Text.clear();
     return TReadResult::TooLong;
   }
+  if (marked()) Text.erase(0, 3);
   DropNewline(Text);
   return TReadResult::Text;
 }

@@ -21,9 +21,14 @@ enum class TReadResult {
   Error,    // the stream reported an error
 };
 
-// The whole of File as one text, less one trailing "\n" or "\r\n" (what
-// `echo TEXT |` and a file's last line add). Stops reading once the text
-// exceeds kMaxInputBytes.
-TReadResult ReadWholeText(std::FILE* File, std::string& Text);
+// A UTF-8 byte order mark, which Windows editors put before a text.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The whole of File as one text, less one leading byte order mark and one
+// trailing "\n" or "\r\n" (what `echo TEXT |` and a file's last line add);
+// nothing at all is the empty text. Stops reading once the text (without
+// its mark) exceeds kMaxInputBytes. On Error, ErrorNumber (when given) gets
+// the stream's errno.
+TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber = nullptr);
 
 }  // namespace tavrik_cli

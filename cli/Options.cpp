@@ -60,6 +60,25 @@ std::optional<std::pair<size_t, size_t>> FindNumber(const std::string& Template,
   return std::nullopt;
 }
 
+// The first "{n:" that does not start a {n:W} with W from 1 to 9, as it
+// stands in Template (up to its '}'), or empty.
+std::string BadWidth(const std::string& Template) {
+  for (size_t at = Template.find("{n:"); at != std::string::npos;
+       at = Template.find("{n:", at + 1)) {
+    const auto found = FindNumber(Template, at);
+    if (found && found->first == at) continue;
+    const size_t close = Template.find('}', at);
+    return Template.substr(at, close == std::string::npos ? std::string::npos : close - at + 1);
+  }
+  return "";
+}
+
+// Names of standard output that the program writes to as to -o -: through
+// them it could only reach a pipe or the terminal as a file.
+bool IsStandardOutputName(const std::string& Name) {
+  return Name == "/dev/stdout" || Name == "/dev/fd/1" || Name == "/proc/self/fd/1";
+}
+
 }  // namespace
 
 TParseResult ParseOptions(const std::vector<std::string>& Args) {
@@ -67,6 +86,8 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
   TOptions& o = result.Options;
   std::vector<std::string> positional;
   std::optional<TOutputFormat> format;
+  std::string formatName;  // as given
+  std::string outputName;  // as given
   auto fail = [&result](std::string message) {
     result.Error = std::move(message);
     return result;
@@ -120,9 +141,11 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       o.Invert = true;
     } else if (name == "-o" || name == "--output") {
       if (value->empty()) return fail("option '" + name + "' needs a file name");
-      o.OutputFile = *value;
+      outputName = *value;
+      o.OutputFile = IsStandardOutputName(*value) ? "-" : *value;
     } else if (name == "--format") {
       const std::string wanted = Lower(*value);
+      formatName = *value;
       if (wanted == "png")
         format = TOutputFormat::Png;
       else if (wanted == "svg")
@@ -185,16 +208,28 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
                   ": name it .png, .svg or .txt, or give --format");
     o.Format = *byName;
   }
+  // The clipboard takes a PNG; without -o, --format png says no more than
+  // that, and another format has no file to go to.
+  if (o.Clipboard && o.OutputFile.empty() && format) {
+    if (*format != TOutputFormat::Png)
+      return fail("--clipboard takes a PNG picture; --format " + QuoteName(formatName) +
+                  " needs -o FILE for its own picture");
+    format.reset();
+  }
   // --format png or svg without -o: the picture goes to standard output.
   if (o.OutputFile.empty() && format && *format != TOutputFormat::Terminal) o.OutputFile = "-";
   if (o.OutputFile == "-" && o.Clipboard)
-    return fail("--clipboard and -o - do not go together; write the picture to a file");
+    return fail("--clipboard and -o " + QuoteName(outputName) +
+                " (standard output) do not go together; write the picture to a file");
 
   if (o.BatchFile) {
     if (!positional.empty()) return fail("--batch reads the texts from its file; give no TEXT");
     if (o.Clipboard) return fail("--batch and --clipboard do not go together");
     if (o.OutputFile.empty() || o.OutputFile == "-")
       return fail("--batch needs -o with {n} in the name, e.g. -o 'out/{n}.png'");
+    if (const std::string bad = BadWidth(o.OutputFile); !bad.empty())
+      return fail("the output name " + QuoteName(o.OutputFile) + " has " + QuoteName(bad) +
+                  ": the width W of {n:W} is one digit, 1 to 9");
     if (!HasLineNumber(o.OutputFile))
       return fail("the output name " + QuoteName(o.OutputFile) +
                   " has no {n}: every line would write the same file");
@@ -250,8 +285,8 @@ const char* HelpText() {
 Encode TEXT as one QR Code symbol and write its picture to a file or standard
 output, put it on the clipboard, or draw it on the terminal. With no TEXT, or
 when TEXT is -, the text is read from standard input (UTF-8; one trailing
-newline, "\n" or "\r\n", is dropped). Put -- before a TEXT that starts
-with '-'.
+newline, "\n" or "\r\n", and a leading byte order mark are dropped). Put --
+before a TEXT that starts with '-'.
 
   -o, --output FILE    write the picture to FILE (- for standard output), as
                        PNG, SVG or the terminal drawing by the name's
@@ -261,7 +296,8 @@ with '-'.
       --batch FILE     encode every line of FILE (- for standard input), LF
                        or CRLF, into its own file: -o must hold {n}, the line
                        number from 1, or {n:W}, the number zero-padded to W
-                       digits (1 to 9); an empty line is an empty text
+                       digits (1 to 9); an empty line is an empty text; a
+                       line over 32768 bytes, or a full disk, stops it
       --clipboard      put the picture on the system clipboard, as the Tavrik
                        window does, and return as soon as it is offered; it
                        stays pasteable until another program takes the
@@ -304,7 +340,8 @@ latin-1) or become '?' (shift-jis, optimal), with a warning.
 
 Exit status: 0 on success; 1 when the text is too long for a symbol (version
 40) at the level, and then nothing is written, or, with --batch, when any
-line failed (each is reported with its line number; the others are written);
+line failed (each is reported with its line number; the others are written)
+or the batch stopped early;
 2 on a usage error, a file or standard output that cannot be written or read,
 or no clipboard to reach. See tavrik-encode(1).
 )";

@@ -1,7 +1,11 @@
 #include "Pictures.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "AtomicFile.h"
 #include "PngWriter.h"
+#include "QuoteName.h"
 #include "SvgText.h"
 #include "TerminalText.h"
 
@@ -28,11 +32,37 @@ bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Opti
   return false;
 }
 
+std::string TWriteFailure::Message(const std::string& Path) const {
+  std::string message = "cannot write " + QuoteName(Path) + ": " + Reason;
+  if (!LeftBehind.empty())
+    message += "; its folder no longer lets " + QuoteName(LeftBehind) + " be removed";
+  return message;
+}
+
 bool WritePictureFile(const std::string& Path, const TSymbol& Symbol, const TOptions& Options,
-                      std::string& Error) {
+                      TWriteFailure& Failure) {
+  Failure = TWriteFailure{};
   TAtomicFile file;
-  if (!file.Open(Path, Error)) return false;
-  return WritePicture(file.Stream(), Symbol, Options, Error) && file.Commit(Error);
+  if (!file.Open(Path, Failure.Reason)) {
+    Failure.Reach = file.Reach();
+    return false;
+  }
+  if (!WritePicture(file.Stream(), Symbol, Options, Failure.Reason)) {
+    // The stream's own error says more than libpng's "Write Error"; libpng's
+    // way out of a failed write leaves errno as the write set it.
+    const int number = errno;
+    if (std::ferror(file.Stream()) != 0) {
+      Failure.Reason = std::strerror(number);
+      Failure.Reach = ReachOf(number);
+    }
+    return false;
+  }
+  if (!file.Commit(Failure.Reason)) {
+    Failure.Reach = file.Reach();
+    Failure.LeftBehind = file.LeftBehind();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tavrik_cli

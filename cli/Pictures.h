@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "AtomicFile.h"
 #include "Options.h"
 #include "PictureStyle.h"
 #include "Symbol.h"
@@ -17,8 +18,19 @@ tavrik::TPictureStyle StyleFor(const TOptions& Options);
 bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Options,
                   std::string& Error);
 
-// The same, written under a temporary name and renamed to Path.
+// Why a picture file was not written.
+struct TWriteFailure {
+  std::string Reason;
+  TFailureReach Reach = TFailureReach::ThisFile;  // whether it goes beyond this file
+  std::string LeftBehind;                         // see TAtomicFile::LeftBehind
+
+  // "cannot write 'Path': Reason", and the file left behind, if any.
+  std::string Message(const std::string& Path) const;
+};
+
+// The same, written under a temporary name and renamed to Path (see
+// TAtomicFile).
 bool WritePictureFile(const std::string& Path, const TSymbol& Symbol, const TOptions& Options,
-                      std::string& Error);
+                      TWriteFailure& Failure);
 
 }  // namespace tavrik_cli

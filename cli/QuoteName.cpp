@@ -33,6 +33,15 @@ size_t Utf8Sequence(const std::string& Text, size_t At, uint32_t& CodePoint) {
   return length;
 }
 
+// Characters a terminal does not show as themselves: C1 controls, the line
+// and paragraph separators, and the bidirectional controls, which would
+// reorder the rest of the message (U+202E turns "gnp.exe" into "exe.png").
+bool Hidden(uint32_t CodePoint) {
+  return CodePoint < 0xA0 || CodePoint == 0x061C || CodePoint == 0x200E || CodePoint == 0x200F ||
+         (CodePoint >= 0x2028 && CodePoint <= 0x202E) ||
+         (CodePoint >= 0x2066 && CodePoint <= 0x2069);
+}
+
 void AppendHex(std::string& Out, const char* Format, uint32_t Value) {
   char buffer[12];
   std::snprintf(buffer, sizeof buffer, Format, static_cast<unsigned>(Value));
@@ -76,7 +85,7 @@ std::string QuoteName(const std::string& Name) {
     if (length == 0) {
       AppendHex(out, "\\x%02X", ch);
       ++i;
-    } else if (codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029) {
+    } else if (Hidden(codePoint)) {
       AppendHex(out, "\\u%04X", codePoint);
       i += length;
     } else {

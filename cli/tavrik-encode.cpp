@@ -58,10 +58,9 @@ int WriteToStandardOutput(const TOptions& Options, const TSymbol& Symbol) {
 }
 
 int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
-  std::string error;
-  if (!WritePictureFile(Options.OutputFile, Symbol, Options, error))
-    return Fail("cannot write " + QuoteName(Options.OutputFile) + ": " + error);
-  return 0;
+  TWriteFailure failure;
+  if (WritePictureFile(Options.OutputFile, Symbol, Options, failure)) return 0;
+  return Fail(failure.Message(Options.OutputFile));
 }
 
 int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
@@ -101,7 +100,8 @@ int Run(int argc, char* argv[]) {
   if (options.Text) {
     utf8 = *options.Text;
   } else {
-    switch (ReadWholeText(stdin, utf8)) {
+    int readError = 0;
+    switch (ReadWholeText(stdin, utf8, &readError)) {
       case TReadResult::Text:
         break;
       case TReadResult::TooLong:
@@ -111,7 +111,8 @@ int Run(int argc, char* argv[]) {
                      kMaxInputBytes);
         return kExitTooLong;
       case TReadResult::Error:
-        return Fail("cannot read the text from standard input");
+        return Fail(std::string("cannot read the text from standard input: ") +
+                    std::strerror(readError));
     }
   }
   const std::u16string text = velmar::FromUTF8(utf8);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,13 @@ TEST(QuoteName, EscapesWhatWouldBreakOrHideALine) {
       {"\xC0\xAF", "'\\xC0\\xAF'"},                // overlong '/'
       {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},       // a surrogate
       {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80'"},  // U+1F600 stays
+      // Bidirectional controls would reorder what follows them on screen.
+      {"a\xE2\x80\xAEgnp.exe", "'a\\u202Egnp.exe'"},  // right-to-left override
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "'\\u202A\\u202B\\u202C\\u202D'"},
+      {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "'\\u2066\\u2067\\u2068\\u2069'"},
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "'\\u200E\\u200F\\u061C'"},
+      // Their neighbours are ordinary text.
+      {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D", "'\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D'"},
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteName(c.name), c.quoted) << c.quoted;
 }
@@ -82,6 +90,21 @@ TEST(Input, WholeTextLosesOneNewlineAndStopsPastTheBound) {
       {"abc\r\n", TReadResult::Text, "abc"},
       {"a\nb\n\n", TReadResult::Text, "a\nb\n"},
       {atBound, TReadResult::Text, atBound},
+      // One leading byte order mark is dropped and does not count.
+      {"\xEF\xBB\xBF"
+       "abc\r\n",
+       TReadResult::Text, "abc"},
+      {"\xEF\xBB\xBF", TReadResult::Text, ""},
+      {"\xEF\xBB\xBF"
+       "\xEF\xBB\xBF"
+       "a",
+       TReadResult::Text,
+       "\xEF\xBB\xBF"
+       "a"},
+      {"a\xEF\xBB\xBF", TReadResult::Text, "a\xEF\xBB\xBF"},
+      {"\xEF\xBB", TReadResult::Text, "\xEF\xBB"},
+      {"\xEF\xBB\xBF" + atBound, TReadResult::Text, atBound},
+      {"\xEF\xBB\xBF" + atBound + "a", TReadResult::TooLong, ""},
       {atBound + "\n", TReadResult::TooLong, ""},
       {atBound + "a", TReadResult::TooLong, ""},
       {std::string(10 * kMaxInputBytes, 'b'), TReadResult::TooLong, ""},
@@ -94,9 +117,20 @@ TEST(Input, WholeTextLosesOneNewlineAndStopsPastTheBound) {
     EXPECT_EQ(ReadWholeText(in.File, text), c.result);
     EXPECT_EQ(text, c.text);
     if (c.result == TReadResult::TooLong) {
-      EXPECT_LE(static_cast<size_t>(std::ftell(in.File)), kMaxInputBytes + 1) << "read on";
+      const size_t mark = c.input.rfind(kByteOrderMark, 0) == 0 ? 3 : 0;
+      EXPECT_LE(static_cast<size_t>(std::ftell(in.File)), kMaxInputBytes + mark + 1) << "read on";
     }
   }
+}
+
+TEST(Input, AReadErrorGivesItsReason) {
+  std::FILE* folder = std::fopen("/", "rb");  // opens; reading it fails
+  ASSERT_NE(folder, nullptr);
+  std::string text;
+  int error = 0;
+  EXPECT_EQ(ReadWholeText(folder, text, &error), TReadResult::Error);
+  EXPECT_EQ(error, EISDIR);
+  std::fclose(folder);
 }
 
 std::string Numbered(const char* Prefix, int Number) {

@@ -867,23 +867,27 @@ TEST_F(Cli, BatchWritesOneNumberedFilePerLine) {
 }
 
 TEST_F(Cli, BatchReportsBadLinesByNumberAndWritesTheOthers) {
-  const std::string input = "ok 1\ncaf\xE9\n" + std::string(2954, 'a') + "\nok 4\n" +
-                            std::string(70000, 'b') + "\r\nSmile \xF0\x9F\x98\x80\nok 7";
+  // A line past the bound ends the batch: what follows it cannot be trusted
+  // to start a line, so line 8 is not written.
+  const std::string input = "ok 1\ncaf\xE9\n" + std::string(2954, 'a') +
+                            "\nok 4\nSmile \xF0\x9F\x98\x80\nok 6\n" + std::string(70000, 'b') +
+                            "\r\nok 8";
   const RunResult r = Run({"--batch", "-", "-o", "{n}.png"}, input);
   EXPECT_EQ(r.status, 1);
   const std::string expected =
       "tavrik-encode: line 2: the text is not valid UTF-8\n"
       "tavrik-encode: line 3: the text is too long for a QR Code symbol: 2954 bytes in "
       "Shift-JIS, and the largest symbol (version 40) at level L holds 2953\n"
-      "tavrik-encode: line 5: longer than 32768 bytes, more than any QR Code symbol holds\n"
-      "tavrik-encode: line 6: warning: 1 character has no Shift-JIS form and became '?' "
-      "(--encoding utf-8 keeps them)\n";
+      "tavrik-encode: line 5: warning: 1 character has no Shift-JIS form and became '?' "
+      "(--encoding utf-8 keeps them)\n"
+      "tavrik-encode: line 7: longer than 32768 bytes, more than any QR Code symbol holds; the "
+      "batch stops here, as what follows cannot be trusted to start a line\n";
   EXPECT_EQ(r.err, expected);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"1.png", "4.png", "6.png", "7.png"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"1.png", "4.png", "5.png", "6.png"}));
   EXPECT_EQ(DecodedFile(dir / "1.png"), Hex("ok 1"));
   EXPECT_EQ(DecodedFile(dir / "4.png"), Hex("ok 4"));
-  EXPECT_EQ(DecodedFile(dir / "6.png"), Hex("Smile ?"));
-  EXPECT_EQ(DecodedFile(dir / "7.png"), Hex("ok 7"));
+  EXPECT_EQ(DecodedFile(dir / "5.png"), Hex("Smile ?"));
+  EXPECT_EQ(DecodedFile(dir / "6.png"), Hex("ok 6"));
   // Warnings alone do not fail a batch.
   EXPECT_EQ(Run({"--batch", "-", "-o", "w{n}.png"}, "\xE2\x82\xAC\n").status, 0);
 }
@@ -899,6 +903,7 @@ TEST_F(Cli, BatchUsageErrorsExitTwoWithOneLine) {
       {"--batch", "lines.txt", "-o", "{n}.png", "--clipboard"},
       {"--batch", "lines.txt", "-o", "{n}.jpg"},
       {"--batch", "lines.txt", "-o", "{n:0}.png"},
+      {"--batch", "lines.txt", "-o", "{n:10}.png"},
       {"--batch", "lines.txt", "-o", "missing/{n}.png"},
       {"--batch", "lines.txt", "-o", "lines.txt/{n}.png"},
       {"--batch", "missing.txt", "-o", "{n}.png"},

@@ -275,6 +275,72 @@ TEST_F(Hostile, OutputsThatCannotBeReplacedAreRefused) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// The kernel's guard for shared folders (fs.protected_symlinks), which the
+// program must apply itself since it reads links itself: another user's link
+// in a sticky folder writable by all is not followed, whatever the sysctl
+// says on this machine. The set-up leaves a root-only secret in w/secret and
+// a shared folder w/t, as /tmp is.
+TEST_F(Hostile, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  const std::string setUp =
+      "mkdir -m 700 secret && echo secret > secret/conf && mkdir -m 1777 t && "
+      "nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; ";
+  const std::string refused =
+      "the symbolic link 't/qr.png' belongs to another user in a shared folder (sticky and "
+      "writable by all) and is not followed\n";
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+    const char* written;  // where "hello" lands, or null when refused
+  };
+  const Case cases[] = {
+      {"nobody ln -s \"$W/secret/conf\" t/qr.png; $E -o t/qr.png hello", 2,
+       "tavrik-encode: cannot write 't/qr.png': " + refused, nullptr},
+      // A dangling one would create a file of the attacker's choosing.
+      {"nobody ln -s ../secret/new t/qr.png; $E -o t/qr.png hello", 2,
+       "tavrik-encode: cannot write 't/qr.png': " + refused, nullptr},
+      // Our own link leads into theirs: every link of the chain is judged.
+      {"ln -s t/qr.png mine.png; nobody ln -s ../secret/conf t/qr.png; $E -o mine.png hello", 2,
+       "tavrik-encode: cannot write 'mine.png': " + refused, nullptr},
+      {"printf 'hello\\nb\\n' > ids; nobody ln -s ../secret/conf t/2.png; "
+       "$E --batch ids -o 't/{n}.png'",
+       1,
+       "tavrik-encode: line 2: cannot write 't/2.png': the symbolic link 't/2.png' belongs to "
+       "another user in a shared folder (sticky and writable by all) and is not followed\n",
+       "t/1.png"},
+      // What the kernel allows, the program allows: the caller's own link,
+      // the folder owner's, and links in folders that are not sticky.
+      {"mkdir -m 700 mine; ln -s ../mine/p.png t/qr.png; $E -o t/qr.png hello", 0, "",
+       "mine/p.png"},
+      {"mkdir -m 1777 u; chown 65534 u; mkdir -m 777 v; nobody ln -s ../v/p.png u/qr.png;"
+       " $E -o u/qr.png hello",
+       0, "", "v/p.png"},
+      {"mkdir -m 777 open; mkdir -m 777 v; nobody ln -s ../v/p.png open/qr.png;"
+       " $E -o open/qr.png hello",
+       0, "", "v/p.png"},
+      {"mkdir -m 1770 g; chgrp 65534 g; mkdir -m 777 v; nobody ln -s ../v/p.png g/qr.png;"
+       " $E -o g/qr.png hello",
+       0, "", "v/p.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(setUp + c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(W() / "secret" / "conf"), "secret\n");
+    EXPECT_EQ(Files(W() / "secret"), std::vector<std::string>{"conf"});
+    if (c.written != nullptr) {
+      EXPECT_EQ(DecodedFile(W() / c.written), "hello");
+    }
+    for (const char* folder : {"t", "secret"})
+      for (const auto& name : Files(W() / folder)) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
+  }
+}
+
 // What the manual says of hard links: the name gets a new file, the other
 // names keep the old one.
 TEST_F(Hostile, HardLinkedOutputGetsANewFile) {
@@ -325,6 +391,53 @@ TEST_F(Hostile, StandardInputIsReadOnlyUpToItsBound) {
   EXPECT_EQ(DecodedFile(W() / "y.png"), std::string(7089, '7'));
 }
 
+// ------------------------------------------------------- byte order marks
+
+// Windows editors and spreadsheets start a UTF-8 file with EF BB BF. One
+// such mark before the first line of a batch, or before standard input, is
+// no part of the text; a second mark, or one later on, is.
+TEST_F(Hostile, OneLeadingByteOrderMarkIsDropped) {
+  struct Case {
+    const char* script;
+    std::vector<std::pair<const char*, std::string>> files;  // name, what zbar reads
+  };
+  const Case cases[] = {
+      {"printf '\\357\\273\\277TICKET-001\\r\\nTICKET-002\\r\\n' > bom.txt;"
+       " $E --batch bom.txt -o 'o{n}.png'",
+       {{"o1.png", "TICKET-001"}, {"o2.png", "TICKET-002"}}},
+      {"printf '\\357\\273\\277TICKET-001\\nTICKET-002\\n' | $E --batch - -o 'o{n}.png'",
+       {{"o1.png", "TICKET-001"}, {"o2.png", "TICKET-002"}}},
+      {"printf '\\357\\273\\277\\nx\\n' | $E --batch - -o 'o{n}.png'",
+       {{"o1.png", ""}, {"o2.png", "x"}}},
+      {"printf '\\357\\273\\277hello\\n' | $E -o o.png", {{"o.png", "hello"}}},
+      {"printf '\\357\\273\\277' | $E -o o.png", {{"o.png", ""}}},
+      {"printf '\\357\\273\\277\\357\\273\\277x' | $E --encoding utf-8 -o o.png",
+       {{"o.png", "\xEF\xBB\xBFx"}}},
+      {"printf 'a\\n\\357\\273\\277b\\n' | $E --batch - --encoding utf-8 -o 'o{n}.png'",
+       {{"o1.png", "a"},
+        {"o2.png",
+         "\xEF\xBB\xBF"
+         "b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << "a mark read as text warns of a character without a Shift-JIS form";
+    for (const auto& [name, text] : c.files) EXPECT_EQ(DecodedFile(W() / name), text) << name;
+  }
+  // The mark does not count against the bound on standard input.
+  const RunResult r =
+      Run("{ printf '\\357\\273\\277'; head -c 32768 /dev/zero | tr '\\0' 7; } |"
+          " $E --encoding numeric -o y.png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "tavrik-encode: the text is too long for a QR Code symbol: 32768 digits, and the "
+            "largest symbol (version 40) at level L holds 7089\n");
+}
+
 // ------------------------------------------------------ standard output
 
 TEST_F(Hostile, FailedWritesToStandardOutputExitTwo) {
@@ -365,6 +478,140 @@ TEST_F(Hostile, NamesInMessagesAreQuotedOnOneLine) {
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
     EXPECT_EQ(Files(W()), std::vector<std::string>{});
+  }
+}
+
+// Every message that shows a name or a value, each given a newline or an
+// escape sequence and a bidirectional control (U+202E would show
+// "gnp.exe" as "exe.png"): one line, nothing raw. $C holds the controls'
+// kind of names: ESC [ 2 J, a newline, U+202E.
+TEST_F(Hostile, EveryNameAndValueInAMessageIsEscaped) {
+  const std::string bad = "\\x1B[2J\\n\\u202Ex";
+  struct Case {
+    std::string script;
+    int status;
+    std::string message;  // the whole line, without "tavrik-encode: " and "\n"
+  };
+  const Case cases[] = {
+      {"$E \"$C\" x", 2, "unknown option '-" + bad + "' (see --help)"},
+      {"$E --encoding \"$C\" x", 2,
+       "unknown encoding '-" + bad +
+           "': use auto, shift-jis, utf-8, utf-8-bom, latin-1, numeric, alphanumeric or optimal "
+           "(see --help)"},
+      {"$E --level \"$C\" x", 2, "unknown level '-" + bad + "': use L, M, Q or H (see --help)"},
+      {"$E --quiet-zone \"$C\" x", 2,
+       "--quiet-zone takes a whole number from 0 to 100, not '-" + bad + "' (see --help)"},
+      {"$E --dpi \"$C\" x", 2,
+       "--dpi takes a whole number from 1 to 100000, not '-" + bad + "' (see --help)"},
+      {"$E --background \"$C\" x", 2,
+       "--background takes a colour #RRGGBB or #RRGGBBAA, not '-" + bad + "' (see --help)"},
+      {"$E --format \"$C\" x", 2,
+       "unknown format '-" + bad + "': use png, svg or txt (see --help)"},
+      {"$E -o \"$C\" x", 2,
+       "cannot tell the picture format of '-" + bad +
+           "': name it .png, .svg or .txt, or give --format (see --help)"},
+      {"$E -o \"no/$C.png\" x", 2, "cannot write 'no/-" + bad + ".png': No such file or directory"},
+      {"$E --clipboard -o /dev/stdout x", 2,
+       "--clipboard and -o '/dev/stdout' (standard output) do not go together; write the "
+       "picture to a file (see --help)"},
+      {"$E --batch l -o \"$C.png\"", 2,
+       "the output name '-" + bad +
+           ".png' has no {n}: every line would write the same file (see --help)"},
+      {"$E --batch l -o \"$C{n:0}.png\"", 2,
+       "the output name '-" + bad +
+           "{n:0}.png' has '{n:0}': the width W of {n:W} is one digit, 1 to 9 (see --help)"},
+      {"$E --batch l -o \"no$C/{n}.png\"", 2,
+       "cannot write into 'no-" + bad + "/': No such file or directory"},
+      {"$E --batch \"in$C\" -o '{n}.png'", 2,
+       "cannot read 'in-" + bad + "': No such file or directory"},
+      {"mkdir \"in$C\"; $E --batch \"in$C\" -o '{n}.png'", 2,
+       "cannot read 'in-" + bad + "' after line 0: Is a directory"},
+      {"mkdir -- \"${C}1.png\"; $E --batch l -o \"$C{n}.png\"", 1,
+       "line 1: cannot write '-" + bad + "1.png': Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    WriteFile(W() / "l", "a\n");
+    const RunResult r = Run("C=\"$(printf -- '-\\033[2J\\n\\342\\200\\256x')\"; " + c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "tavrik-encode: " + c.message + "\n");
+    EXPECT_EQ(Lines(r.err), 1);
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(r.err.find("\xE2\x80\xAE"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------- small ones
+
+// Each says what is wrong, or does what the user meant.
+TEST_F(Hostile, SmallMistakesGetAnAnswerThatFits) {
+  struct Case {
+    const char* script;
+    int status;
+    std::string err;
+    std::vector<std::pair<const char*, std::string>> files;  // name, what zbar reads
+  };
+  const std::string width = "': the width W of {n:W} is one digit, 1 to 9 (see --help)\n";
+  const Case cases[] = {
+      {"$E --batch l -o '{n:0}.png'",
+       2,
+       "tavrik-encode: the output name '{n:0}.png' has '{n:0}" + width,
+       {}},
+      {"$E --batch l -o '{n:10}.png'",
+       2,
+       "tavrik-encode: the output name '{n:10}.png' has '{n:10}" + width,
+       {}},
+      {"$E --batch l -o '{n}{n:x}.png'",
+       2,
+       "tavrik-encode: the output name '{n}{n:x}.png' has '{n:x}" + width,
+       {}},
+      {"$E --clipboard --format svg x",
+       2,
+       "tavrik-encode: --clipboard takes a PNG picture; --format 'svg' needs -o FILE for its own "
+       "picture (see --help)\n",
+       {}},
+      {"$E < /",
+       2,
+       "tavrik-encode: cannot read the text from standard input: Is a directory\n",
+       {}},
+      // Standard output by another name is standard output, pipe or file.
+      // (A pipe through a FIFO, so that the status is the program's.)
+      {"mkfifo f; cat f > p.png & $E -o /dev/stdout hello > f; s=$?; wait; rm f; exit $s",
+       0,
+       "",
+       {{"p.png", "hello"}}},
+      {"$E -o /dev/stdout hello > p.png", 0, "", {{"p.png", "hello"}}},
+      {"mkfifo f; cat f >/dev/null & $E -o /dev/fd/3 --format png hello 3>f; s=$?; wait; rm f;"
+       " exit $s",
+       2,
+       "tavrik-encode: cannot write '/dev/fd/3': not a regular file\n",
+       {}},
+      // An endless line is reported at the bound, and ends the batch.
+      {"$E --batch /dev/zero -o '{n}.png'",
+       1,
+       "tavrik-encode: line 1: longer than 32768 bytes, more than any QR Code symbol holds; the "
+       "batch stops here, as what follows cannot be trusted to start a line\n",
+       {}},
+      // Nothing on standard input is the empty text.
+      {"printf '' | $E -o e.png", 0, "", {{"e.png", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    WriteFile(W() / "l", "a\n");
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> expected{"l"};
+    for (const auto& [name, text] : c.files) {
+      EXPECT_EQ(DecodedFile(W() / name), text) << name;
+      expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(W()), expected);
   }
 }
 
