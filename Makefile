@@ -27,6 +27,14 @@ build-run: configure-run
 run: build-run
 	bash scripts/run-window.sh $(BUILD)/app/tavrik
 
+# Regenerates qrcode/CodePage932Table.h from this system's iconv (the test
+# codepage.table_current fails when the two differ).
+.PHONY: cp932-table
+cp932-table: configure
+	cmake --build $(BUILD) --target generate_cp932_table
+	$(BUILD)/tests/generate_cp932_table > qrcode/CodePage932Table.h.new
+	mv qrcode/CodePage932Table.h.new qrcode/CodePage932Table.h
+
 # Everything CI runs.
 test: format-check unit-test sanitize memcheck fuzz-smoke package-test
 
