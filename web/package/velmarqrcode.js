@@ -118,13 +118,18 @@ export function encode(text, options = {}) {
     throw new RangeError('encode: quietZone must be a whole number from 0 to 100');
   }
 
-  const at = wasm._velmar_text_buffer(text.length);
-  if (at === 0) throw new RangeError('encode: the text does not fit in memory');
-  // Taken after the call: the memory may have grown, which replaces the views.
-  const units = wasm.HEAPU16;
-  for (let i = 0, j = at >>> 1; i < text.length; i += 1, j += 1) units[j] = text.charCodeAt(i);
-
-  const side = wasm._velmar_encode(ENCODINGS[encoding], LEVELS[level], quietZone);
+  let side;
+  try {
+    const at = wasm._velmar_text_buffer(text.length);
+    // Taken after the call: the memory may have grown, which replaces the views.
+    const units = wasm.HEAPU16;
+    for (let i = 0, j = at >>> 1; i < text.length; i += 1, j += 1) units[j] = text.charCodeAt(i);
+    side = wasm._velmar_encode(ENCODINGS[encoding], LEVELS[level], quietZone);
+  } catch (error) {
+    // The one thing the encoder can throw: its memory (2 GiB at most) is full.
+    if (typeof error === 'number') throw new RangeError('encode: the text does not fit in memory');
+    throw error;
+  }
   const modulesAt = wasm._velmar_modules();
   const modules = wasm.HEAPU8.slice(modulesAt, modulesAt + side * side);
   const factsAt = wasm._velmar_facts() >>> 2;

@@ -38,7 +38,8 @@ int32_t gFacts[kFactCount];
 extern "C" {
 
 // Room for Length code units; the text Encode reads. Null when Length is
-// negative or the memory cannot grow that far.
+// negative. Memory that cannot grow that far throws (JavaScript sees a
+// number, which velmarqrcode.js turns into a RangeError).
 char16_t* velmar_text_buffer(int32_t Length) {
   if (Length < 0) return nullptr;
   gText.resize(static_cast<size_t>(Length));
