@@ -34,7 +34,7 @@ check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L 'unit|cli' -LE system
 
 # Everything CI runs.
-test: format-check unit-test abi-check sanitize memcheck fuzz-smoke package-test
+test: format-check unit-test abi-check web-test sanitize memcheck fuzz-smoke package-test
 
 # The shared library's exported ABI against the baseline of its SONAME
 # (packaging/abi/), from a tree with debug information; abi-baseline
@@ -49,6 +49,27 @@ abi-check: abi-build
 abi-baseline: abi-build
 	bash scripts/abi-check.sh $(ABI_BUILD) --update
 
+# Regenerates qrcode/CodePage932Table.h from this system's iconv (the test
+# codepage.table_current fails when the two differ).
+.PHONY: cp932-table
+cp932-table: configure
+	cmake --build $(BUILD) --target generate_cp932_table
+	$(BUILD)/tests/generate_cp932_table > qrcode/CodePage932Table.h.new
+	mv qrcode/CodePage932Table.h.new qrcode/CodePage932Table.h
+
+# The library as WebAssembly, its npm package and the web page (web/), from
+# emscripten in a tree of their own. The web tests (the package from its
+# tarball in Node, the page in headless Chromium) compare with the native
+# build's tavrik-encode.
+WASM_BUILD ?= build-wasm
+.PHONY: wasm web-test
+wasm: deps-tests
+	emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_NATIVE_BUILD=$(abspath $(BUILD))
+	cmake --build $(WASM_BUILD) -j$(JOBS)
+
+web-test: build wasm
+	ctest --test-dir $(WASM_BUILD) --output-on-failure
+
 .PHONY: format format-check
 format:
 	bash scripts/check-format.sh --fix
@@ -60,17 +81,21 @@ unit-test: build
 
 # Benchmarks side by side with libqrencode and qrcodegen, in a Release build
 # of their own; each program ends with its ratio table. Then whole
-# tavrik-encode processes against qrencode and segno (bench/process_bench.py).
+# tavrik-encode processes against qrencode and segno (bench/process_bench.py),
+# and the WebAssembly encoder in Node against the npm encoders
+# (web/bench/bench.mjs).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
+WEB_BENCH_ARGS ?=
 PROCESS_BENCH_ARGS ?=
-bench: deps-tests
+bench: deps-tests wasm
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=ON
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench encode_once tavrik-encode keystroke_bench
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/segment_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS)
 	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
+	node web/bench/bench.mjs $(WASM_BUILD)/web/package $(WEB_BENCH_ARGS)
 
 # Robustness: every test (library, window and its system tests) under
 # AddressSanitizer + UBSan in a build of their own, the encoder's tests

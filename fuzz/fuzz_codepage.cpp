@@ -1,6 +1,7 @@
 // The code-page conversions on arbitrary 16-bit text: neither fails, every
 // character gives at least one byte, Shift-JIS gives at most two bytes per
-// code unit and is what converting each character alone gives, and UTF-8 is
+// code unit and is what converting each character alone gives, each
+// character's form being the one glibc's iconv gives it, and UTF-8 is
 // well formed (decoding it back gives the text, unpaired surrogates as
 // U+FFFD). Arbitrary bytes through FromUTF8 give text without unpaired
 // surrogates that survives a second round trip unchanged.
@@ -58,6 +59,25 @@ bool ValidCP932(const std::vector<uint8_t>& bytes) {
   return iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0;
 }
 
+// glibc's form of one character, '?' where it has none (it drops the tag
+// characters without an error).
+std::vector<uint8_t> IconvForm(const std::u16string& c) {
+  static const iconv_t cd = iconv_open("CP932", "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::vector<char> in;
+  for (char16_t u : c) {
+    in.push_back(static_cast<char>(u & 0xFF));
+    in.push_back(static_cast<char>(u >> 8));
+  }
+  char out[16];
+  char* ip = in.data();
+  char* op = out;
+  size_t il = in.size(), ol = sizeof out;
+  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || ol == sizeof out) return {'?'};
+  return std::vector<uint8_t>(out, op);
+}
+
 void CheckShiftJIS(const std::u16string& text) {
   const std::vector<uint8_t> all = ToShiftJIS(text);
   const std::vector<std::u16string> chars = Characters(text);
@@ -70,6 +90,8 @@ void CheckShiftJIS(const std::u16string& text) {
   for (const std::u16string& c : chars) {
     const std::vector<uint8_t> one = ToShiftJIS(c);
     CHECK(one.size() == 1 || one.size() == 2, one.size(), c[0]);
+    const std::vector<uint8_t> theirs = IconvForm(c);
+    CHECK(theirs.empty() || one == theirs, c[0], one[0]);
     joined.insert(joined.end(), one.begin(), one.end());
     if (joined.size() > 512) {
       whole = false;

@@ -1,9 +1,13 @@
-// 16-bit text to UTF-8 (our own) and to code page 932 (glibc iconv).
+// 16-bit text to UTF-8 and to code page 932, both our own: code page 932
+// through a table generated from glibc's iconv (CodePage932Table.h), so the
+// library needs no iconv at run time.
 #include "CodePage.h"
 
-#include <iconv.h>
+#include <array>
+#include <bit>
+#include <iterator>
 
-#include <cerrno>
+#include "CodePage932Table.h"
 
 namespace velmar {
 
@@ -36,21 +40,6 @@ size_t CharLength(const std::u16string& s, size_t i) {
   return (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) ? 2 : 1;
 }
 
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
 }  // namespace
 
 TByteArray UTF8Bytes(const std::u16string& Text, int32_t& Replaced) {
@@ -77,96 +66,54 @@ TByteArray UTF8Bytes(const std::u16string& Text, int32_t& Replaced) {
 
 namespace {
 
-void ConvertRun(const std::u16string& Text, int32_t& Replaced, std::vector<uint8_t>& Out) {
-  std::vector<uint8_t> out;
-  if (Text.empty()) return;
-
-  // Plain ASCII needs no table: CP932 maps 00..7F to themselves.
-  bool ascii = true;
-  for (char16_t c : Text) ascii = ascii && c < 0x80;
-  if (ascii) {
-    Out.insert(Out.end(), Text.begin(), Text.end());
-    return;
+// Rank of each word of the table's bitmap: how many code points below it
+// have a form, so that a form is found with one popcount.
+constexpr std::array<uint16_t, std::size(cp932::kMapped)> kRanks = [] {
+  std::array<uint16_t, std::size(cp932::kMapped)> ranks{};
+  int count = 0;
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    ranks[i] = static_cast<uint16_t>(count);
+    count += std::popcount(cp932::kMapped[i]);
   }
+  return ranks;
+}();
+static_assert(kRanks.back() + std::popcount(cp932::kMapped[std::size(cp932::kMapped) - 1]) ==
+              std::size(cp932::kForms));
 
-  Iconv conv("CP932", "UTF-16LE");
-  if (!conv.ok()) {
-    // Without a CP932 table only ASCII can be written faithfully.
-    for (size_t i = 0; i < Text.size(); i += CharLength(Text, i)) {
-      out.push_back(Text[i] < 0x80 ? static_cast<uint8_t>(Text[i]) : '?');
-      Replaced += Text[i] < 0x80 ? 0 : 1;
-    }
-    Out.insert(Out.end(), out.begin(), out.end());
-    return;
-  }
-
-  // UTF-16LE bytes of the text, independent of the host's byte order.
-  std::string in;
-  in.reserve(Text.size() * 2);
-  for (char16_t c : Text) {
-    in.push_back(static_cast<char>(c & 0xFF));
-    in.push_back(static_cast<char>(c >> 8));
-  }
-
-  out.resize(Text.size() * 2 + 8);
-  char* inPtr = in.data();
-  size_t inLeft = in.size();
-  size_t produced = 0;
-  while (inLeft > 0) {
-    char* outPtr = reinterpret_cast<char*>(out.data()) + produced;
-    size_t outLeft = out.size() - produced;
-    const size_t rc = iconv(conv.get(), &inPtr, &inLeft, &outPtr, &outLeft);
-    produced = out.size() - outLeft;
-    if (rc != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    // EILSEQ or EINVAL: one character the code page cannot hold (an
-    // unpaired surrogate counts as one). Put '?' and go on after it.
-    const size_t unit = (in.size() - inLeft) / 2;
-    const size_t len = CharLength(Text, unit);
-    if (produced == out.size()) out.resize(out.size() * 2);
-    out[produced++] = '?';
-    ++Replaced;
-    inPtr += 2 * len;
-    inLeft -= 2 * len;
-    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-  }
-  // Flush any shift state (CP932 has none, but be proper).
-  char* outPtr = reinterpret_cast<char*>(out.data()) + produced;
-  size_t outLeft = out.size() - produced;
-  iconv(conv.get(), nullptr, nullptr, &outPtr, &outLeft);
-  produced = out.size() - outLeft;
-  out.resize(produced);
-  Out.insert(Out.end(), out.begin(), out.end());
-}
-
-// U+E0000 to U+E007F, the tag characters: glibc's converter drops them
-// without a trace, where every other character without a form becomes '?'.
-bool IsTagCharacter(const std::u16string& Text, size_t I) {
-  return Text[I] == 0xDB40 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDC7F;
-}
-
-std::vector<uint8_t> ConvertToShiftJIS(const std::u16string& Text, int32_t& Replaced) {
-  std::vector<uint8_t> out;
-  size_t start = 0;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    if (!IsTagCharacter(Text, i)) continue;
-    ConvertRun(Text.substr(start, i - start), Replaced, out);
-    out.push_back('?');
-    ++Replaced;
-    start = ++i + 1;
-  }
-  ConvertRun(Text.substr(start), Replaced, out);
-  return out;
+// The form of one BMP code unit (00XX or HHLL), or -1 without one.
+int32_t FormOf(char16_t c) {
+  const uint64_t word = cp932::kMapped[c / 64];
+  const uint64_t bit = uint64_t{1} << (c % 64);
+  if ((word & bit) == 0) return -1;
+  return cp932::kForms[kRanks[c / 64] + std::popcount(word & (bit - 1))];
 }
 
 }  // namespace
 
+// Every character beyond the BMP (a surrogate pair), and every unpaired
+// surrogate, lacks a form: one '?' each.
 TByteArray ShiftJISBytes(const std::u16string& Text, int32_t& Replaced) {
+  TByteArray out;
+  out.reserve(Text.size() * 2);
   int32_t replaced = 0;
-  TByteArray out = ConvertToShiftJIS(Text, replaced);
+  for (size_t i = 0; i < Text.size();) {
+    if (Text[i] < 0x80) {  // ASCII is itself
+      out.push_back(static_cast<uint8_t>(Text[i++]));
+      continue;
+    }
+    const size_t len = CharLength(Text, i);
+    const int32_t form = len == 1 ? FormOf(Text[i]) : -1;
+    if (form < 0) {
+      out.push_back('?');
+      ++replaced;
+    } else if (form > 0xFF) {
+      out.push_back(static_cast<uint8_t>(form >> 8));
+      out.push_back(static_cast<uint8_t>(form & 0xFF));
+    } else {
+      out.push_back(static_cast<uint8_t>(form));
+    }
+    i += len;
+  }
   Replaced = replaced;
   return out;
 }

@@ -13,6 +13,9 @@ TGenericGF::TGenericGF(int32_t Primitive, int32_t Size, int32_t B)
     : FSize(Size), FPrimitive(Primitive), FGeneratorBase(B) {}
 
 struct TGenericGF::PolyBlock {
+  // User-provided, so that make_unique leaves Storage unset (as
+  // make_unique_for_overwrite would, which not every standard library has).
+  PolyBlock() {}  // NOLINT(modernize-use-equals-default)
   static constexpr size_t kCapacity = 32;
   alignas(TGenericGFPoly) unsigned char Storage[kCapacity * sizeof(TGenericGFPoly)];
   size_t Used = 0;
@@ -25,7 +28,7 @@ TGenericGF::~TGenericGF() {
 
 TGenericGFPoly* TGenericGF::NewPoly(TIntegerArray Coefficients) {
   if (FPolyBlocks.empty() || FPolyBlocks.back()->Used == PolyBlock::kCapacity)
-    FPolyBlocks.push_back(std::make_unique_for_overwrite<PolyBlock>());
+    FPolyBlocks.push_back(std::make_unique<PolyBlock>());
   if (FPolyList.size() == FPolyList.capacity())
     FPolyList.reserve(std::max<size_t>(64, 2 * FPolyList.size()));
   PolyBlock& block = *FPolyBlocks.back();

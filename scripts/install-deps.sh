@@ -2,10 +2,12 @@
 # Installs the Debian 12 packages Tavrik needs. Without arguments: what
 # building and running the window and tavrik-encode need (make run). With
 # --tests: that and what the tests, benchmarks and robustness runs add
-# (make test, make bench). Idempotent: when everything is present it only
-# checks.
+# (make test, make bench), and the npm packages the web tests and the
+# benchmark use, as web/package-lock.json pins them, in web/node_modules.
+# Idempotent: when everything is present it only checks.
 #   install-deps.sh [--tests]
 set -euo pipefail
+web=$(cd "$(dirname "$0")/../web" && pwd)
 
 # Build and run the library, the window and tavrik-encode.
 RUNTIME_PACKAGES=(
@@ -45,12 +47,21 @@ TEST_PACKAGES=(
   dpkg-dev lintian desktop-file-utils man-db
   # pgrep and ps in the system tests
   procps
+  # the library as WebAssembly (emcmake), the page in a real browser driven
+  # by Selenium, zbar reading the browser's and the npm package's pictures
+  emscripten chromium chromium-driver python3-selenium zbar-tools
 )
 
 PACKAGES=("${RUNTIME_PACKAGES[@]}")
 case "${1:-}" in
   "") ;;
-  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  --tests)
+    PACKAGES+=("${TEST_PACKAGES[@]}")
+    # Node and npm from Debian where the machine has none of its own (an
+    # installed Node, such as NodeSource's, already brings npm).
+    command -v node >/dev/null || PACKAGES+=(nodejs)
+    command -v npm >/dev/null || PACKAGES+=(npm)
+    ;;
   *)
     echo "usage: install-deps.sh [--tests]" >&2
     exit 2
@@ -64,13 +75,21 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  # sudo resets the environment, so the setting goes through env.
+  APT=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  if [ "$(id -u)" -ne 0 ]; then APT=(sudo "${APT[@]}"); fi
+  "${APT[@]}" update -qq
+  "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-# sudo resets the environment, so the setting goes through env.
-APT=(env DEBIAN_FRONTEND=noninteractive apt-get)
-if [ "$(id -u)" -ne 0 ]; then APT=(sudo "${APT[@]}"); fi
-"${APT[@]}" update -qq
-"${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+# npm records what it installed in node_modules/.package-lock.json; a lock
+# file newer than that record means the pins changed.
+if [ "${1:-}" = --tests ]; then
+  record="$web/node_modules/.package-lock.json"
+  if [ ! -f "$record" ] || [ "$web/package-lock.json" -nt "$record" ]; then
+    echo "install-deps: npm ci in web/"
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi
