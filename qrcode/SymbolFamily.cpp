@@ -180,7 +180,8 @@ bool SymbolSizeFromName(const std::string& Name, TSymbolFamily& Family, int32_t&
   } else if (name.size() > 1 && name[0] == 'r' && name.find('x') != std::string::npos) {
     const size_t x = name.find('x');
     family = sfRMQR;
-    version = TRMQR::VersionForSize(SmallNumber(name.substr(1, x - 1)), SmallNumber(name.substr(x + 1)));
+    version =
+        TRMQR::VersionForSize(SmallNumber(name.substr(1, x - 1)), SmallNumber(name.substr(x + 1)));
   } else {
     version = SmallNumber(name);
   }

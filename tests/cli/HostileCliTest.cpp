@@ -496,7 +496,7 @@ TEST_F(Hostile, EveryNameAndValueInAMessageIsEscaped) {
       {"$E \"$C\" x", 2, "unknown option '-" + bad + "' (see --help)"},
       {"$E --encoding \"$C\" x", 2,
        "unknown encoding '-" + bad +
-           "': use auto, shift-jis, utf-8, utf-8-bom, latin-1, numeric, alphanumeric or optimal "
+           "': use auto, numeric, alphanumeric, latin-1, utf-8, utf-8-bom, shift-jis or optimal "
            "(see --help)"},
       {"$E --level \"$C\" x", 2, "unknown level '-" + bad + "': use L, M, Q or H (see --help)"},
       {"$E --quiet-zone \"$C\" x", 2,

@@ -120,8 +120,8 @@ std::vector<SizeCase> EverySizeLevelAndMode() {
 TEST(FamilyPipeline, EverySizeLevelAndModeAtItsCapacityMatchesZint) {
   for (const SizeCase& c : EverySizeLevelAndMode()) {
     const std::string size = velmar::SymbolSizeName(c.family, c.version);
-    SCOPED_TRACE(testing::Message() << size << "-" << c.level << " "
-                                    << family_test::ModeName(c.mode));
+    SCOPED_TRACE(testing::Message()
+                 << size << "-" << c.level << " " << family_test::ModeName(c.mode));
     const int capacity = Capacity(c.family, c.version, c.level, c.mode);
     ASSERT_GT(capacity, 0);
     const std::u16string text = TextFor(c.mode, capacity, c.version);
@@ -209,9 +209,8 @@ TEST(FamilyPipeline, TheSmallestSizeIsChosenAsZintChoosesIt) {
       const std::u16string text = TextFor(velmar::qmNumeric, digits, 1);
       Built b;
       Build(text, velmar::qrNumeric, TErrorCorrectionLevel::M(), request, b);
-      const std::string args =
-          std::string("-b RMQR --secure=2") +
-          (height ? " --vers=" + std::to_string(32 + (height - 5) / 2) : "");
+      const std::string args = std::string("-b RMQR --secure=2") +
+                               (height ? " --vers=" + std::to_string(32 + (height - 5) / 2) : "");
       if (b.record.Matrix() == nullptr) {
         // Too long for every size allowed: zint refuses it too.
         EXPECT_FALSE(family_test::Zint(args, family_test::Utf8(text), 27).ok);
@@ -219,8 +218,8 @@ TEST(FamilyPipeline, TheSmallestSizeIsChosenAsZintChoosesIt) {
       }
       // zint's symbol read at our width: a wider or narrower one differs at
       // its right edge, a higher or lower one in its rows.
-      const family_test::Grid zint = family_test::Zint(args, family_test::Utf8(text),
-                                                       b.record.Matrix()->Width());
+      const family_test::Grid zint =
+          family_test::Zint(args, family_test::Utf8(text), b.record.Matrix()->Width());
       ASSERT_TRUE(zint.ok);
       EXPECT_EQ(zint.height, b.record.Matrix()->Height());
       EXPECT_EQ(family_test::Differing(family_test::DarkCells(*b.record.Matrix()), zint.dark), 0);
@@ -260,9 +259,9 @@ TEST(FamilyPipeline, OptimalSplitsInEachFamily) {
     EXPECT_EQ(ours.bits, b.record.Facts().DataBits);
 
     // zint at our size and mask, with its own split.
-    const family_test::Grid zint = family_test::Zint(
-        ZintArgs(c.family, b.record.Version(), c.level, b.record.MaskPattern()),
-        family_test::Utf8(c.text), b.record.Matrix()->Width());
+    const family_test::Grid zint =
+        family_test::Zint(ZintArgs(c.family, b.record.Version(), c.level, b.record.MaskPattern()),
+                          family_test::Utf8(c.text), b.record.Matrix()->Width());
     ASSERT_TRUE(zint.ok);
     const tavrik_test::FamilySymbol theirs =
         c.family == velmar::sfMicroQR
@@ -294,8 +293,8 @@ TEST(FamilyPipeline, WhatAFamilyCannotCarryLeavesNoSymbol) {
       {"level H in Micro QR", velmar::sfMicroQR, u"1", velmar::qrNumeric, 'H', false, false, 4, 0},
       {"level L in rMQR", velmar::sfRMQR, u"1", velmar::qrNumeric, 'L', false, false, 32, 0},
       {"ECI in Micro QR", velmar::sfMicroQR, u"abc", velmar::qrUTF8NoBOM, 'L', true, false, 4, 0},
-      {"GS1 in Micro QR", velmar::sfMicroQR, u"(01)09501101530003", velmar::qrShiftJIS, 'L',
-       false, true, 4, 0},
+      {"GS1 in Micro QR", velmar::sfMicroQR, u"(01)09501101530003", velmar::qrShiftJIS, 'L', false,
+       true, 4, 0},
       {"362 digits: R17x139 at M holds 361", velmar::sfRMQR, TextFor(velmar::qmNumeric, 362, 0),
        velmar::qrNumeric, 'M', false, false, 32, 361},
   };
