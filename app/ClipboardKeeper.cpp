@@ -6,7 +6,7 @@
 // the side that serves, through Qt.
 //
 // It holds one copy of the picture, the PNG bytes: image/png is served from
-// them as they are, and any other image type Qt offers is converted from
+// them as they are, and every other image type it offers is converted from
 // them on request and dropped after.
 //
 // There is at most one keeper per display: one that loses the clipboard, or
@@ -15,9 +15,12 @@
 // millisecond, so the keeper asks the server who owns it and watches for
 // SelectionClear itself.
 #include <QAbstractNativeEventFilter>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QMimeData>
 #include <memory>
 #include <optional>
@@ -31,27 +34,48 @@ namespace {
 
 using namespace tavrik_clipboard;
 
-const QString kPng = QStringLiteral("image/png");
-const QString kQtImage = QStringLiteral("application/x-qt-image");
+// Enough for the decoded picture of the largest side tavrik-encode allows
+// (8192 pixels, 256 MiB as 32-bit pixels); Qt's default limit (128 MiB)
+// would make every converted type of a picture over 5800 pixels or so
+// answer empty.
+constexpr int kLargestPictureMiB = 8192 * 8192 * 4 / (1024 * 1024) + 16;
 
+const QString kPng = QStringLiteral("image/png");
+
+// The picture as PNG, and as image/FORMAT for every other format Qt can
+// write (as Qt offers an image of its own), converted on request. The types
+// are named one by one rather than through Qt's application/x-qt-image,
+// which would also offer the X11 target BITMAP, which Qt 6.4 answers empty
+// for any picture; image/pbm, which brings BITMAP along, is left out too.
 class TPngMimeData final : public QMimeData {
  public:
-  explicit TPngMimeData(QByteArray Png) : FPng(std::move(Png)) {}
+  explicit TPngMimeData(QByteArray Png) : FPng(std::move(Png)) {
+    FFormats << kPng;
+    for (const QByteArray& format : QImageWriter::supportedImageFormats())
+      if (format != "png" && format != "pbm") FFormats << QStringLiteral("image/") + format;
+  }
 
-  QStringList formats() const override { return {kPng, kQtImage}; }
-  bool hasFormat(const QString& Mime) const override { return Mime == kPng || Mime == kQtImage; }
+  QStringList formats() const override { return FFormats; }
+  bool hasFormat(const QString& Mime) const override { return FFormats.contains(Mime); }
 
  protected:
-  QVariant retrieveData(const QString& Mime, QMetaType Type) const override {
-    if (Mime == kQtImage && Type == QMetaType::fromType<QImage>())
-      return QImage::fromData(FPng, "PNG");
-    // Qt's own byte form of an image is PNG.
-    if (Mime == kPng || Mime == kQtImage) return FPng;
-    return {};
+  QVariant retrieveData(const QString& Mime, QMetaType) const override {
+    if (Mime == kPng) return FPng;
+    if (!FFormats.contains(Mime)) return {};
+    QBuffer input(const_cast<QByteArray*>(&FPng));
+    QImageReader reader(&input, "PNG");
+    const QImage picture = reader.read();
+    QByteArray converted;
+    QBuffer output(&converted);
+    output.open(QIODevice::WriteOnly);
+    QImageWriter writer(&output, Mime.mid(6).toLatin1());
+    if (picture.isNull() || !writer.write(picture)) return {};
+    return converted;
   }
 
  private:
   QByteArray FPng;  // shared, never copied, with every paste
+  QStringList FFormats;
 };
 
 // Ends the keeper when the server tells it that another program has taken
@@ -100,6 +124,7 @@ int main(int argc, char* argv[]) {
   bytes = {};
 
   QGuiApplication app(argc, argv);
+  QImageReader::setAllocationLimit(kLargestPictureMiB);
   std::optional<TLossWatch> watch;
   QClipboard* clipboard = QGuiApplication::clipboard();
   auto picture = std::make_unique<TPngMimeData>(std::move(png));
