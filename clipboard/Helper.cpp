@@ -167,6 +167,9 @@ bool THelper::Reap(int& Status) {
   if (done == 0) return false;
   FPid = -1;
   FEnd.Reset();
+  // Whatever it did not read is dropped with it.
+  FInput.Reset();
+  FBytes = {};
   return true;
 }
 

@@ -91,8 +91,9 @@ class THelper {
   bool Running() const { return FPid > 0; }
   pid_t Pid() const { return FPid; }
 
-  // When the helper has ended, reaps it and gives its wait status; false,
-  // without waiting, while it runs.
+  // When the helper has ended, reaps it and gives its wait status (what it
+  // did not read of its input is dropped); false, without waiting, while it
+  // runs.
   bool Reap(int& Status);
   // Ends the helper at once (SIGKILL); it is reaped by Reap or at
   // destruction.
