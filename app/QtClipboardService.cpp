@@ -156,7 +156,9 @@ class TQtExtendedClipboardService::TRunningHelper final {
 
 TQtExtendedClipboardService::TQtExtendedClipboardService() {
   if (OnWayland()) FInputWait = std::make_unique<TInputWait>();
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { KeepAfterExit(); });
+  FQuitWatch = std::make_unique<QObject>();
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, FQuitWatch.get(),
+                   [this] { KeepAfterExit(); });
 }
 
 TQtExtendedClipboardService::~TQtExtendedClipboardService() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@ class TQtExtendedClipboardService final : public IFMXExtendedClipboardService {
   std::unique_ptr<TInputWait> FInputWait;
   std::vector<std::unique_ptr<TRunningHelper>> FHelpers;
   QImage FLast;
+  // Holds the connection to aboutToQuit for as long as the service lives.
+  std::unique_ptr<QObject> FQuitWatch;
 };
 
 // Registers the Qt-backed services; call once the application object exists.

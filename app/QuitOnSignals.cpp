@@ -51,8 +51,7 @@ void QuitOnSignals() {
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     struct sigaction previous {};
-    if (sigaction(kSignals[i], nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
-      continue;
+    if (sigaction(kSignals[i], nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
     gHandled[i] = 1;
     sigaction(kSignals[i], &action, nullptr);
   }
