@@ -76,16 +76,28 @@ fi
 chmod 0700 "$runtime"
 
 # A clean environment pointing at our compositor alone: a desktop session the
-# test may run inside must not be touched. The sanitizers' settings pass.
+# test may run inside must not be touched. The sanitizers' settings pass,
+# with a leak suppression file copied where nobody can read it.
 # Prefix a command with "${as_user_env[@]}"; set_user_env again once the
 # display is known.
+lsan_options=${LSAN_OPTIONS:-}
+if [ -n "$programs" ] && [[ "$lsan_options" =~ suppressions=([^:]+) ]]; then
+  cp "${BASH_REMATCH[1]}" "$programs/lsan.supp" || fail "cannot copy ${BASH_REMATCH[1]}"
+  chmod 0644 "$programs/lsan.supp"
+  lsan_options=${lsan_options/"${BASH_REMATCH[1]}"/$programs/lsan.supp}
+fi
 as_user_env=()
 set_user_env() {
   as_user_env=(env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8
     ${1:+WAYLAND_DISPLAY=$1} ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS}
-    ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} ${LSAN_OPTIONS:+LSAN_OPTIONS=$LSAN_OPTIONS}
+    ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} ${lsan_options:+LSAN_OPTIONS=$lsan_options}
     "${as_user[@]}")
 }
+# The window itself runs without leak checks at exit, under the sanitizers:
+# Qt 6.4's Wayland plugin never frees the clipboard's data sources, so every
+# picture handed to the clipboard would be reported when it ends. The same
+# exit path runs with leak checks on X11 (keep_test.sh).
+window_env=(env QT_QPA_PLATFORM=wayland ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
 set_user_env ""
 
 cat >"$runtime/sway.conf" <<EOF
@@ -141,7 +153,7 @@ window_has_focus() {
 extra_pids=$!
 
 # No X server runs, so the window is a native Wayland one.
-"${as_user_env[@]}" env QT_QPA_PLATFORM=wayland "$TAVRIK" >"$work/app.log" 2>&1 &
+"${as_user_env[@]}" "${window_env[@]}" "$TAVRIK" >"$work/app.log" 2>&1 &
 app=$!
 wait_for window_has_focus focused "window focus"
 
@@ -192,7 +204,7 @@ printf '#!/bin/sh\necho $$ >>%s/pids\ntrap "" TERM HUP INT\nexec sleep 600\n' "$
   >"$runtime/stuck/wl-copy"
 chmod 0755 "$runtime/stuck/wl-copy"
 [ -z "${as_user[*]}" ] || chown -R nobody:nogroup "$runtime/stuck"
-"${as_user_env[@]}" env QT_QPA_PLATFORM=wayland PATH="$runtime/stuck:$PATH" "$TAVRIK" \
+"${as_user_env[@]}" "${window_env[@]}" PATH="$runtime/stuck:$PATH" "$TAVRIK" \
   >"$work/app.log" 2>&1 &
 app=$!
 wait_for window_has_focus focused "window focus, with a hanging wl-copy"

@@ -140,7 +140,9 @@ wait_keepers 1 "after the 6105-pixel picture"
 targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o) || fail "xclip cannot read the targets"
 for target in $targets; do
   case "$target" in TARGETS | MULTIPLE | TIMESTAMP | SAVE_TARGETS) continue ;; esac
-  timeout 60 xclip -selection clipboard -t "$target" -o >"$work/target" 2>/dev/null
+  # Converting 37 million pixels to XPM text takes a while, the more so
+  # under the sanitizers.
+  timeout 300 xclip -selection clipboard -t "$target" -o >"$work/target" 2>/dev/null
   size=$(stat -c %s "$work/target")
   [ "$size" -gt 0 ] || fail "the large picture's $target answered empty"
   case "$target" in
