@@ -173,6 +173,22 @@ wait_for read_clipboard "$CLI" "clipboard after tavrik-encode --clipboard"
 cmp -s "$work/clip.png" "$work/cli.png" || fail "the clipboard's PNG differs from the -o file"
 echo "tavrik-encode: the clipboard holds the -o file's bytes"
 
+# Closes the window through sway, as its close button would, and waits for
+# the program to end with status 0.
+close_through_compositor() {
+  "${as_user_env[@]}" env SWAYSOCK="$ipc" timeout 5 swaymsg '[title="^Tavrik$"] kill' >/dev/null ||
+    fail "swaymsg kill failed"
+  local deadline=$((SECONDS + STEP_TIMEOUT)) status
+  while kill -0 "$app" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "tavrik still runs ${STEP_TIMEOUT}s after swaymsg kill"
+    sleep 0.1
+  done
+  wait "$app"
+  status=$?
+  [ "$status" -eq 0 ] || fail "tavrik exited with status $status when the compositor closed it"
+  app=""
+}
+
 # Closed by the compositor, the window leaves its last picture: typed again,
 # so that the window owns the clipboard, then killed through sway.
 KEPT_TEXT="Kept on Wayland"
@@ -180,17 +196,7 @@ KEPT="116x116 pure 4B 65 70 74 20 6F 6E 20 57 61 79 6C 61 6E 64"
 "${as_user_env[@]}" timeout 10 wtype -M ctrl a -m ctrl "$KEPT_TEXT" || fail "wtype failed"
 wait_for read_clipboard "$KEPT" "clipboard after typing '$KEPT_TEXT'"
 cp "$work/clip.png" "$work/before.png"
-"${as_user_env[@]}" env SWAYSOCK="$ipc" timeout 5 swaymsg '[title="^Tavrik$"] kill' >/dev/null ||
-  fail "swaymsg kill failed"
-deadline=$((SECONDS + STEP_TIMEOUT))
-while kill -0 "$app" 2>/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "tavrik still runs ${STEP_TIMEOUT}s after swaymsg kill"
-  sleep 0.1
-done
-wait "$app"
-status=$?
-[ "$status" -eq 0 ] || fail "tavrik exited with status $status when the compositor closed it"
-app=""
+close_through_compositor
 wait_for read_clipboard "$KEPT" "clipboard after the compositor closed the window"
 diff=$(compare -metric AE "$work/before.png" "$work/clip.png" null: 2>&1)
 [ "$diff" = "0" ] || fail "$diff pixels differ from the picture before the close"
@@ -217,6 +223,18 @@ wait_for read_clipboard "$STUCK" "clipboard after typing, with a hanging wl-copy
 [ -s "$runtime/stuck/pids" ] || fail "the window never started wl-copy"
 kill -0 $(head -n 1 "$runtime/stuck/pids") 2>/dev/null || fail "the hanging wl-copy was ended"
 echo "hanging wl-copy $(head -n 1 "$runtime/stuck/pids") still runs; the window did not wait for it"
+
+# Another program takes the clipboard; closed then, the window hands nothing
+# over (its stand-in wl-copy would log a second start) and the other
+# program's text stays.
+read_text() { "${as_user_env[@]}" timeout 5 wl-paste --no-newline 2>/dev/null; }
+printf 'copied elsewhere' | "${as_user_env[@]}" timeout 10 wl-copy || fail "wl-copy failed"
+wait_for read_text "copied elsewhere" "clipboard after another program copied"
+close_through_compositor
+[ "$(wc -l <"$runtime/stuck/pids")" -eq 1 ] ||
+  fail "the window handed its picture over although another program held the clipboard"
+[ "$(read_text)" = "copied elsewhere" ] || fail "the other program's text is gone"
+echo "closed after another program copied: nothing handed over"
 
 # No way to the clipboard: status 2 and one line saying why, never a hang.
 # A wl-copy that never finishes stands for one stuck on a frozen compositor.
