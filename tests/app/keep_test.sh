@@ -33,7 +33,7 @@ picture_of() {
 keepers() {
   local pid
   for pid in $(pgrep -f -- '/tavrik-clipboard-keeper( |$)'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
   done
 }
 keeper_count() { keepers | wc -l; }

@@ -19,7 +19,7 @@ text="clipboard check $$ $RANDOM"
 keeper_pids() {
   local pid
   for pid in $(pgrep -f -- '/tavrik-clipboard-keeper( |$)'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
   done
 }
 keeper_running() { [ -n "$(keeper_pids)" ]; }
