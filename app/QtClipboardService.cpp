@@ -6,14 +6,14 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QImage>
-#include <QObject>
+#include <QSocketNotifier>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "WaylandClipboard.h"
+#include "Keeper.h"
+#include "WlCopy.h"
+#include "X11Selection.h"
 
 namespace tavrik {
 
@@ -43,6 +43,17 @@ bool CompositorHasDataControl() {
   return found;
 }
 
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+std::vector<uint8_t> Png(const QImage& Picture) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!Picture.save(&buffer, "PNG")) return {};
+  return std::vector<uint8_t>(png.begin(), png.end());
+}
+
 }  // namespace
 
 // Watches for the first input event that gives Qt a serial to set the
@@ -58,19 +69,9 @@ class TQtExtendedClipboardService::TInputWait final : public QObject {
   }
 
   bool Waiting() const { return FWaiting; }
-
-  void Offer(const QImage& Picture) {
-    FPicture = Picture;
-    if (!FWlCopy) return;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!Picture.save(&buffer, "PNG")) return;
-    std::string error;
-    // Nothing to report: the window shows no messages, and the next edit
-    // (a key press) sets the selection through Qt anyway.
-    OfferPngWithWlCopy(std::vector<uint8_t>(png.begin(), png.end()), error);
-  }
+  // Whether pictures go to wl-copy meanwhile.
+  bool WlCopyWorks() const { return FWlCopy; }
+  void Remember(const QImage& Picture) { FPicture = Picture; }
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
@@ -106,16 +107,83 @@ class TQtExtendedClipboardService::TInputWait final : public QObject {
   QImage FPicture;
 };
 
+// A helper at work: its input is fed, and it is reaped, from the event loop.
+class TQtExtendedClipboardService::TRunningHelper final {
+ public:
+  bool Start(const tavrik_clipboard::TCommand& Command, std::vector<uint8_t> Png) {
+    if (FHelper.Start(Command, std::move(Png)) != 0) return false;
+    if (!FHelper.Fed()) {
+      FInput = std::make_unique<QSocketNotifier>(FHelper.InputFd(), QSocketNotifier::Write);
+      QObject::connect(FInput.get(), &QSocketNotifier::activated, [this] {
+        FHelper.Feed();
+        if (FHelper.Fed()) FInput->setEnabled(false);
+      });
+    }
+    if (FHelper.EndFd() >= 0) {
+      FEnd = std::make_unique<QSocketNotifier>(FHelper.EndFd(), QSocketNotifier::Read);
+      QObject::connect(FEnd.get(), &QSocketNotifier::activated, [this] {
+        // Reaped here; the object itself goes with the next hand-over.
+        int status = 0;
+        if (FHelper.Reap(status)) FEnd->setEnabled(false);
+      });
+    }
+    return true;
+  }
+
+  // Ends the helper at once; it is reaped when the event loop hears of its
+  // end. True when that has happened already and the object can go.
+  bool Stop() {
+    if (FInput) FInput->setEnabled(false);
+    FHelper.Kill();
+    int status = 0;
+    return !FHelper.Running() || FHelper.Reap(status);
+  }
+
+  // As the program ends: leaves the helper to run on beyond it when all of
+  // the picture is in its pipe (Keep), and ends it otherwise, rather than
+  // leave half a picture or an older one. Nothing waits for either.
+  void LetGo(bool Keep) {
+    FInput.reset();
+    FEnd.reset();
+    if (!Keep || !FHelper.Delivered()) FHelper.Kill();
+    FHelper.Release();
+  }
+
+ private:
+  tavrik_clipboard::THelper FHelper;
+  std::unique_ptr<QSocketNotifier> FInput, FEnd;
+};
+
 TQtExtendedClipboardService::TQtExtendedClipboardService() {
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-    FInputWait = std::make_unique<TInputWait>();
+  if (OnWayland()) FInputWait = std::make_unique<TInputWait>();
+  FQuitWatch = std::make_unique<QObject>();
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, FQuitWatch.get(),
+                   [this] { KeepAfterExit(); });
 }
 
-TQtExtendedClipboardService::~TQtExtendedClipboardService() = default;
+TQtExtendedClipboardService::~TQtExtendedClipboardService() {
+  // Still there only when the application never quit normally.
+  for (auto& helper : FHelpers) helper->LetGo(false);
+}
+
+TQtExtendedClipboardService::TRunningHelper* TQtExtendedClipboardService::HandOver(
+    const QImage& Picture, const tavrik_clipboard::TCommand& Command) {
+  // The newest picture wins: an older helper still at work is ended before
+  // the new one starts, so whatever it did reach the clipboard comes first.
+  std::erase_if(FHelpers,
+                [](const std::unique_ptr<TRunningHelper>& Helper) { return Helper->Stop(); });
+  std::vector<uint8_t> png = Png(Picture);
+  if (png.empty()) return nullptr;
+  auto helper = std::make_unique<TRunningHelper>();
+  if (!helper->Start(Command, std::move(png))) return nullptr;
+  FHelpers.push_back(std::move(helper));
+  return FHelpers.back().get();
+}
 
 void TQtExtendedClipboardService::SetImage(const TBitmapSurface& Image) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (Image.Width() == 0 || Image.Height() == 0) {
+    FLast = QImage();
     clipboard->clear(QClipboard::Clipboard);
     return;
   }
@@ -128,7 +196,46 @@ void TQtExtendedClipboardService::SetImage(const TBitmapSurface& Image) {
                 Image.Bits() + static_cast<size_t>(y) * static_cast<size_t>(Image.Width()),
                 rowBytes);
   clipboard->setImage(copy, QClipboard::Clipboard);
-  if (FInputWait && FInputWait->Waiting()) FInputWait->Offer(copy);
+  FLast = copy;
+  if (FInputWait && FInputWait->Waiting()) {
+    FInputWait->Remember(copy);
+    // Nothing to report when it fails: the window shows no messages, and
+    // the next edit (a key press) sets the selection through Qt anyway.
+    if (FInputWait->WlCopyWorks()) HandOver(copy, tavrik_clipboard::WlCopyCommand());
+  }
+}
+
+void TQtExtendedClipboardService::KeepAfterExit() {
+  // Whatever is still at work when no new helper starts: before the first
+  // input on Wayland, the newest wl-copy carries the last picture.
+  const auto letGo = [this](bool KeepNewest) {
+    for (auto& helper : FHelpers) helper->LetGo(KeepNewest && helper == FHelpers.back());
+    FHelpers.clear();
+  };
+  const bool waitingForInput = FInputWait && FInputWait->Waiting();
+  if (FLast.isNull()) return letGo(false);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  TRunningHelper* kept = nullptr;
+  if (OnX11()) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    std::string path, error;
+    if (connection == nullptr || !clipboard->ownsClipboard() ||
+        tavrik_clipboard::ClipboardManagerRuns(connection) ||
+        !tavrik_clipboard::KeeperPath(path, error))
+      return letGo(false);
+    // The keeper takes the clipboard only while it is still this program's
+    // (or nobody's, once it has gone): a text copied elsewhere in the
+    // meantime stays.
+    kept = HandOver(
+        FLast, tavrik_clipboard::KeeperCommand(path, tavrik_clipboard::ThisClient(connection)));
+  } else if (OnWayland()) {
+    // Before the first input, wl-copy already serves the last picture (or
+    // the clipboard never was ours); after it, Qt knows whether it still is.
+    if (waitingForInput || !clipboard->ownsClipboard()) return letGo(waitingForInput);
+    kept = HandOver(FLast, tavrik_clipboard::WlCopyCommand());
+  }
+  letGo(kept != nullptr);
 }
 
 void RegisterQtPlatformServices() {

@@ -1,8 +1,12 @@
 // The platform services backed by Qt: for now the system clipboard.
 #pragma once
 
+#include <QImage>
+#include <QObject>
 #include <memory>
+#include <vector>
 
+#include "Helper.h"
 #include "PlatformServices.h"
 
 namespace tavrik {
@@ -19,6 +23,16 @@ namespace tavrik {
 // the last one is offered through Qt again when the program first becomes
 // active, for compositors that accept the focused program's selection
 // without a serial.
+//
+// The last picture outlives the program: when the application quits while
+// it still owns the clipboard, the picture goes to a process that stays,
+// tavrik-clipboard-keeper on X11 and wl-copy on Wayland, unless a clipboard
+// manager takes it (X11's CLIPBOARD_MANAGER, to which Qt itself hands the
+// clipboard as it ends).
+//
+// Helpers are started, never waited for: the picture goes down a pipe, and
+// a helper's end is learnt from the event loop. A newer picture ends an
+// older helper still at work, so an older picture cannot land after it.
 class TQtExtendedClipboardService final : public IFMXExtendedClipboardService {
  public:
   // Needs the application object.
@@ -29,10 +43,22 @@ class TQtExtendedClipboardService final : public IFMXExtendedClipboardService {
 
   void SetImage(const TBitmapSurface& Image) override;
 
+  // What the application does as it quits (connected to aboutToQuit).
+  void KeepAfterExit();
+
  private:
   class TInputWait;
+  class TRunningHelper;
+  // Starts wl-copy with the picture, or the keeper when Keeper says how, after
+  // ending every older helper still at work. Null when it cannot start.
+  TRunningHelper* HandOver(const QImage& Picture, const tavrik_clipboard::TCommand& Command);
+
   // Only on Wayland; idle once the first input event has arrived.
   std::unique_ptr<TInputWait> FInputWait;
+  std::vector<std::unique_ptr<TRunningHelper>> FHelpers;
+  QImage FLast;
+  // Holds the connection to aboutToQuit for as long as the service lives.
+  std::unique_ptr<QObject> FQuitWatch;
 };
 
 // Registers the Qt-backed services; call once the application object exists.

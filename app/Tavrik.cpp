@@ -6,6 +6,7 @@
 
 #include "DisplayCheck.h"
 #include "QtClipboardService.h"
+#include "QuitOnSignals.h"
 #include "UTavrik.h"
 
 int main(int argc, char* argv[]) {
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Tavrik"));
   QGuiApplication::setDesktopFileName(QStringLiteral("tavrik"));
   tavrik::RegisterQtPlatformServices();
+  tavrik::QuitOnSignals();
 
   tavrik::TForm1 Form1;
   Form1.show();

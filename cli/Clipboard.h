@@ -17,8 +17,9 @@ constexpr int kClipboardTimeoutSeconds = 5;
 // Offers the PNG on the system clipboard and returns once it is offered. On
 // X11 the owner of the clipboard has to serve every paste, so a detached
 // helper, the clipboard keeper, holds the PNG and ends when another program
-// takes the clipboard (or the display goes away). False with a one-line
-// reason when there is no display, it does not answer within
+// takes the clipboard (or the display goes away); a picture replaced at once
+// by a newer one (another run at the same moment) counts as offered. False
+// with a one-line reason when there is no display, it does not answer within
 // kClipboardTimeoutSeconds, or the program was built without the keeper.
 bool PutOnClipboard(const std::vector<uint8_t>& Png, std::string& Error);
 

@@ -34,6 +34,9 @@ TEST_PACKAGES=(
   zint
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
+  # a clipboard manager that takes the clipboard as its owner ends
+  # (CLIPBOARD_MANAGER, SAVE_TARGETS): xfsettingsd, on a session bus of its own
+  xfce4-settings dbus-daemon
   # the same under a headless Wayland compositor, typed into by a virtual keyboard
   sway wtype grim
   # robustness: sanitizers, libFuzzer, memcheck

@@ -44,11 +44,12 @@ read_clipboard() {
     "$PICTURE" "$work/clip.png" 2>/dev/null
 }
 
-# wait_for READER EXPECTED WHAT: polls until READER's answer is EXPECTED.
+# wait_for READER EXPECTED WHAT: polls until READER's answer is EXPECTED;
+# fails early when tavrik ($app, unless empty) exits meanwhile.
 wait_for() {
   local reader=$1 expected=$2 what=$3 got="" deadline=$((SECONDS + STEP_TIMEOUT))
   while :; do
-    kill -0 "$app" 2>/dev/null || fail "tavrik exited while waiting for $what"
+    [ -z "$app" ] || kill -0 "$app" 2>/dev/null || fail "tavrik exited while waiting for $what"
     got=$($reader) || got="(nothing readable)"
     if [ "$got" = "$expected" ]; then
       echo "$what: $got"

@@ -2,7 +2,10 @@
 # tavrik-encode --clipboard on an X display (run it under xvfb-run): the
 # command returns at once, other processes paste the very picture that -o
 # writes, and the keeper it leaves behind ends when another program takes
-# the clipboard.
+# the clipboard. The keeper tried as an attacker would: it holds none of
+# its caller's descriptors and leaves its session, twenty runs at once
+# leave one keeper, and every type it offers for a large picture answers
+# with data.
 #   clipboard_test.sh TAVRIK_ENCODE CLIPBOARD_PICTURE
 set -uo pipefail
 
@@ -15,11 +18,19 @@ text="clipboard check $$ $RANDOM"
 # The keepers serving this display (xvfb-run gives every run its own).
 keeper_pids() {
   local pid
-  for pid in $(pgrep -f -- '/tavrik-clipboard-keeper$'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
+  for pid in $(pgrep -f -- '/tavrik-clipboard-keeper( |$)'); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
   done
 }
 keeper_running() { [ -n "$(keeper_pids)" ]; }
+# wait_keepers N WHAT: polls until N keepers serve this display.
+wait_keepers() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$(keeper_pids | wc -l)" -eq "$1" ]; do
+    [ $SECONDS -lt $deadline ] || fail "$(keeper_pids | wc -l) keepers $2, expected $1"
+    sleep 0.2
+  done
+}
 cleanup() {
   local pids
   pids=$(keeper_pids)
@@ -83,5 +94,64 @@ echo "keeper of an 8142-pixel picture: $rss kB resident"
 [ "$rss" -lt 100000 ] || fail "the keeper holds $rss kB for an 8142-pixel picture"
 timeout 10 xclip -selection clipboard -t image/png -o >"$work/big.png" || fail "xclip cannot paste the large picture"
 cmp -s "$work/big.png" <("$ENCODE" -o - --scale 46 --quiet-zone 0 "$big") || fail "the large picture on the clipboard is not the -o picture"
+printf 'something else' | xclip -selection clipboard -i || fail "xclip cannot take the clipboard"
+wait_keepers 0 "after another program took the large picture"
+
+# A script reading tavrik-encode's output through a pipe that is also open
+# on another descriptor (shells, make and CI runners leave such ones) ends
+# when tavrik-encode does: the keeper holds none of them, and leaves the
+# caller's session.
+timeout 20 bash -c '"$0" --clipboard "descriptor check" 3>&1 | cat' "$ENCODE" >/dev/null 2>&1
+status=$?
+[ $status -ne 124 ] || fail "a pipe on descriptor 3 was held open after tavrik-encode ended"
+[ $status -eq 0 ] || fail "--clipboard with descriptor 3 open exited $status"
+pid=$(keeper_pids)
+[ -n "$pid" ] || fail "no keeper after --clipboard"
+fds=$(cd "/proc/$pid/fd" && for fd in 0 1 2; do readlink "$fd"; done | sort -u)
+[ "$fds" = /dev/null ] || fail "the keeper's standard descriptors are not /dev/null: $fds"
+sid=$(ps -o sid= -p "$pid" | tr -d ' ')
+[ "$sid" = "$pid" ] || fail "the keeper did not leave its caller's session (session $sid)"
+echo "keeper $pid: standard descriptors on /dev/null, a session of its own"
+
+# Twenty runs at once: each returns 0, and once they have settled one keeper
+# is left, serving one of the twenty pictures; the others lost the
+# clipboard, or never got it, and ended.
+pids=()
+for i in $(seq 20); do
+  "$ENCODE" --clipboard "par $i" >"$work/par$i.out" 2>&1 &
+  pids+=($!)
+done
+for i in $(seq 20); do
+  wait "${pids[$((i - 1))]}" || fail "run $i of 20 exited $?: $(head -n 1 "$work/par$i.out")"
+done
+wait_keepers 1 "after twenty runs at once"
+timeout 5 xclip -selection clipboard -t image/png -o >"$work/par.png" || fail "xclip cannot paste after twenty runs"
+par=$("$PICTURE" "$work/par.png")
+[[ "$par" == "116x116 pure 70 61 72 20 3"* ]] || fail "after twenty runs the clipboard holds $par"
+echo "twenty runs at once: one keeper, serving $par"
+
+# Every type offered for a large picture (2953 bytes at 33 pixels a module:
+# 6105 x 6105 pixels) answers with data, the converted ones included; the
+# pictures among them have the picture's size. TARGETS, MULTIPLE, TIMESTAMP
+# and SAVE_TARGETS are the selection protocol's own, not types to paste.
+large=$(head -c 2953 /dev/zero | tr '\0' 'b')
+out=$(timeout 20 "$ENCODE" --clipboard --scale 33 "$large" 2>&1) || fail "--clipboard of a 6105-pixel picture: $out"
+wait_keepers 1 "after the 6105-pixel picture"
+targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o) || fail "xclip cannot read the targets"
+for target in $targets; do
+  case "$target" in TARGETS | MULTIPLE | TIMESTAMP | SAVE_TARGETS) continue ;; esac
+  # Converting 37 million pixels to XPM text takes a while, the more so
+  # under the sanitizers.
+  timeout 300 xclip -selection clipboard -t "$target" -o >"$work/target" 2>/dev/null
+  size=$(stat -c %s "$work/target")
+  [ "$size" -gt 0 ] || fail "the large picture's $target answered empty"
+  case "$target" in
+    image/png | image/bmp | image/jpeg | image/ppm | PIXMAP)
+      dims=$(identify -ping -format '%wx%h' "$work/target" 2>/dev/null)
+      [ "$dims" = "6105x6105" ] || fail "the large picture's $target is $dims"
+      ;;
+  esac
+  echo "  $target: $size bytes"
+done
 printf 'something else' | xclip -selection clipboard -i || fail "xclip cannot take the clipboard"
 echo "PASS"

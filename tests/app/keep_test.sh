@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The last picture outlives the window on X11 (run this under xvfb-run):
+# closed by the window manager's close button (WM_DELETE_WINDOW) or ended by
+# SIGTERM, SIGHUP or SIGINT, the window exits 0 and the picture stays to be
+# pasted, pixel for pixel, served by one tavrik-clipboard-keeper, which
+# goes when another program takes the clipboard. Two windows closed one
+# after the other leave one keeper; a window that no longer owns the
+# clipboard keeps nothing.
+#   keep_test.sh TAVRIK CLIPBOARD_PICTURE X11_TOOL [--with-manager]
+# With --with-manager (run it under dbus-run-session too) a clipboard
+# manager, xfsettingsd, owns CLIPBOARD_MANAGER: it takes the picture as the
+# window ends (SAVE_TARGETS) and no keeper starts.
+set -uo pipefail
+
+TAVRIK=$1
+PICTURE=$2
+X11_TOOL=$3
+MODE=${4:-}
+STEP_TIMEOUT=${STEP_TIMEOUT:-20}
+
+INITIAL="132x132 pure 51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
+
+source "$(dirname "$0")/window_test_lib.sh"
+require xclip xdotool compare
+
+# The picture of a short ASCII text (17 bytes at most: version 1) as the
+# clipboard reader prints it.
+picture_of() {
+  echo "116x116 pure $(printf '%s' "$1" | od -An -tx1 | tr 'a-f\n' 'A-F ' | tr -s ' ' | sed 's/^ //; s/ $//')"
+}
+
+# The keepers serving this display (xvfb-run gives every run its own).
+keepers() {
+  local pid
+  for pid in $(pgrep -f -- '/tavrik-clipboard-keeper( |$)'); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+}
+keeper_count() { keepers | wc -l; }
+manager=""
+end_all() {
+  local pids
+  pids=$(keepers)
+  [ -z "$pids" ] || kill $pids 2>/dev/null
+  [ -z "$manager" ] || kill "$manager" 2>/dev/null
+  cleanup
+}
+trap end_all EXIT
+
+# open_window X Y: starts another window, moved to X,Y so that windows do
+# not overlap where the tests click; sets $app and $window.
+open_window() {
+  QT_QPA_PLATFORM=xcb "$TAVRIK" >>"$work/app.log" 2>&1 &
+  app=$!
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until window=$(xdotool search --all --onlyvisible --pid "$app" --name '^Tavrik$' 2>/dev/null | head -n 1) &&
+    [ -n "$window" ]; do
+    kill -0 "$app" 2>/dev/null || fail "tavrik exited before its window appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window named Tavrik within ${STEP_TIMEOUT}s"
+    sleep 0.2
+  done
+  xdotool windowmove "$window" "$1" "$2" || fail "cannot move the window"
+}
+
+# type_text TEXT: types over the field's text and waits for its picture.
+type_text() {
+  focus_text_field
+  xdotool key --clearmodifiers ctrl+a || fail "xdotool key failed"
+  xdotool type --delay 30 "$1" || fail "xdotool type failed"
+  wait_for read_clipboard "$(picture_of "$1")" "clipboard after typing '$1'"
+}
+
+# ended_cleanly WHAT: waits for the window's process to end, with status 0.
+ended_cleanly() {
+  local deadline=$((SECONDS + STEP_TIMEOUT)) status
+  while kill -0 "$app" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "tavrik still runs ${STEP_TIMEOUT}s after $1"
+    sleep 0.1
+  done
+  wait "$app"
+  status=$?
+  [ "$status" -eq 0 ] || fail "tavrik exited with status $status after $1"
+  app=""
+}
+
+# wait_keepers N WHAT: polls until N keepers serve this display.
+wait_keepers() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$(keeper_count)" -eq "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$(keeper_count) keepers, expected $1, $2"
+    sleep 0.1
+  done
+  echo "$2: $1 keeper(s)"
+}
+
+# kept_picture EXPECTED WHAT: the clipboard holds EXPECTED after the window
+# has gone, and, when a copy of the picture from before is given in
+# $work/before.png, the very same pixels.
+kept_picture() {
+  wait_for read_clipboard "$1" "$2"
+  if [ -f "$work/before.png" ]; then
+    diff=$(compare -metric AE "$work/before.png" "$work/clip.png" null: 2>&1)
+    [ "$diff" = "0" ] || fail "$2: $diff pixels differ from the picture before the close"
+    rm -f "$work/before.png"
+  fi
+}
+
+if [ "$MODE" = "--with-manager" ]; then
+  command -v xfsettingsd >/dev/null || fail "xfsettingsd (xfce4-settings) is not installed"
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no session bus; run this under dbus-run-session"
+  HOME=$work XDG_RUNTIME_DIR=$work xfsettingsd --disable-wm-check >"$work/manager.log" 2>&1 &
+  manager=$!
+  deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$("$X11_TOOL" owner CLIPBOARD_MANAGER)" != 0x0 ]; do
+    kill -0 "$manager" 2>/dev/null || fail "xfsettingsd ended: $(tail -n 3 "$work/manager.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "nobody owns CLIPBOARD_MANAGER"
+    sleep 0.2
+  done
+  echo "clipboard manager: xfsettingsd owns CLIPBOARD_MANAGER ($("$X11_TOOL" owner CLIPBOARD_MANAGER))"
+
+  open_window 0 0
+  type_text "Kept by a manager"
+  cp "$work/clip.png" "$work/before.png"
+  "$X11_TOOL" close "$window" || fail "cannot close the window"
+  ended_cleanly "WM_DELETE_WINDOW"
+  [ "$(keeper_count)" -eq 0 ] || fail "a keeper started although a clipboard manager runs"
+  kept_picture "$(picture_of "Kept by a manager")" "clipboard after the close, from the manager"
+  owner=$("$X11_TOOL" owner CLIPBOARD)
+  manager_window=$("$X11_TOOL" owner CLIPBOARD_MANAGER)
+  echo "clipboard owner $owner, manager $manager_window; no keeper"
+  echo "PASS"
+  exit 0
+fi
+
+[ "$("$X11_TOOL" owner CLIPBOARD_MANAGER)" = 0x0 ] || fail "a clipboard manager runs on $DISPLAY"
+
+# -- closing the window keeps the picture ----------------------------------
+open_window 0 0
+type_text "Kept after close"
+cp "$work/clip.png" "$work/before.png"
+"$X11_TOOL" close "$window" || fail "cannot close the window"
+ended_cleanly "WM_DELETE_WINDOW"
+wait_keepers 1 "after the close"
+kept_picture "$(picture_of "Kept after close")" "clipboard after the close"
+
+# Another program takes the clipboard: the keeper goes.
+printf 'something else' | xclip -selection clipboard -i || fail "xclip cannot take the clipboard"
+wait_keepers 0 "after another program took the clipboard"
+[ "$(timeout 5 xclip -selection clipboard -o)" = "something else" ] || fail "the new owner's text is gone"
+
+# -- two windows closed one after the other leave one keeper ---------------
+open_window 0 0
+first_app=$app first_window=$window
+open_window 380 250
+second_app=$app second_window=$window
+app=$first_app window=$first_window
+type_text "First window"
+"$X11_TOOL" close "$window" || fail "cannot close the first window"
+ended_cleanly "closing the first window"
+wait_keepers 1 "after closing the first window"
+app=$second_app window=$second_window
+type_text "Second window"
+cp "$work/clip.png" "$work/before.png"
+wait_keepers 0 "once the second window took the clipboard"
+"$X11_TOOL" close "$window" || fail "cannot close the second window"
+ended_cleanly "closing the second window"
+wait_keepers 1 "after closing the second window"
+kept_picture "$(picture_of "Second window")" "clipboard after both windows closed"
+
+# -- a window that no longer owns the clipboard keeps nothing ---------------
+open_window 0 0
+wait_keepers 0 "once a new window took the clipboard"
+printf 'copied elsewhere' | xclip -selection clipboard -i || fail "xclip cannot take the clipboard"
+"$X11_TOOL" close "$window" || fail "cannot close the window"
+ended_cleanly "closing a window that no longer owns the clipboard"
+[ "$(keeper_count)" -eq 0 ] || fail "a keeper started for a clipboard the window no longer owned"
+[ "$(timeout 5 xclip -selection clipboard -o)" = "copied elsewhere" ] || fail "the other program's text is gone"
+echo "closing a window that no longer owns the clipboard: nothing kept"
+
+# -- signals end the window the way closing it does -------------------------
+# With job control on, a background window does not start with SIGINT
+# ignored, as it would in a plain script.
+set -m
+for signal in TERM HUP INT; do
+  open_window 0 0
+  if [ "$signal" = TERM ]; then
+    expected=$INITIAL  # the Japanese sample text, as Shift-JIS
+    wait_for read_clipboard "$expected" "clipboard at start"
+  else
+    expected=$(picture_of "Ended by SIG$signal")
+    type_text "Ended by SIG$signal"
+  fi
+  cp "$work/clip.png" "$work/before.png"
+  kill -s "$signal" "$app"
+  ended_cleanly "SIG$signal"
+  wait_keepers 1 "after SIG$signal"
+  kept_picture "$expected" "clipboard after SIG$signal"
+done
+set +m
+echo "PASS"
