@@ -21,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+#include "QuoteName.h"
+
 namespace tavrik {
 
 namespace {
@@ -28,13 +30,6 @@ namespace {
 std::string Env(const char* Name) {
   const char* value = std::getenv(Name);
   return value != nullptr ? value : "";
-}
-
-// A value from the environment or the command line, shown on one line.
-std::string Shown(const std::string& Value) {
-  std::string out = "'";
-  for (char ch : Value) out += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
-  return out + "'";
 }
 
 // The value after Name (-name or --name, as Qt accepts both), if given.
@@ -139,7 +134,7 @@ bool CanReachX11(const std::string& Display, std::string& Why) {
     Why = "DISPLAY is not set";
     return false;
   }
-  const std::string shown = "the X display " + Shown(Display);
+  const std::string shown = "the X display " + tavrik::QuoteName(Display);
   // xcb_connect waits for the server's greeting.
   return WithinTimeLimit(
       [Display, shown](std::string& Why) {
@@ -160,17 +155,18 @@ bool CanReachWayland(std::string& Why) {
   if (name.front() != '/') {
     const std::string runtime = Env("XDG_RUNTIME_DIR");
     if (runtime.empty()) {
-      Why = "the Wayland display " + Shown(name) + " cannot be found: XDG_RUNTIME_DIR is not set";
+      Why = "the Wayland display " + tavrik::QuoteName(name) +
+            " cannot be found: XDG_RUNTIME_DIR is not set";
       return false;
     }
     path = runtime + "/" + name;
   }
-  const std::string shown = "the Wayland display " + Shown(name);
+  const std::string shown = "the Wayland display " + tavrik::QuoteName(name);
   // A compositor answers a round trip at once; a socket left behind refuses
   // the connection.
   return WithinTimeLimit(
       [path, shown](std::string& Why) {
-        Why = shown + " has no compositor at " + Shown(path);
+        Why = shown + " has no compositor at " + tavrik::QuoteName(path);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path) return false;
@@ -230,9 +226,9 @@ bool CanReachDisplay(const std::vector<std::string>& Args, std::string& Why) {
     if (plugins.empty()) plugins = PlatformPlugins(pluginPath);
     std::string why;
     if (!std::binary_search(plugins.begin(), plugins.end(), name)) {
-      why = source.empty()
-                ? "this Qt has no platform " + Shown(name)
-                : source + " names " + Shown(name) + ", a platform this Qt does not have";
+      why = source.empty() ? "this Qt has no platform " + tavrik::QuoteName(name)
+                           : source + " names " + tavrik::QuoteName(name) +
+                                 ", a platform this Qt does not have";
       unknown = true;
     } else if (name == "xcb") {
       if (CanReachX11(display, why)) return true;

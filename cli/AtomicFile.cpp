@@ -177,7 +177,7 @@ bool MayFollow(const std::string& Link, const struct stat& LinkStat, std::string
   }
   const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
   if (!shared || LinkStat.st_uid == geteuid() || LinkStat.st_uid == st.st_uid) return true;
-  Error = "the symbolic link " + QuoteName(Link) +
+  Error = "the symbolic link " + tavrik::QuoteName(Link) +
           " belongs to another user in a shared folder (sticky and writable by all) and is not "
           "followed";
   return false;

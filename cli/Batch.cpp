@@ -318,7 +318,7 @@ std::string NotWritten(const TLine* Lines, size_t Count, int64_t From, bool More
 
 // The batch file as messages name it.
 std::string InputName(const std::string& Name) {
-  return Name == "-" ? "standard input" : QuoteName(Name);
+  return Name == "-" ? "standard input" : tavrik::QuoteName(Name);
 }
 
 }  // namespace
@@ -339,7 +339,7 @@ int RunBatch(const TOptions& Options) {
                                                          : 0;
     if (problem != 0) {
       std::fprintf(stderr, "tavrik-encode: cannot write into %s: %s\n",
-                   folder.empty() ? "the current folder" : QuoteName(folder).c_str(),
+                   folder.empty() ? "the current folder" : tavrik::QuoteName(folder).c_str(),
                    std::strerror(problem));
       return 2;
     }
@@ -385,7 +385,7 @@ int RunBatch(const TOptions& Options) {
       const bool repeat = line.Stops && firstStop != 0;
       if (line.Stops && firstStop == 0) firstStop = line.Number;
       if (repeat && !line.LeftBehind.empty())
-        leftBehind += (leftBehind.empty() ? "" : ", ") + QuoteName(line.LeftBehind);
+        leftBehind += (leftBehind.empty() ? "" : ", ") + tavrik::QuoteName(line.LeftBehind);
       if (line.Messages.empty() || repeat) continue;
       if (!cleared) progress.Clear();
       cleared = true;

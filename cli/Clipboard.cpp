@@ -58,8 +58,9 @@ bool PutOnClipboard(const std::vector<uint8_t>& Png, std::string& Error) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool hasX11 = x11 != nullptr && *x11 != '\0';
   const bool hasWayland = wayland != nullptr && *wayland != '\0';
-  if (hasWayland) return OfferOnWayland(Png, "Wayland display " + QuoteName(wayland), Error);
-  if (hasX11) return OfferOnX11(Png, "display " + QuoteName(x11), Error);
+  if (hasWayland)
+    return OfferOnWayland(Png, "Wayland display " + tavrik::QuoteName(wayland), Error);
+  if (hasX11) return OfferOnX11(Png, "display " + tavrik::QuoteName(x11), Error);
   Error = "no display for --clipboard (neither DISPLAY nor WAYLAND_DISPLAY is set)";
   return false;
 }

@@ -124,7 +124,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
                             name == "--background" || name == "--dpi" || name == "--batch";
     const bool isFlag = name == "-h" || name == "--help" || name == "--version" ||
                         name == "--clipboard" || name == "--invert";
-    if (!takesValue && !isFlag) return fail("unknown option " + QuoteName(arg));
+    if (!takesValue && !isFlag) return fail("unknown option " + tavrik::QuoteName(arg));
     if (isFlag && value) return fail("option '" + name + "' takes no value");
     if (takesValue && !value) {
       if (i + 1 >= Args.size()) return fail("option '" + name + "' needs a value");
@@ -153,17 +153,18 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       else if (wanted == "txt")
         format = TOutputFormat::Terminal;
       else
-        return fail("unknown format " + QuoteName(*value) + ": use png, svg or txt");
+        return fail("unknown format " + tavrik::QuoteName(*value) + ": use png, svg or txt");
     } else if (name == "--foreground" || name == "--background") {
       const auto colour = ParseColour(*value);
       if (!colour)
-        return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " + QuoteName(*value));
+        return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " +
+                    tavrik::QuoteName(*value));
       (name == "--foreground" ? o.Foreground : o.Background) = *colour;
     } else if (name == "--dpi") {
       const auto n = ParseRange(*value, kMinDpi, kMaxDpi);
       if (!n)
         return fail("--dpi takes a whole number from " + std::to_string(kMinDpi) + " to " +
-                    std::to_string(kMaxDpi) + ", not " + QuoteName(*value));
+                    std::to_string(kMaxDpi) + ", not " + tavrik::QuoteName(*value));
       o.Dpi = *n;
     } else if (name == "--batch") {
       if (value->empty())
@@ -171,11 +172,11 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       o.BatchFile = *value;
     } else if (name == "--encoding") {
       if (!velmar::EncodingFromName(Lower(*value), o.Encoding))
-        return fail("unknown encoding " + QuoteName(*value) + ": use " + EncodingNames());
+        return fail("unknown encoding " + tavrik::QuoteName(*value) + ": use " + EncodingNames());
     } else if (name == "--level") {
       const std::string wanted = Lower(*value);
       if (wanted.size() != 1 || std::string("lmqh").find(wanted[0]) == std::string::npos)
-        return fail("unknown level " + QuoteName(*value) + ": use L, M, Q or H");
+        return fail("unknown level " + tavrik::QuoteName(*value) + ": use L, M, Q or H");
       o.Level = static_cast<char>(std::toupper(static_cast<unsigned char>(wanted[0])));
     } else if (name == "--quiet-zone" || name == "--scale") {
       const bool quiet = name == "--quiet-zone";
@@ -184,7 +185,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       const auto n = ParseRange(*value, min, max);
       if (!n)
         return fail(name + " takes a whole number from " + std::to_string(min) + " to " +
-                    std::to_string(max) + ", not " + QuoteName(*value));
+                    std::to_string(max) + ", not " + tavrik::QuoteName(*value));
       (quiet ? o.QuietZone : o.Scale) = *n;
     }
   }
@@ -204,7 +205,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
   } else if (!o.OutputFile.empty()) {
     const auto byName = FormatForFile(o.OutputFile);
     if (!byName)
-      return fail("cannot tell the picture format of " + QuoteName(o.OutputFile) +
+      return fail("cannot tell the picture format of " + tavrik::QuoteName(o.OutputFile) +
                   ": name it .png, .svg or .txt, or give --format");
     o.Format = *byName;
   }
@@ -212,14 +213,14 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
   // that, and another format has no file to go to.
   if (o.Clipboard && o.OutputFile.empty() && format) {
     if (*format != TOutputFormat::Png)
-      return fail("--clipboard takes a PNG picture; --format " + QuoteName(formatName) +
+      return fail("--clipboard takes a PNG picture; --format " + tavrik::QuoteName(formatName) +
                   " needs -o FILE for its own picture");
     format.reset();
   }
   // --format png or svg without -o: the picture goes to standard output.
   if (o.OutputFile.empty() && format && *format != TOutputFormat::Terminal) o.OutputFile = "-";
   if (o.OutputFile == "-" && o.Clipboard)
-    return fail("--clipboard and -o " + QuoteName(outputName) +
+    return fail("--clipboard and -o " + tavrik::QuoteName(outputName) +
                 " (standard output) do not go together; write the picture to a file");
 
   if (o.BatchFile) {
@@ -228,10 +229,10 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     if (o.OutputFile.empty() || o.OutputFile == "-")
       return fail("--batch needs -o with {n} in the name, e.g. -o 'out/{n}.png'");
     if (const std::string bad = BadWidth(o.OutputFile); !bad.empty())
-      return fail("the output name " + QuoteName(o.OutputFile) + " has " + QuoteName(bad) +
-                  ": the width W of {n:W} is one digit, 1 to 9");
+      return fail("the output name " + tavrik::QuoteName(o.OutputFile) + " has " +
+                  tavrik::QuoteName(bad) + ": the width W of {n:W} is one digit, 1 to 9");
     if (!HasLineNumber(o.OutputFile))
-      return fail("the output name " + QuoteName(o.OutputFile) +
+      return fail("the output name " + tavrik::QuoteName(o.OutputFile) +
                   " has no {n}: every line would write the same file");
   }
   return result;

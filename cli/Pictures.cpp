@@ -33,9 +33,9 @@ bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Opti
 }
 
 std::string TWriteFailure::Message(const std::string& Path) const {
-  std::string message = "cannot write " + QuoteName(Path) + ": " + Reason;
+  std::string message = "cannot write " + tavrik::QuoteName(Path) + ": " + Reason;
   if (!LeftBehind.empty())
-    message += "; its folder no longer lets " + QuoteName(LeftBehind) + " be removed";
+    message += "; its folder no longer lets " + tavrik::QuoteName(LeftBehind) + " be removed";
   return message;
 }
 

@@ -142,7 +142,7 @@ int main(int argc, char* argv[]) {
   } catch (const std::bad_alloc&) {
     return Fail("out of memory");
   } catch (const std::exception& e) {
-    return Fail(std::string("unexpected error: ") + QuoteName(e.what()));
+    return Fail(std::string("unexpected error: ") + tavrik::QuoteName(e.what()));
   } catch (...) {
     return Fail("unexpected error");
   }

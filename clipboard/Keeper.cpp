@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "KeeperProtocol.h"
+#include "QuoteName.h"
 
 namespace tavrik_clipboard {
 
@@ -56,7 +57,8 @@ TKeeperOutcome OfferWithKeeper(const std::vector<uint8_t>& Png, std::chrono::mil
   if (!KeeperPath(path, Error)) return TKeeperOutcome::Failed;
   THelper keeper;
   if (const int failed = keeper.Start(KeeperCommand(path), Png, true); failed != 0) {
-    Error = "cannot start the clipboard keeper '" + path + "': " + std::strerror(failed);
+    Error = "cannot start the clipboard keeper " + tavrik::QuoteName(path) + ": " +
+            std::strerror(failed);
     return TKeeperOutcome::Failed;
   }
   const THelperWait wait = WaitForHelper(keeper, Timeout);

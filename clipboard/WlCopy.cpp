@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "QuoteName.h"
+
 namespace tavrik_clipboard {
 
 namespace {
@@ -48,8 +50,10 @@ bool OfferPngWithWlCopy(const std::vector<uint8_t>& Png, std::chrono::millisecon
 
   fcntl(wlCopy.ErrorsFd(), F_SETFL, O_NONBLOCK);
   const std::string said = FirstLine(wlCopy.ErrorsFd());
+  // wl-copy's own words are a value like any other: quoted, on one line.
+  const std::string own = "wl-copy: ";
   if (!said.empty())
-    Error = said.rfind("wl-copy", 0) == 0 ? said : "wl-copy: " + said;
+    Error = own + tavrik::QuoteName(said.rfind(own, 0) == 0 ? said.substr(own.size()) : said);
   else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     Error = "wl-copy failed with status " + std::to_string(WEXITSTATUS(status));
   else if (WIFSIGNALED(status))

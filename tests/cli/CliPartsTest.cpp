@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace tavrik_cli;
+using tavrik::QuoteName;
 
 TEST(QuoteName, EscapesWhatWouldBreakOrHideALine) {
   struct Case {

@@ -230,7 +230,7 @@ TEST_F(Folder, WlCopyGetsThePictureOrSaysWhyNot) {
       {"takes it", "[ \"$*\" = '--type image/png' ] || exit 9\n/bin/cat > \"$RECEIVED\"", true, ""},
       {"missing", "", false, "wl-copy is not installed (it comes with wl-clipboard)"},
       {"refuses", "echo 'Failed to connect to a Wayland server' >&2\nexit 1", false,
-       "wl-copy: Failed to connect to a Wayland server"},
+       "wl-copy: 'Failed to connect to a Wayland server'"},
       {"refuses silently", "exit 4", false, "wl-copy failed with status 4"},
       {"hangs", "trap '' TERM\nexec /bin/sleep 600", false,
        "wl-copy did not take the picture within 1 s"},

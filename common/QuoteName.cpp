@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace tavrik_cli {
+namespace tavrik {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::string QuoteName(const std::string& Name) {
   return out;
 }
 
-}  // namespace tavrik_cli
+}  // namespace tavrik

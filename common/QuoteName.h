@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tavrik_cli {
+namespace tavrik {
 
 // Name between single quotes, with what a terminal would not show as itself
 // escaped: control characters as \n, \r, \t or \xHH; C1 controls, the
@@ -14,4 +14,4 @@ namespace tavrik_cli {
 // stays as it is.
 std::string QuoteName(const std::string& Name);
 
-}  // namespace tavrik_cli
+}  // namespace tavrik
