@@ -1,5 +1,5 @@
-// Types of velmarqrcode: the Velmar QR Code encoder (ISO/IEC 18004) as
-// WebAssembly.
+// Types of velmarqrcode: the Velmar QR Code encoder (ISO/IEC 18004, and
+// rMQR after ISO/IEC 23941) as WebAssembly.
 
 /** How a text becomes data; the names tavrik-encode uses. */
 export type Encoding =
@@ -15,6 +15,22 @@ export type Encoding =
 /** Error-correction level: about 7 %, 15 %, 25 % and 30 % of the codewords restored. */
 export type Level = 'L' | 'M' | 'Q' | 'H';
 
+/**
+ * The member of the QR family: QR Code (versions 1 to 40, square), Micro QR
+ * (M1 to M4, square, one finder pattern) or rMQR (R7x43 to R17x139,
+ * rectangular).
+ */
+export type Symbology = 'qr' | 'micro' | 'rmqr';
+
+/** A Micro QR size, by name. */
+export type MicroSize = 'M1' | 'M2' | 'M3' | 'M4';
+
+/**
+ * A size by name: '1' to '40', 'M1' to 'M4', 'R7x43' to 'R17x139' (any
+ * case); a Micro QR or rMQR name implies its family.
+ */
+export type SizeName = MicroSize | `R${number}x${number}` | `${number}`;
+
 /** A segment mode of ISO/IEC 18004; a symbol's data is numeric, alphanumeric, byte or kanji. */
 export type Mode =
   | 'terminator'
@@ -29,53 +45,120 @@ export type Mode =
   | 'hanzi'
   | 'unknown';
 
+/**
+ * What encode takes. Options not given keep their defaults, so a call
+ * means the same whatever options are added later. Every option a family
+ * or a size lacks throws a RangeError, never dropped in silence.
+ */
 export interface EncodeOptions {
   /**
    * 'shift-jis' unless given (the Tavrik window's choice: code page 932 bytes,
    * '?' for a character without a form). 'auto': numeric, alphanumeric,
    * Latin-1 or Shift-JIS bytes by the text. 'optimal': Shift-JIS split into
-   * the shortest run of numeric, alphanumeric, Kanji and byte segments.
+   * the shortest run of numeric, alphanumeric, Kanji and byte segments (the
+   * way to M1 and M2, which have no byte mode).
    */
   encoding?: Encoding;
-  /** 'L' unless given. */
+  /**
+   * The lowest level the family (or the fixed size) has unless given: L in
+   * QR and Micro QR, M in rMQR. Micro QR has L, M (M2 to M4) and Q (M4); M1
+   * error detection only, asked for and reported as 'L'. rMQR has M and H.
+   */
   level?: Level;
-  /** Light modules on every side, 0 to 100; 4 unless given. */
+  /** The family, 'qr' unless given or implied by a version's name. */
+  symbol?: Symbology;
+  /**
+   * A fixed size: a number in the family's count (QR 1 to 40, Micro QR 1 to
+   * 4 for M1 to M4, rMQR 1 to 32 in ISO/IEC 23941's order), or a size's
+   * name. A text the size does not hold gives tooLong. Unless given, the
+   * smallest size that holds the text (rMQR: the smallest area, the lower
+   * height between equals).
+   */
+  version?: number | SizeName;
+  /** rMQR only: 7, 9, 11, 13, 15 or 17 fixes the height; the width is chosen. */
+  height?: number;
+  /** A fixed data mask: QR 0 to 7, Micro QR 0 to 3, rMQR 0; the lowest penalty's unless given. */
+  mask?: number;
+  /** Raise the level to the highest the chosen size still holds the data at. */
+  boost?: boolean;
+  /**
+   * Start with the ECI designator of the character set (3 Latin-1, 20
+   * Shift-JIS, 26 UTF-8), for readers that honour ECI. QR and rMQR.
+   */
+  eci?: boolean;
+  /**
+   * The text is a GS1 element string, identifiers in round brackets
+   * ('(01)09501101530003(17)250101'), checked as a GS1 verifier does and
+   * carried after FNC1; a string that fails gives gs1Error. QR and rMQR;
+   * encoding is not used, eci may not be set.
+   */
+  gs1?: boolean;
+  /** Light modules on every side, 0 to 100; the family's own unless given (QR 4, Micro QR and rMQR 2). */
   quietZone?: number;
+}
+
+/** What encodeSequence takes besides encode's options. */
+export interface SequenceOptions extends EncodeOptions {
+  /** 2 to 16 symbols; the fewest that hold the text unless given. */
+  parts?: number;
+}
+
+/** Why a GS1 element string was refused. */
+export interface GS1Error {
+  /** The fault's position in the text, in UTF-16 code units from 0. */
+  readonly position: number;
+  /** One line naming the position, the application identifier and the reason. */
+  readonly message: string;
 }
 
 /** A finished symbol with its quiet zone; rows and columns from 0 at the top left. */
 export declare class QRSymbol {
   private constructor();
-  /** Modules on each side, the quiet zone included. */
-  readonly size: number;
-  /** Equal to size: every QR Code symbol is square. */
+  /** Modules across, the quiet zone included. */
   readonly width: number;
+  /** Modules down, the quiet zone included; below width in rMQR. */
   readonly height: number;
+  /** The width: modules on each side of a QR Code or Micro QR symbol. */
+  readonly size: number;
   readonly quietZone: number;
-  /** 1 to 40; -1 when the text is too long for any version. */
+  readonly symbol: Symbology;
+  /** The size in the family's count (see EncodeOptions.version); -1 without a symbol. */
   readonly version: number;
-  /** The data mask, 0 to 7; -1 when the text is too long. */
+  /** The size's name: '2', 'M3', 'R13x77'; '' without a symbol. */
+  readonly sizeName: string;
+  /** The data mask: QR 0 to 7, Micro QR 0 to 3, rMQR 0; -1 without a symbol. */
   readonly mask: number;
+  /** The symbol's level: the one asked for, or higher under boost. */
   readonly level: Level;
   /** The mode carrying the most data bits. */
   readonly mode: Mode;
   /** The encoding in effect: 'auto' resolves to the one it chose. */
   readonly encoding: Encoding | 'unknown';
-  /** No version holds the text: size is 2 × quietZone and every module is light. */
+  /** No size allowed holds the text: width and height are 2 × quietZone, every module light. */
   readonly tooLong: boolean;
+  /** A GS1 element string refused (no symbol, as with tooLong), or null. */
+  readonly gs1Error: GS1Error | null;
   /** Characters the encoding's filter left out (numeric, alphanumeric, latin-1). */
   readonly droppedCharacters: number;
   /** Characters the character set lacks, each replaced: '?' in Shift-JIS, U+FFFD in UTF-8. */
   readonly replacedCharacters: number;
   /** Bytes (byte mode) or characters after conversion. */
   readonly payloadSize: number;
-  /** The largest payload a version-40 symbol holds at this level (0 under 'optimal'). */
+  /** The largest payload the size capacityVersion holds at this level (0 under 'optimal'). */
   readonly payloadCapacity: number;
   /** Bits of the data segments: mode indicators, counts and data. */
   readonly dataBits: number;
-  /** Data bits a version-40 symbol holds at this level. */
+  /** Data bits the size capacityVersion holds at the level asked for. */
   readonly capacityBits: number;
-  /** size × size bytes, row by row: 1 dark, 0 light. */
+  /** The largest size allowed (QR 40, M4, R17x139...), or the one fixed. */
+  readonly capacityVersion: number;
+  /** The ECI designator the symbol starts with, 0 for none. */
+  readonly eciDesignator: number;
+  /** Structured append: the symbol's position (1 to 16), the count and the data's parity; 0 on its own. */
+  readonly sequencePosition: number;
+  readonly sequenceTotal: number;
+  readonly sequenceParity: number;
+  /** width × height bytes, row by row: 1 dark, 0 light. */
   readonly modules: Uint8Array;
   /** Whether the module at row, col is dark; anything outside the area is light. */
   isDark(row: number, col: number): boolean;
@@ -83,29 +166,53 @@ export declare class QRSymbol {
 
 /** The names encode accepts. */
 export declare const encodings: readonly Encoding[];
+/** From the lowest. */
 export declare const levels: readonly Level[];
+export declare const symbols: readonly Symbology[];
 
 /**
- * Encodes any string (unpaired surrogates included) as one QR Code symbol.
- * A text no version holds gives tooLong, not an error.
- * @throws TypeError when text is not a string; RangeError for an option out of range.
+ * Encodes any string (unpaired surrogates included) as one symbol of the
+ * QR family. A text no size allowed holds gives tooLong, a refused GS1
+ * string gs1Error, not an error.
+ * @throws TypeError when text is not a string or options not an object.
+ * @throws RangeError for an option out of range, a size that does not
+ * exist, or what the family or size lacks (a level, a mask, ECI, GS1).
  */
 export declare function encode(text: string, options?: EncodeOptions): QRSymbol;
+
+/**
+ * Structured append: the text over several QR Code symbols of one version
+ * and level, which a reader joins back into the whole.
+ * @throws RangeError as encode does, for a family other than QR, for GS1,
+ * and when the text does not split into that many symbols.
+ */
+export declare function encodeSequence(text: string, options?: SequenceOptions): QRSymbol[];
 
 export interface PictureOptions {
   /** Pixels per module, 1 to 64; 4 unless given. */
   scale?: number;
-}
-
-export interface SvgOptions extends PictureOptions {
-  /** '#RRGGBB' or '#RRGGBBAA'; '#000000' unless given. */
+  /** '#RRGGBB' or '#RRGGBBAA' ('#' optional); '#000000' unless given. */
   foreground?: string;
   /** '#RRGGBB' or '#RRGGBBAA'; '#ffffff' unless given; alpha 00 leaves it out. */
   background?: string;
 }
 
-/** The symbol as an SVG document, one unit per module. */
+export interface PngOptions extends PictureOptions {
+  /** Dots per inch stored in the file, 1 to 100000; none unless given (0). */
+  dpi?: number;
+}
+
+/** The symbol as an SVG document, one unit per module: tavrik-encode's file. */
 export declare function toSVG(symbol: QRSymbol, options?: SvgOptions): string;
 
-/** The symbol as a one-bit black-on-white PNG file, the Tavrik window's picture. */
-export declare function toPNG(symbol: QRSymbol, options?: PictureOptions): Promise<Uint8Array>;
+/**
+ * The symbol as a PNG file, byte for byte tavrik-encode's: black on white in
+ * one bit per pixel (at scale 4 the Tavrik window's picture), other colours
+ * as a two-colour palette.
+ * @throws RangeError for options out of range, and for an area without
+ * modules (quietZone 0 and no symbol).
+ */
+export declare function toPNG(symbol: QRSymbol, options?: PngOptions): Uint8Array;
+
+/** The name the first release gave toSVG's options. */
+export type SvgOptions = PictureOptions;

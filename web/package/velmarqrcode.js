@@ -1,5 +1,6 @@
-// velmarqrcode: the Velmar QR Code encoder (ISO/IEC 18004), the library
-// behind Tavrik, compiled to WebAssembly for Node and browsers.
+// velmarqrcode: the Velmar QR Code encoder (ISO/IEC 18004; Micro QR, and
+// rMQR after ISO/IEC 23941), the library behind Tavrik, compiled to
+// WebAssembly for Node and browsers.
 //
 //   import { encode, toSVG, toPNG } from 'velmarqrcode';
 //   const symbol = encode('QRコードにしたい文字列');   // Shift-JIS, level L, quiet zone 4
@@ -11,74 +12,140 @@ import createEncoder from './velmarqrcode-wasm.js';
 
 const wasm = await createEncoder();
 
-// The library's encoding options, by the names tavrik-encode uses; the value
-// is the option's ordinal in TQRCodeEncoding.
-const ENCODINGS = Object.freeze({
-  auto: 0,
-  numeric: 1,
-  alphanumeric: 2,
-  'latin-1': 3,
-  'utf-8': 4,
-  'utf-8-bom': 5,
-  'shift-jis': 6,
-  optimal: 7,
-});
-const ENCODING_NAMES = Object.keys(ENCODINGS);
+const utf8 = new TextDecoder();
 
-// Format bits of each level, as the symbol carries them.
-const LEVELS = Object.freeze({ L: 1, M: 0, Q: 3, H: 2 });
+// A NUL-terminated string the module handed out.
+function cString(at) {
+  const heap = wasm.HEAPU8;
+  const end = heap.indexOf(0, at);
+  return utf8.decode(heap.subarray(at, end));
+}
+
+// The text into the module's buffer as UTF-16 code units.
+function putText(text) {
+  const at = wasm._velmar_text_buffer(text.length);
+  // Taken after the call: the memory may have grown, which replaces the views.
+  const units = wasm.HEAPU16;
+  for (let i = 0, j = at >>> 1; i < text.length; i += 1, j += 1) units[j] = text.charCodeAt(i);
+}
+
+// Names the library gives for 0, 1, 2... up to the first that names nothing.
+function namesOf(nameOf) {
+  const names = [];
+  for (let name = cString(nameOf(0)); name !== ''; name = cString(nameOf(names.length))) names.push(name);
+  return names;
+}
+
+// The encoding options by the names tavrik-encode uses, at their ordinals.
+const ENCODING_NAMES = namesOf(wasm._velmar_encoding_name);
+const ENCODINGS = new Map(ENCODING_NAMES.map((name, ordinal) => [name, ordinal]));
+
+// The levels in the order L, M, Q, H, each with the format bits the symbol
+// carries for it.
+const LEVEL_NAMES = [];
+const LEVEL_BITS = new Map();
+for (let bits = 0; bits < 4; bits += 1) {
+  const name = String.fromCharCode(wasm._velmar_level_name(bits));
+  LEVEL_NAMES[bits] = name;
+  LEVEL_BITS.set(name, bits);
+}
+const LEVELS_IN_ORDER = [...LEVEL_BITS.keys()].sort(
+  (a, b) => wasm._velmar_level_ordinal(LEVEL_BITS.get(a)) - wasm._velmar_level_ordinal(LEVEL_BITS.get(b)));
+
+// The families and what each has.
+const FAMILY_NAMES = namesOf(wasm._velmar_family_name);
+const FAMILIES = FAMILY_NAMES.map((name, ordinal) => {
+  const fact = (field) => wasm._velmar_family_fact(ordinal, field);
+  const sizes = fact(0);
+  const heights = new Set();
+  for (let v = 1; v <= sizes; v += 1) heights.add(wasm._velmar_size_height(ordinal, v));
+  return {
+    name, sizes, masks: fact(1), quietZone: fact(2), eci: fact(3) === 1, gs1: fact(4) === 1,
+    sequence: fact(5) === 1, heights: [...heights].sort((a, b) => a - b),
+  };
+});
+// The one family whose height is chosen apart from its width.
+const RMQR = FAMILY_NAMES.indexOf('rmqr');
+
 const MODES = ['terminator', 'numeric', 'alphanumeric', 'structured-append', 'byte', 'eci',
   'kanji', 'fnc1-first', 'fnc1-second', 'hanzi'];
 
 /** The names `encode` accepts as `encoding`. */
 export const encodings = Object.freeze([...ENCODING_NAMES]);
-/** The names `encode` accepts as `level`. */
-export const levels = Object.freeze(['L', 'M', 'Q', 'H']);
+/** The names `encode` accepts as `level`, from the lowest. */
+export const levels = Object.freeze([...LEVELS_IN_ORDER]);
+/** The names `encode` accepts as `symbol`. */
+export const symbols = Object.freeze([...FAMILY_NAMES]);
 
-// The order in which velmar_facts lists the facts (VelmarWasm.cpp).
-const FACT_COUNT = 11;
+// The positions of velmar_facts (VelmarWasm.cpp's TFact).
+const F = {
+  width: 0, height: 1, family: 2, version: 3, mask: 4, levelBits: 5, mode: 6, encoding: 7, dropped: 8,
+  replaced: 9, payloadSize: 10, payloadCapacity: 11, dataBits: 12, capacityBits: 13, capacityVersion: 14,
+  eci: 15, gs1ErrorPosition: 16, gs1Error: 17, sequencePosition: 18, sequenceTotal: 19, sequenceParity: 20,
+};
+const FACT_COUNT = 21;
+// velmar_encode's flags.
+const BOOST = 1;
+const ECI = 2;
+const GS1 = 4;
 
-function option(options, name, fallback) {
-  const value = options[name];
-  return value === undefined ? fallback : value;
-}
+const sizeName = (family, version) => cString(wasm._velmar_size_name(family, version));
+const quoted = (value) => (typeof value === 'string' ? JSON.stringify(value) : String(value));
 
 /**
  * A finished symbol with its quiet zone. Rows and columns count over the
  * whole area, from 0 at the top left.
  */
 export class QRSymbol {
-  constructor(modules, side, facts, quietZone, level) {
-    /** Modules on each side, the quiet zone included. */
-    this.size = side;
-    /** The same as size (every QR Code symbol is square). */
-    this.width = side;
-    this.height = side;
+  constructor(modules, facts, quietZone, levelBits, gs1Error) {
+    /** Modules across and down, the quiet zone included (an rMQR symbol is wider than high). */
+    this.width = facts[F.width];
+    this.height = facts[F.height];
+    /** The width: modules on each side of a square symbol. */
+    this.size = this.width;
     this.quietZone = quietZone;
-    /** 1 to 40; -1 when the text is too long for any version. */
-    this.version = facts[1];
-    /** The data mask, 0 to 7; -1 when the text is too long. */
-    this.mask = facts[2];
-    this.level = level;
+    /** 'qr', 'micro' or 'rmqr'. */
+    this.symbol = FAMILY_NAMES[facts[F.family]];
+    /** The size in the family's count (QR 1 to 40, M1 to M4 1 to 4, rMQR 1 to 32); -1 without a symbol. */
+    this.version = facts[F.version];
+    /** The data mask (QR 0 to 7, Micro QR 0 to 3, rMQR 0); -1 without a symbol. */
+    this.mask = facts[F.mask];
+    /** The symbol's level: the one asked for, or higher under boost. */
+    this.level = LEVEL_NAMES[facts[F.levelBits] >= 0 ? facts[F.levelBits] : levelBits];
     /** The mode carrying the data ('numeric', 'alphanumeric', 'byte', 'kanji'). */
-    this.mode = MODES[facts[3]] ?? 'unknown';
+    this.mode = MODES[facts[F.mode]] ?? 'unknown';
     /** The encoding in effect: 'auto' resolves to the one it chose. */
-    this.encoding = ENCODING_NAMES[facts[4]] ?? 'unknown';
+    this.encoding = ENCODING_NAMES[facts[F.encoding]] ?? 'unknown';
     /** Characters the encoding's filter left out (numeric, alphanumeric, latin-1). */
-    this.droppedCharacters = facts[5];
+    this.droppedCharacters = facts[F.dropped];
     /** Characters the character set lacks, each replaced ('?' in Shift-JIS, U+FFFD in UTF-8). */
-    this.replacedCharacters = facts[6];
-    /** Bytes (byte mode) or characters after conversion, and the most a version-40 symbol holds. */
-    this.payloadSize = facts[7];
-    this.payloadCapacity = facts[8];
-    /** Bits of the data segments, and of a version-40 symbol at this level. */
-    this.dataBits = facts[9];
-    this.capacityBits = facts[10];
-    /** No version holds the text: the area is the quiet zone alone, all light. */
-    this.tooLong = facts[1] < 0;
+    this.replacedCharacters = facts[F.replaced];
+    /** Bytes (byte mode) or characters after conversion, and the most the largest size allowed holds. */
+    this.payloadSize = facts[F.payloadSize];
+    this.payloadCapacity = facts[F.payloadCapacity];
+    /** Bits of the data segments, and of the largest size allowed at this level. */
+    this.dataBits = facts[F.dataBits];
+    this.capacityBits = facts[F.capacityBits];
+    /** The size payloadCapacity and capacityBits speak of: the largest allowed, or the one fixed. */
+    this.capacityVersion = facts[F.capacityVersion];
+    /** The ECI designator the symbol starts with (3, 20, 26), 0 for none. */
+    this.eciDesignator = facts[F.eci];
+    /** A refused GS1 element string: where (in UTF-16 units) and why; null otherwise. */
+    this.gs1Error = gs1Error;
+    /** Structured append: position (1 to 16), count and parity; 0 for a symbol on its own. */
+    this.sequencePosition = facts[F.sequencePosition];
+    this.sequenceTotal = facts[F.sequenceTotal];
+    this.sequenceParity = facts[F.sequenceParity];
+    /** No size holds the text: the area is the quiet zone alone, all light. */
+    this.tooLong = this.version < 0 && gs1Error === null;
     /** Row by row, one byte per module: 1 dark, 0 light. */
     this.modules = modules;
     Object.freeze(this);
+  }
+
+  /** The size's name: '2', 'M3', 'R13x77'; '' without a symbol. */
+  get sizeName() {
+    return this.version < 0 ? '' : sizeName(FAMILY_NAMES.indexOf(this.symbol), this.version);
   }
 
   /** Whether the module at row, col is dark; anything outside the area is light. */
@@ -89,177 +156,241 @@ export class QRSymbol {
   }
 }
 
+// What the options ask for, checked; throws as encode says. Names resolve
+// through the library before the text goes into the module's buffer.
+function requestOf(options, caller) {
+  if (options === null || typeof options !== 'object') throw new TypeError(`${caller}: options must be an object`);
+  const fail = (message) => new RangeError(`${caller}: ${message}`);
+
+  let family = -1;
+  const { symbol } = options;
+  if (symbol !== undefined) {
+    family = FAMILY_NAMES.indexOf(symbol);
+    if (family < 0) throw fail(`unknown symbol ${quoted(symbol)}; use ${FAMILY_NAMES.join(', ')}`);
+  }
+  let version = 0;
+  const asked = options.version;
+  if (typeof asked === 'string') {
+    putText(asked);
+    const size = wasm._velmar_size_from_name();
+    if (size < 0) throw fail(`no size is called ${quoted(asked)}`);
+    if (family >= 0 && size >> 8 !== family) throw fail(`${quoted(asked)} is a ${FAMILY_NAMES[size >> 8]} size, not ${symbol}`);
+    family = size >> 8;
+    version = size & 0xff;
+  }
+  if (family < 0) family = 0;
+  const facts = FAMILIES[family];
+  const named = () => (version > 0 ? sizeName(family, version) : facts.name);
+  if (asked !== undefined && typeof asked !== 'string') {
+    if (!Number.isInteger(asked) || asked < 1 || asked > facts.sizes) {
+      const first = sizeName(family, 1);
+      const names = first === '1' ? '' : ` (${first} to ${sizeName(family, facts.sizes)}), or a size's name`;
+      throw fail(`version must be 1 to ${facts.sizes} in ${facts.name}${names}`);
+    }
+    version = asked;
+  }
+
+  const hasLevel = (bits) => wasm._velmar_has_level(family, version, bits) === 1;
+  let levelBits;
+  const { level } = options;
+  if (level === undefined) {
+    levelBits = LEVEL_BITS.get(LEVELS_IN_ORDER.find((name) => hasLevel(LEVEL_BITS.get(name))));
+  } else {
+    levelBits = LEVEL_BITS.get(level);
+    if (levelBits === undefined) throw fail(`unknown level ${quoted(level)}; use ${LEVELS_IN_ORDER.join(', ')}`);
+    if (!hasLevel(levelBits)) {
+      const has = LEVELS_IN_ORDER.filter((name) => hasLevel(LEVEL_BITS.get(name)));
+      throw fail(`${named()} has no level ${level}; it has ${has.join(', ')}`);
+    }
+  }
+
+  let mask = -1;
+  if (options.mask !== undefined) {
+    mask = options.mask;
+    if (!Number.isInteger(mask) || mask < 0 || mask >= facts.masks) {
+      throw fail(`mask must be ${facts.masks > 1 ? `0 to ${facts.masks - 1}` : '0'} in ${facts.name}`);
+    }
+  }
+
+  let flags = 0;
+  const flag = (name, bit, allowed) => {
+    const value = options[name];
+    if (value === undefined || value === false) return;
+    if (value !== true) throw fail(`${name} must be true or false`);
+    if (!allowed) throw fail(`${facts.name} has no ${name}`);
+    flags |= bit;
+  };
+  flag('boost', BOOST, true);
+  flag('eci', ECI, facts.eci);
+  flag('gs1', GS1, facts.gs1);
+  if ((flags & ECI) !== 0 && (flags & GS1) !== 0) throw fail('a GS1 symbol carries no ECI');
+
+  let height = 0;
+  if (options.height !== undefined) {
+    height = options.height;
+    if (family !== RMQR) throw fail('height is chosen for rmqr symbols only');
+    if (!facts.heights.includes(height)) throw fail(`height must be one of ${facts.heights.join(', ')}`);
+    if (version > 0 && wasm._velmar_size_height(family, version) !== height) {
+      throw fail(`${named()} is not ${height} modules high`);
+    }
+  }
+
+  const quietZone = options.quietZone === undefined ? facts.quietZone : options.quietZone;
+  if (!Number.isInteger(quietZone) || quietZone < 0 || quietZone > 100) {
+    throw fail('quietZone must be a whole number from 0 to 100');
+  }
+  const encodingName = options.encoding === undefined ? 'shift-jis' : options.encoding;
+  const encoding = ENCODINGS.get(encodingName);
+  if (encoding === undefined) throw fail(`unknown encoding ${quoted(encodingName)}; use ${ENCODING_NAMES.join(', ')}`);
+  return { encoding, levelBits, quietZone, family, version, mask, flags, height };
+}
+
+// Runs an encoding of the text; the one thing the encoder can throw is that
+// its memory (2 GiB at most) is full.
+function run(text, caller, call) {
+  try {
+    putText(text);
+    return call();
+  } catch (error) {
+    if (typeof error === 'number') throw new RangeError(`${caller}: the text does not fit in memory`);
+    throw error;
+  }
+}
+
+// The symbol the module published last.
+function published(request) {
+  const factsAt = wasm._velmar_facts() >>> 2;
+  const facts = wasm.HEAP32.slice(factsAt, factsAt + FACT_COUNT);
+  const modulesAt = wasm._velmar_modules();
+  const modules = wasm.HEAPU8.slice(modulesAt, modulesAt + facts[F.width] * facts[F.height]);
+  const gs1Error = facts[F.gs1Error] === 0 ? null
+    : Object.freeze({ position: facts[F.gs1ErrorPosition], message: cString(wasm._velmar_gs1_message()) });
+  return new QRSymbol(modules, facts, request.quietZone, request.levelBits, gs1Error);
+}
+
 /**
- * Encodes text as one QR Code symbol.
- *
- * options.encoding: one of `encodings`, 'shift-jis' unless given.
- * options.level: 'L', 'M', 'Q' or 'H', 'L' unless given.
- * options.quietZone: a whole number of modules from 0 to 100, 4 unless given.
- *
- * Any string is accepted, unpaired surrogates included; a text no version
- * holds gives a symbol with tooLong set. Throws a TypeError when text is not
- * a string and a RangeError for an option out of its range.
+ * Encodes text as one symbol of the QR family; see velmarqrcode.d.ts for
+ * the options. Any string is accepted, unpaired surrogates included; a text
+ * no size holds gives a symbol with tooLong set, a GS1 string refused one
+ * with gs1Error. Throws a TypeError when text is not a string and a
+ * RangeError for an option out of its range or one the family lacks.
  */
 export function encode(text, options = {}) {
   if (typeof text !== 'string') throw new TypeError('encode: text must be a string');
-  if (options === null || typeof options !== 'object') {
-    throw new TypeError('encode: options must be an object');
-  }
-  const encoding = option(options, 'encoding', 'shift-jis');
-  if (!Object.hasOwn(ENCODINGS, encoding)) {
-    throw new RangeError(`encode: unknown encoding ${JSON.stringify(encoding)}; use ${ENCODING_NAMES.join(', ')}`);
-  }
-  const level = option(options, 'level', 'L');
-  if (!Object.hasOwn(LEVELS, level)) {
-    throw new RangeError(`encode: unknown level ${JSON.stringify(level)}; use L, M, Q or H`);
-  }
-  const quietZone = option(options, 'quietZone', 4);
-  if (!Number.isInteger(quietZone) || quietZone < 0 || quietZone > 100) {
-    throw new RangeError('encode: quietZone must be a whole number from 0 to 100');
-  }
-
-  let side;
-  try {
-    const at = wasm._velmar_text_buffer(text.length);
-    // Taken after the call: the memory may have grown, which replaces the views.
-    const units = wasm.HEAPU16;
-    for (let i = 0, j = at >>> 1; i < text.length; i += 1, j += 1) units[j] = text.charCodeAt(i);
-    side = wasm._velmar_encode(ENCODINGS[encoding], LEVELS[level], quietZone);
-  } catch (error) {
-    // The one thing the encoder can throw: its memory (2 GiB at most) is full.
-    if (typeof error === 'number') throw new RangeError('encode: the text does not fit in memory');
-    throw error;
-  }
-  const modulesAt = wasm._velmar_modules();
-  const modules = wasm.HEAPU8.slice(modulesAt, modulesAt + side * side);
-  const factsAt = wasm._velmar_facts() >>> 2;
-  const facts = wasm.HEAP32.slice(factsAt, factsAt + FACT_COUNT);
-  return new QRSymbol(modules, side, facts, quietZone, level);
-}
-
-function scaleOf(options, fallback) {
-  const scale = option(options, 'scale', fallback);
-  if (!Number.isInteger(scale) || scale < 1 || scale > 64) {
-    throw new RangeError('scale must be a whole number of pixels per module from 1 to 64');
-  }
-  return scale;
-}
-
-// '#rrggbb' or '#rrggbbaa' to the SVG fill attributes, as tavrik-encode writes them.
-function fill(colour, name) {
-  const m = typeof colour === 'string' ? /^#?([0-9a-fA-F]{6})([0-9a-fA-F]{2})?$/.exec(colour) : null;
-  if (m === null) throw new RangeError(`${name} must be a colour #RRGGBB or #RRGGBBAA`);
-  const alpha = m[2] === undefined ? 255 : parseInt(m[2], 16);
-  let out = `fill="#${m[1].toLowerCase()}"`;
-  if (alpha !== 255) out += ` fill-opacity="${Number((alpha / 255).toPrecision(4))}"`;
-  return { attributes: out, alpha };
+  const r = requestOf(options, 'encode');
+  run(text, 'encode', () => wasm._velmar_encode(r.encoding, r.levelBits, r.quietZone, r.family, r.version,
+    r.mask, r.flags, r.height));
+  return published(r);
 }
 
 /**
- * The symbol as an SVG document: one unit per module, scale pixels per
- * module on the page (4 unless given), foreground on background
- * ('#000000' on '#ffffff' unless given; an alpha of 00 leaves the
- * background out).
+ * Structured append: text over options.parts QR Code symbols (2 to 16; the
+ * fewest that hold it unless given), of one version and level, each with
+ * its position, the count and the parity. Throws a RangeError when the text
+ * cannot be split so (too long, fewer characters than parts), for GS1 and
+ * for families without structured append, besides what encode throws.
+ */
+export function encodeSequence(text, options = {}) {
+  if (typeof text !== 'string') throw new TypeError('encodeSequence: text must be a string');
+  const r = requestOf(options, 'encodeSequence');
+  // GS1 data opens with FNC1, which every piece would repeat.
+  if ((r.flags & GS1) !== 0) throw new RangeError('encodeSequence: GS1 data goes in one symbol');
+  if (!FAMILIES[r.family].sequence) throw new RangeError(`encodeSequence: ${FAMILY_NAMES[r.family]} has no structured append`);
+  const parts = options.parts === undefined ? 0 : options.parts;
+  if (!Number.isInteger(parts) || parts === 1 || parts < 0 || parts > 16) {
+    throw new RangeError('encodeSequence: parts must be 2 to 16, or 0 for the fewest');
+  }
+  const count = run(text, 'encodeSequence', () => wasm._velmar_encode_sequence(r.encoding, r.levelBits,
+    r.quietZone, r.family, r.version, r.mask, r.flags, parts));
+  if (count <= 0) {
+    const into = parts === 0 ? 'at most 16' : String(parts);
+    throw new RangeError(`encodeSequence: the text does not split into ${into} symbols of this size and level`);
+  }
+  const sequence = [];
+  for (let i = 0; i < count; i += 1) {
+    wasm._velmar_sequence_symbol(i);
+    sequence.push(published(r));
+  }
+  return sequence;
+}
+
+function option(options, name, fallback) {
+  const value = options[name];
+  return value === undefined ? fallback : value;
+}
+
+// '#rrggbb' or '#rrggbbaa' ('#' optional) as ARGB, as tavrik-encode reads
+// its colours.
+function argb(colour, name, caller) {
+  const m = typeof colour === 'string' ? /^#?([0-9a-fA-F]{6})([0-9a-fA-F]{2})?$/.exec(colour) : null;
+  if (m === null) throw new RangeError(`${caller}: ${name} must be a colour #RRGGBB or #RRGGBBAA`);
+  const alpha = m[2] === undefined ? 0xff : parseInt(m[2], 16);
+  return ((alpha << 24) | parseInt(m[1], 16)) >>> 0;
+}
+
+const PNG = 0;
+const SVG = 1;
+
+// The symbol as tavrik-encode's file of that format, through the picture
+// layer compiled into the module.
+function picture(symbol, options, format, caller) {
+  if (!(symbol instanceof QRSymbol)) throw new TypeError(`${caller}: symbol must come from encode`);
+  if (options === null || typeof options !== 'object') throw new TypeError(`${caller}: options must be an object`);
+  const scale = option(options, 'scale', 4);
+  if (!Number.isInteger(scale) || scale < 1 || scale > 64) {
+    throw new RangeError(`${caller}: scale must be a whole number of pixels per module from 1 to 64`);
+  }
+  const foreground = argb(option(options, 'foreground', '#000000'), 'foreground', caller);
+  const background = argb(option(options, 'background', '#ffffff'), 'background', caller);
+  const dpi = format === PNG ? option(options, 'dpi', 0) : 0;
+  if (!Number.isInteger(dpi) || dpi < 0 || dpi > 100000) {
+    throw new RangeError(`${caller}: dpi must be a whole number from 1 to 100000, or 0 for none`);
+  }
+  if (symbol.width === 0) throw new RangeError(`${caller}: a symbol without modules has no picture`);
+  const length = run('', caller, () => {
+    const at = wasm._velmar_area_buffer(symbol.width, symbol.height);
+    wasm.HEAPU8.set(symbol.modules, at);
+    return wasm._velmar_picture(format, symbol.quietZone, symbol.version, scale, foreground, background, dpi);
+  });
+  const at = wasm._velmar_picture_data();
+  if (length < 0) throw new RangeError(`${caller}: ${cString(at)}`);
+  const file = format === PNG ? wasm.HEAPU8.slice(at, at + length) : utf8.decode(wasm.HEAPU8.subarray(at, at + length));
+  // A picture layer that draws square areas only would draw an rMQR symbol
+  // wrong: such a picture is refused, never handed out.
+  const [across, down] = format === PNG ? pngSize(file) : svgSize(file);
+  if (across !== symbol.width * scale || down !== symbol.height * scale) {
+    throw new RangeError(`${caller}: this build's picture layer draws square symbols only`);
+  }
+  return file;
+}
+
+function pngSize(png) {
+  const header = new DataView(png.buffer, png.byteOffset + 16, 8);
+  return [header.getUint32(0), header.getUint32(4)];
+}
+
+function svgSize(svg) {
+  const m = /width="(\d+)" height="(\d+)"/.exec(svg);
+  return [Number(m[1]), Number(m[2])];
+}
+
+/**
+ * The symbol as an SVG document, the one tavrik-encode writes: one unit per
+ * module, scale pixels per module on the page (4 unless given), foreground
+ * on background ('#000000' on '#ffffff' unless given; an alpha of 00
+ * leaves the background out).
  */
 export function toSVG(symbol, options = {}) {
-  if (!(symbol instanceof QRSymbol)) throw new TypeError('toSVG: symbol must come from encode');
-  const scale = scaleOf(options, 4);
-  const ink = fill(option(options, 'foreground', '#000000'), 'foreground');
-  const paper = fill(option(options, 'background', '#ffffff'), 'background');
-  const n = symbol.size;
-  const px = n * scale;
-  const parts = [
-    '<?xml version="1.0" encoding="UTF-8"?>\n',
-    `<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="${px}" height="${px}"`,
-    ` viewBox="0 0 ${n} ${n}" shape-rendering="crispEdges">\n`,
-  ];
-  if (paper.alpha !== 0) parts.push(`<rect width="${n}" height="${n}" ${paper.attributes}/>\n`);
-  parts.push(`<path ${ink.attributes} d="`);
-  // One horizontal run of dark modules per subpath, on whole module coordinates.
-  for (let r = 0; r < n; r += 1) {
-    for (let c = 0; c < n;) {
-      if (symbol.modules[r * n + c] !== 1) {
-        c += 1;
-        continue;
-      }
-      let end = c;
-      while (end < n && symbol.modules[r * n + end] === 1) end += 1;
-      parts.push(`M${c} ${r}h${end - c}v1h-${end - c}z`);
-      c = end;
-    }
-  }
-  parts.push('"/>\n</svg>\n');
-  return parts.join('');
-}
-
-let crcTable = null;
-function crc32(bytes, start, end) {
-  if (crcTable === null) {
-    crcTable = new Uint32Array(256);
-    for (let n = 0; n < 256; n += 1) {
-      let c = n;
-      for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      crcTable[n] = c >>> 0;
-    }
-  }
-  let c = 0xffffffff;
-  for (let i = start; i < end; i += 1) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, data) {
-  const out = new Uint8Array(12 + data.length);
-  const view = new DataView(out.buffer);
-  view.setUint32(0, data.length);
-  for (let i = 0; i < 4; i += 1) out[4 + i] = type.charCodeAt(i);
-  out.set(data, 8);
-  view.setUint32(8 + data.length, crc32(out, 4, 8 + data.length));
-  return out;
-}
-
-async function deflate(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+  return picture(symbol, options, SVG, 'toSVG');
 }
 
 /**
- * The symbol as a PNG file at scale pixels per module (4 unless given),
- * black on white in one bit per pixel: the picture the Tavrik window puts
- * on the clipboard. Resolves to the file's bytes. Compression is the
- * platform's (CompressionStream, in browsers and in Node 18 and later).
+ * The symbol as a PNG file, byte for byte the one tavrik-encode writes
+ * (libpng and zlib, compiled into the module): scale pixels per module (4
+ * unless given), black on white in one bit per pixel unless colours are
+ * given, dpi stored when given. Black on white at 4 pixels per module is the
+ * picture the Tavrik window puts on the clipboard.
  */
-export async function toPNG(symbol, options = {}) {
-  if (!(symbol instanceof QRSymbol)) throw new TypeError('toPNG: symbol must come from encode');
-  const scale = scaleOf(options, 4);
-  const side = symbol.size * scale;
-  if (side === 0) throw new RangeError('toPNG: a symbol without modules has no picture');
-  const stride = 1 + Math.ceil(side / 8);
-  const raw = new Uint8Array(stride * side);  // filter type 0 (none) on every row
-  const row = new Uint8Array(stride);
-  for (let r = 0; r < symbol.size; r += 1) {
-    row.fill(0);
-    for (let x = 0; x < side; x += 1) {
-      // 1 is white in a one-bit grey PNG.
-      if (symbol.modules[r * symbol.size + Math.floor(x / scale)] !== 1) row[1 + (x >> 3)] |= 0x80 >> (x & 7);
-    }
-    for (let k = 0; k < scale; k += 1) raw.set(row, (r * scale + k) * stride);
-  }
-  const header = new Uint8Array(13);
-  const view = new DataView(header.buffer);
-  view.setUint32(0, side);
-  view.setUint32(4, side);
-  header.set([1, 0, 0, 0, 0], 8);  // bit depth 1, grey, deflate, adaptive filtering, no interlace
-  const parts = [
-    Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a),
-    chunk('IHDR', header),
-    chunk('IDAT', await deflate(raw)),
-    chunk('IEND', new Uint8Array(0)),
-  ];
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
+export function toPNG(symbol, options = {}) {
+  return picture(symbol, options, PNG, 'toPNG');
 }
