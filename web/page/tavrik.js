@@ -19,17 +19,20 @@ state.clipboardRefusals = '0';
 
 function paint(text) {
   const symbol = encode(text, { encoding: 'shift-jis', level: 'L', quietZone: 4 });
-  const side = symbol.size * PIXELS_PER_MODULE;
-  canvas.width = side;
-  canvas.height = side;
+  // Across and down apart: the same code draws any member of the family.
+  const { width, height } = symbol;
+  const across = width * PIXELS_PER_MODULE;
+  const down = height * PIXELS_PER_MODULE;
+  canvas.width = across;
+  canvas.height = down;
   const context = canvas.getContext('2d');
-  const image = context.createImageData(side, side);
+  const image = context.createImageData(across, down);
   const pixels = new Uint32Array(image.data.buffer);
   // Little-endian machines (all that run browsers today) store RGBA as ABGR.
-  for (let y = 0; y < side; y += 1) {
-    const row = Math.floor(y / PIXELS_PER_MODULE) * symbol.size;
-    for (let x = 0; x < side; x += 1) {
-      pixels[y * side + x] = symbol.modules[row + Math.floor(x / PIXELS_PER_MODULE)] === 1 ? BLACK : WHITE;
+  for (let y = 0; y < down; y += 1) {
+    const row = Math.floor(y / PIXELS_PER_MODULE) * width;
+    for (let x = 0; x < across; x += 1) {
+      pixels[y * across + x] = symbol.modules[row + Math.floor(x / PIXELS_PER_MODULE)] === 1 ? BLACK : WHITE;
     }
   }
   context.putImageData(image, 0, 0);
