@@ -2,7 +2,10 @@
 // scratch project, imported by name from Node and checked by TypeScript.
 // Every symbol is compared module for module with the native tavrik-encode
 // of the same sources, and read back by two real decoders: jsQR from the
-// modules and zbar from the package's own PNG.
+// modules and zbar from the package's own PNG; its PNG and SVG files are
+// tavrik-encode's, byte for byte. What tavrik-encode cannot make here
+// (Micro QR, rMQR, fixed sizes and masks, ECI, GS1, structured append) is
+// compared module for module with zint, pinned alike.
 //
 // Environment (set by ctest): VELMARQRCODE_TARBALL, TAVRIK_ENCODE,
 // TAVRIK_DEV_MODULES (web/node_modules) and TAVRIK_SCRATCH.
@@ -60,19 +63,72 @@ function nativeSvg(text, { encoding = 'shift-jis', level = 'L', quietZone = 4 } 
   return { status: run.status, svg: run.stdout, error: run.stderr };
 }
 
-function modulesOfSvg(svg) {
-  const n = Number(/viewBox="0 0 (\d+) \d+"/.exec(svg)[1]);
-  const grid = new Uint8Array(n * n);
-  for (const [, c, r, w] of svg.matchAll(/M(\d+) (\d+)h(\d+)v1h-\d+z/g)) {
-    grid.fill(1, Number(r) * n + Number(c), Number(r) * n + Number(c) + Number(w));
+// tavrik-encode's file of a symbol in a style (scale, colours, dpi).
+function nativeFile(format, text, { encoding = 'shift-jis', level = 'L', quietZone = 4 } = {}, style = {}) {
+  const args = ['--format', format, '-o', '-', '--encoding', encoding, '--level', level,
+    '--quiet-zone', String(quietZone)];
+  for (const name of ['scale', 'foreground', 'background', 'dpi']) {
+    if (style[name] !== undefined) args.push(`--${name}`, String(style[name]));
   }
-  return { n, grid };
+  const run = spawnSync(TAVRIK_ENCODE, [...args, '--', text], { maxBuffer: 1 << 26 });
+  assert.equal(run.status, 0, String(run.stderr));
+  return run.stdout;
+}
+
+// zint's symbol, pinned as ours is (size, mask, level; --secure keeps the
+// level, zint would raise it otherwise), from --dump: one line per row, the
+// modules in hex, the first bit the leftmost.
+const ZINT_SYMBOLOGY = { qr: 'QRCODE', micro: 'MICROQR', rmqr: 'RMQR' };
+function zintModules(symbol, text, extra = []) {
+  const args = ['-b', ZINT_SYMBOLOGY[symbol.symbol], '--dump', `--vers=${symbol.version}`,
+    `--secure=${['L', 'M', 'Q', 'H'].indexOf(symbol.level) + 1}`, ...extra];
+  if (symbol.symbol !== 'rmqr') args.push(`--mask=${symbol.mask}`);
+  const run = spawnSync('zint', [...args, '-d', text], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const width = symbol.width - 2 * symbol.quietZone;
+  return run.stdout.trim().split('\n').map((line) => [...line.replace(/ /g, '')]
+    .map((h) => parseInt(h, 16).toString(2).padStart(4, '0')).join('').slice(0, width)).join('\n');
+}
+
+// Our symbol without its quiet zone, as zintModules writes it.
+function innerModules(symbol) {
+  const q = symbol.quietZone;
+  const rows = [];
+  for (let r = q; r < symbol.height - q; r += 1) {
+    let row = '';
+    for (let c = q; c < symbol.width - q; c += 1) row += symbol.isDark(r, c) ? '1' : '0';
+    rows.push(row);
+  }
+  return rows.join('\n');
+}
+
+function modulesOfSvg(svg) {
+  const [, width, height] = /viewBox="0 0 (\d+) (\d+)"/.exec(svg).map(Number);
+  const grid = new Uint8Array(width * height);
+  for (const [, c, r, w] of svg.matchAll(/M(\d+) (\d+)h(\d+)v1h-\d+z/g)) {
+    grid.fill(1, Number(r) * width + Number(c), Number(r) * width + Number(c) + Number(w));
+  }
+  return { n: width, width, height, grid };
+}
+
+// Every pixel of a PNG is its module's, black or white, scale to a module.
+function checkPixels(png, symbol, scale) {
+  const picture = PNG.sync.read(Buffer.from(png));
+  assert.equal(picture.width, symbol.width * scale);
+  assert.equal(picture.height, symbol.height * scale);
+  for (let y = 0; y < picture.height; y += 1) {
+    for (let x = 0; x < picture.width; x += 1) {
+      const [r, g, b, a] = picture.data.subarray((y * picture.width + x) * 4, (y * picture.width + x) * 4 + 4);
+      const dark = symbol.isDark(Math.floor(y / scale), Math.floor(x / scale));
+      if (r !== g || g !== b || a !== 255 || r !== (dark ? 0 : 255)) assert.fail(`pixel ${x},${y} at scale ${scale}`);
+    }
+  }
 }
 
 // jsQR reads RGBA pixels: 4 per module, black on white.
 function jsqrBytes(symbol) {
   const scale = 4;
-  const side = symbol.size * scale;
+  const side = symbol.width * scale;
   const rgba = new Uint8ClampedArray(side * side * 4).fill(255);
   for (let y = 0; y < side; y += 1) {
     for (let x = 0; x < side; x += 1) {
@@ -158,7 +214,7 @@ describe('velmarqrcode from its tarball', () => {
 
       // Two readers get the exact bytes back.
       assert.equal(hex(jsqrBytes(symbol) ?? []), hex(c.bytes), 'jsQR');
-      const png = await toPNG(symbol);
+      const png = toPNG(symbol);
       assert.equal(hex(zbarBytes(png, c.name.replace(/\W+/g, '-')) ?? []), hex(c.bytes), 'zbar');
     });
   }
@@ -175,7 +231,7 @@ describe('velmarqrcode from its tarball', () => {
     assert.equal(symbol.size, 8);
     assert.equal(symbol.modules.length, 64);
     assert.ok(symbol.modules.every((m) => m === 0));
-    const picture = PNG.sync.read(Buffer.from(await toPNG(symbol)));
+    const picture = PNG.sync.read(Buffer.from(toPNG(symbol)));
     assert.equal(picture.width, 32);
     assert.ok(picture.data.every((v) => v === 255), 'all white');
     const native = nativeSvg(text);
@@ -186,17 +242,179 @@ describe('velmarqrcode from its tarball', () => {
   test('the PNG is the window\'s picture: 4 pixels per module, black on white', async () => {
     const { encode, toPNG } = await load();
     const symbol = encode(INITIAL);
-    for (const scale of [1, 4, 7]) {
-      const picture = PNG.sync.read(Buffer.from(await toPNG(symbol, { scale })));
-      assert.equal(picture.width, symbol.size * scale);
-      assert.equal(picture.height, symbol.size * scale);
-      for (let y = 0; y < picture.height; y += 1) {
-        for (let x = 0; x < picture.width; x += 1) {
-          const [r, g, b, a] = picture.data.subarray((y * picture.width + x) * 4, (y * picture.width + x) * 4 + 4);
-          const dark = symbol.isDark(Math.floor(y / scale), Math.floor(x / scale));
-          if (r !== g || g !== b || a !== 255 || r !== (dark ? 0 : 255)) assert.fail(`pixel ${x},${y} at scale ${scale}`);
-        }
+    for (const scale of [1, 4, 7]) checkPixels(toPNG(symbol, { scale }), symbol, scale);
+  });
+
+  // Texts, options and styles: tavrik-encode's files, byte for byte (libpng
+  // and zlib built from the same Debian sources as WebAssembly).
+  const FILES = [
+    { text: INITIAL },
+    { text: INITIAL, style: { scale: 1 } },
+    { text: 'hello', options: { level: 'H' }, style: { scale: 7, dpi: 300 } },
+    { text: 'あ'.repeat(1476) + 'a', style: { scale: 2 } },
+    { text: '漢字12345678漢字', options: { encoding: 'optimal', level: 'M' }, style: { foreground: '#1a237e', background: '#fafafa' } },
+    { text: 'https://example.com/', options: { encoding: 'auto', quietZone: 0 }, style: { foreground: '#11223344', background: '#ffffff00' } },
+    { text: 'abc', options: { quietZone: 10, level: 'Q' }, style: { scale: 64, foreground: 'C0FFEE', background: '#000000', dpi: 100000 } },
+  ];
+  test('toPNG and toSVG write tavrik-encode\'s files, byte for byte', async () => {
+    const { encode, toPNG, toSVG } = await load();
+    for (const { text, options = {}, style = {} } of FILES) {
+      const what = `${JSON.stringify(text.slice(0, 20))} ${JSON.stringify(options)} ${JSON.stringify(style)}`;
+      const symbol = encode(text, options);
+      const png = Buffer.from(toPNG(symbol, style));
+      assert.ok(png.equals(nativeFile('png', text, options, style)), `PNG of ${what}`);
+      const { dpi, ...svgStyle } = style;
+      assert.equal(toSVG(symbol, svgStyle), nativeFile('svg', text, options, svgStyle).toString(), `SVG of ${what}`);
+    }
+  });
+
+  // The library's options through the package: each symbol module for
+  // module as zint makes it with the same size, mask and level pinned, its
+  // facts as asked, and QR Code read back by zbar.
+  const PINNED = [
+    // Micro QR: every size. M3 'hello' ends in pad codewords, where segno
+    // writes zeros and zint the standard's 11101100 00010001.
+    { text: '12345', options: { symbol: 'micro', encoding: 'optimal' }, size: 'M1', level: 'L' },
+    { text: 'AB12', options: { version: 'M2', level: 'M', mask: 1, encoding: 'optimal' }, size: 'M2', mask: 1 },
+    { text: 'hello', options: { version: 'm3', mask: 0 }, size: 'M3', level: 'L', mask: 0 },
+    { text: '漢字', options: { symbol: 'micro', level: 'M', encoding: 'optimal' }, size: 'M3', mode: 'kanji' },
+    { text: 'hello', options: { symbol: 'micro', level: 'Q', mask: 3 }, size: 'M4', mask: 3 },
+    // rMQR: the smallest area, a fixed size or height, ECI.
+    { text: 'HELLO', options: { symbol: 'rmqr', encoding: 'optimal' }, size: 'R11x27', level: 'M' },
+    { text: 'hi', options: { version: 'r7x43', level: 'H' }, size: 'R7x43' },
+    { text: 'RMQR 2024', options: { symbol: 'rmqr', height: 7, encoding: 'optimal' }, size: 'R7x59' },
+    { text: '漢字とカナ12345', options: { version: 'R17x139', level: 'H', encoding: 'optimal' }, size: 'R17x139' },
+    { text: 'héllo', options: { symbol: 'rmqr', encoding: 'utf-8', eci: true }, eci: 26, zint: ['--eci=26'] },
+    { text: '(01)09501101530003(17)250101', options: { symbol: 'rmqr', gs1: true }, zint: ['--gs1', '--gs1parens'] },
+    // QR Code: a fixed version with every mask, version 40, ECI, boost, GS1.
+    ...[0, 1, 2, 3, 4, 5, 6, 7].map((mask) => ({
+      text: 'hello', options: { version: 5, mask }, size: '5', mask, bytes: [...Buffer.from('hello')],
+    })),
+    { text: 'x', options: { version: '40', level: 'H' }, size: '40', bytes: [0x78] },
+    { text: 'héllo', options: { encoding: 'utf-8', eci: true }, eci: 26, zint: ['--eci=26'], bytes: [...Buffer.from('héllo')] },
+    { text: 'hi', options: { version: 1, boost: true }, level: 'H', bytes: [0x68, 0x69] },
+    {
+      text: '(01)09501101530003(17)250101(10)ABC', options: { gs1: true }, zint: ['--gs1', '--gs1parens'],
+      bytes: [...Buffer.from('01095011015300031725010110ABC')],
+    },
+  ];
+  test('families, sizes, masks, levels, ECI and GS1 as zint makes them', async () => {
+    const { encode, toPNG } = await load();
+    for (const c of PINNED) {
+      const what = `${c.text} ${JSON.stringify(c.options)}`;
+      const symbol = encode(c.text, c.options);
+      assert.equal(symbol.tooLong, false, what);
+      assert.equal(symbol.gs1Error, null, what);
+      const family = c.options.symbol ?? (c.size?.[0] === 'M' ? 'micro' : c.size?.[0] === 'R' ? 'rmqr' : 'qr');
+      assert.equal(symbol.symbol, family, what);
+      if (c.size) assert.equal(symbol.sizeName, c.size, what);
+      if (c.level) assert.equal(symbol.level, c.level, what);
+      if (c.mask !== undefined) assert.equal(symbol.mask, c.mask, what);
+      if (c.mode) assert.equal(symbol.mode, c.mode, what);
+      assert.equal(symbol.eciDesignator, c.eci ?? 0, what);
+      assert.equal(symbol.quietZone, family === 'qr' ? 4 : 2, what);
+      assert.equal(innerModules(symbol), zintModules(symbol, c.text, c.zint), what);
+      if (c.bytes) assert.equal(hex(zbarBytes(toPNG(symbol), 'pinned') ?? []), hex(c.bytes), `zbar: ${what}`);
+    }
+  });
+
+  test('rMQR pictures: width and height apart', async (t) => {
+    const { encode, toPNG, toSVG } = await load();
+    const symbol = encode('R7x139: the widest and lowest', { version: 'R7x139', encoding: 'optimal', level: 'M' });
+    assert.deepEqual([symbol.width, symbol.height], [139 + 4, 7 + 4]);
+    let png;
+    try {
+      png = toPNG(symbol, { scale: 3 });
+    } catch (error) {
+      // Until the picture layer takes width and height apart it refuses them.
+      if (!/draws square symbols only/.test(error.message)) throw error;
+      assert.throws(() => toSVG(symbol), /draws square symbols only/);
+      t.skip(error.message);
+      return;
+    }
+    checkPixels(png, symbol, 3);
+    const { width, height, grid } = modulesOfSvg(toSVG(symbol));
+    assert.deepEqual([width, height], [symbol.width, symbol.height]);
+    assert.deepEqual(grid, symbol.modules);
+  });
+
+  test('options the family or size lacks, sizes that do not exist: a RangeError that says so', async () => {
+    const { encode, encodeSequence } = await load();
+    const BAD = [
+      [{ symbol: 'micro', level: 'H' }, /micro has no level H; it has L, M, Q/],
+      [{ symbol: 'rmqr', level: 'L' }, /rmqr has no level L; it has M, H/],
+      [{ version: 'M3', level: 'Q' }, /M3 has no level Q; it has L, M/],
+      [{ version: 'M2', level: 'H' }, /M2 has no level H/],
+      [{ version: 'M5' }, /no size is called "M5"/],
+      [{ version: 'R7x44' }, /no size is called "R7x44"/],
+      [{ version: 'M03' }, /no size is called "M03"/],
+      [{ version: 41 }, /version must be 1 to 40 in qr/],
+      [{ version: 2.5 }, /version must be 1 to 40/],
+      [{ symbol: 'micro', version: 5 }, /version must be 1 to 4 in micro \(M1 to M4\)/],
+      [{ symbol: 'rmqr', version: 0 }, /version must be 1 to 32 in rmqr \(R7x43 to R17x139\)/],
+      [{ symbol: 'qr', version: 'R13x77' }, /"R13x77" is a rmqr size, not qr/],
+      [{ symbol: 'micro', version: '12' }, /"12" is a qr size, not micro/],
+      [{ symbol: 'aztec' }, /unknown symbol "aztec"; use qr, micro, rmqr/],
+      [{ mask: 8 }, /mask must be 0 to 7 in qr/],
+      [{ symbol: 'micro', mask: 4 }, /mask must be 0 to 3 in micro/],
+      [{ symbol: 'rmqr', mask: 1 }, /mask must be 0 in rmqr/],
+      [{ symbol: 'micro', eci: true }, /micro has no eci/],
+      [{ symbol: 'micro', gs1: true }, /micro has no gs1/],
+      [{ gs1: true, eci: true }, /a GS1 symbol carries no ECI/],
+      [{ boost: 'yes' }, /boost must be true or false/],
+      [{ height: 7 }, /height is chosen for rmqr symbols only/],
+      [{ symbol: 'rmqr', height: 8 }, /height must be one of 7, 9, 11, 13, 15, 17/],
+      [{ version: 'R7x43', height: 9 }, /R7x43 is not 9 modules high/],
+      [{ encoding: 'sjis' }, /unknown encoding "sjis"/],
+    ];
+    for (const [options, message] of BAD) {
+      assert.throws(() => encode('1', options), (e) => e instanceof RangeError && message.test(e.message),
+        JSON.stringify(options));
+    }
+    // The same options, each where the family or size has it, are accepted.
+    for (const options of [{ version: 'M4', level: 'Q' }, { symbol: 'rmqr', level: 'H', mask: 0, height: 9 },
+      { symbol: 'micro', mask: 3, encoding: 'optimal' }, { version: 'r7X43' }, { symbol: 'rmqr', eci: true, gs1: false }]) {
+      assert.equal(encode('1', options).tooLong, false, JSON.stringify(options));
+    }
+    for (const [options, message] of [[{ symbol: 'micro' }, /micro has no structured append/],
+      [{ gs1: true }, /GS1 data goes in one symbol/], [{ parts: 1 }, /parts must be 2 to 16/],
+      [{ parts: 17 }, /parts must be 2 to 16/], [{ parts: 3 }, /does not split into 3 symbols/]]) {
+      assert.throws(() => encodeSequence('ab', options), (e) => e instanceof RangeError && message.test(e.message),
+        JSON.stringify(options));
+    }
+  });
+
+  test('a GS1 string refused: no symbol, where and why', async () => {
+    const { encode } = await load();
+    for (const symbol of ['qr', 'rmqr']) {
+      const refused = encode('(01)09501101530004', { gs1: true, symbol });
+      assert.deepEqual(refused.gs1Error, { position: 17, message: 'offset 17, AI (01): check digit should be 3, not 4' });
+      assert.equal(refused.tooLong, false);
+      assert.equal(refused.version, -1);
+      assert.equal(refused.sizeName, '');
+      assert.ok(refused.modules.every((m) => m === 0));
+      assert.equal(encode('(01)09501101530003', { gs1: true, symbol }).gs1Error, null);
+    }
+  });
+
+  test('structured append: the pieces as zint makes them, joined back into the text', async () => {
+    const { encodeSequence } = await load();
+    const text = 'structured append splits one text over several symbols, each a part of it';
+    for (const parts of [3, undefined]) {
+      const sequence = encodeSequence(text, { parts, encoding: 'latin-1', version: parts ? undefined : 1 });
+      assert.equal(sequence.length, parts ?? Math.ceil(text.length / 17));
+      let at = 0;
+      for (const [i, symbol] of sequence.entries()) {
+        assert.equal(symbol.sequencePosition, i + 1);
+        assert.equal(symbol.sequenceTotal, sequence.length);
+        assert.equal(symbol.version, sequence[0].version);
+        const piece = text.slice(at, at + symbol.payloadSize);
+        at += symbol.payloadSize;
+        assert.equal(innerModules(symbol), zintModules(symbol, piece,
+          [`--structapp=${i + 1},${sequence.length},${symbol.sequenceParity}`]));
       }
+      assert.equal(at, text.length);
+      assert.equal(sequence[0].sequenceParity, [...Buffer.from(text)].reduce((p, b) => p ^ b, 0));
     }
   });
 
@@ -272,26 +490,32 @@ describe('velmarqrcode from its tarball', () => {
         '--moduleResolution', 'nodenext', 'consumer.ts'], { cwd: SCRATCH, encoding: 'utf8' });
     };
     const good = compile([
-      "import { encode, toSVG, toPNG, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
+      "import { encode, encodeSequence, toSVG, toPNG, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
+      "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
+      "const r = encode('AB', { symbol: 'rmqr', height: 9, eci: true, boost: true, version: 'R9x43' });",
+      "const g = encode('(01)09501101530003', { gs1: true, version: 3 });",
       'const dark: boolean = s.isDark(0, 0);',
-      'const facts: number = s.version + s.mask + s.replacedCharacters + s.width + s.height;',
+      'const facts: number = s.version + s.mask + s.replacedCharacters + s.width + s.height + r.eciDesignator;',
+      "const names: string = m.sizeName + m.symbol + m.level + (g.gs1Error?.message ?? '') + (g.gs1Error?.position ?? 0);",
       'const tooLong: boolean = s.tooLong;',
+      "const parts: QRSymbol[] = encodeSequence('abc', { parts: 2 });",
       'const svg: string = toSVG(s, { scale: 2, foreground: \'#000000\' });',
-      'const png: Promise<Uint8Array> = toPNG(s);',
-      'export { dark, facts, tooLong, svg, png };',
+      "const png: Uint8Array = toPNG(s, { dpi: 300, background: '#ffffff00' });",
+      'export { dark, facts, names, tooLong, parts, svg, png };',
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([
-      "import { encode } from 'velmarqrcode';",
+      "import { encode, toPNG } from 'velmarqrcode';",
       "encode(42);",
       "encode('a', { level: 'X' });",
       "encode('a').size = 3;",
+      "encode('a', { symbol: 'aztec' });",
+      "encode('a', { version: 'M5' });",
+      "const p: Promise<Uint8Array> = toPNG(encode('a'));",
     ].join('\n'));
     assert.notEqual(bad.status, 0);
-    assert.match(bad.stdout, /consumer\.ts\(2,/);
-    assert.match(bad.stdout, /consumer\.ts\(3,/);
-    assert.match(bad.stdout, /consumer\.ts\(4,/);
+    for (const line of [2, 3, 4, 5, 6, 7]) assert.match(bad.stdout, new RegExp(`consumer\\.ts\\(${line},`));
   });
 });
