@@ -72,12 +72,14 @@ int Capacity(TSymbolFamily family, int version, char level, TMode mode) {
   }
 }
 
+// zint's arguments for the size and level; Mask -1 lets zint choose the mask
+// by the standard's evaluation, as we do.
 std::string ZintArgs(TSymbolFamily family, int version, char level, int mask) {
   if (family == velmar::sfMicroQR) {
     const int secure = level == 'L' ? 1 : level == 'M' ? 2 : 3;
     return "-b MICROQR --vers=" + std::to_string(version) +
            (version > 1 ? " --secure=" + std::to_string(secure) : "") +
-           " --mask=" + std::to_string(mask);
+           (mask >= 0 ? " --mask=" + std::to_string(mask) : "");
   }
   return "-b RMQR --vers=" + std::to_string(version) + " --secure=" + (level == 'M' ? "2" : "4");
 }
@@ -148,9 +150,9 @@ TEST(FamilyPipeline, EverySizeLevelAndModeAtItsCapacityMatchesZint) {
     EXPECT_EQ(read.bytes, family_test::ReadBytesOf(c.mode, text));
     ASSERT_EQ(read.segments.size(), 1u);
 
-    const family_test::Grid zint =
-        family_test::Zint(ZintArgs(c.family, c.version, c.level, b.record.MaskPattern()),
-                          family_test::Utf8(text), m.Width());
+    // The mask unpinned: zint's evaluation must choose ours.
+    const family_test::Grid zint = family_test::Zint(ZintArgs(c.family, c.version, c.level, -1),
+                                                     family_test::Utf8(text), m.Width());
     ASSERT_TRUE(zint.ok);
     EXPECT_EQ(family_test::Differing(family_test::DarkCells(m), zint.dark), 0);
 
