@@ -104,9 +104,9 @@ void TimeZint(benchmark::State& state, velmar::TSymbolFamily family) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = family == velmar::sfRMQR ? BARCODE_RMQR : BARCODE_MICROQR;
     symbol->option_1 = family == velmar::sfRMQR ? 2 : 1;
-    benchmark::DoNotOptimize(ZBarcode_Encode(
-        symbol, reinterpret_cast<const unsigned char*>(digits.data()),
-        static_cast<int>(digits.size())));
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol,
+                                             reinterpret_cast<const unsigned char*>(digits.data()),
+                                             static_cast<int>(digits.size())));
     ZBarcode_Delete(symbol);
   }
 }
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   }
   // The program's own first argument is not a benchmark flag.
   argv[1] = argv[0];
-  return tavrik_bench::RunWithRatioTable(argc - 1, argv + 1,
-                                         rmqr ? "rMQR, level M, digits" : "Micro QR, level L, digits",
-                                         medians, ratios, sizes, "digits");
+  return tavrik_bench::RunWithRatioTable(
+      argc - 1, argv + 1, rmqr ? "rMQR, level M, digits" : "Micro QR, level L, digits", medians,
+      ratios, sizes, "digits");
 }

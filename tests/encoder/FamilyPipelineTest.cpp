@@ -329,6 +329,28 @@ TEST(FamilyPipeline, WhatAFamilyCannotCarryLeavesNoSymbol) {
   EXPECT_EQ(read.segments.front().count, 26);
 }
 
+// Boost raises the level only to one the size has: an empty text fits any
+// level's capacity, but M4 has no H, M1 nothing above its error detection
+// (asked as L) and rMQR no Q (found by fuzz_request).
+TEST(FamilyPipeline, BoostStaysWithinTheSizesLevels) {
+  struct Case {
+    TSymbolFamily family;
+    char asked;
+    char boosted;
+  };
+  for (const Case c : {Case{velmar::sfMicroQR, 'Q', 'Q'}, Case{velmar::sfMicroQR, 'L', 'L'},
+                       Case{velmar::sfRMQR, 'M', 'H'}}) {
+    TSymbolRequest request;
+    request.Family = c.family;
+    request.Boost = true;
+    Built b;
+    Build(u"", velmar::qrOptimal, Level(c.asked), request, b);
+    ASSERT_NE(b.record.Matrix(), nullptr) << c.asked;
+    EXPECT_EQ(b.record.ECLevel()->Name(), c.boosted);
+    EXPECT_TRUE(b.record.IsValid());
+  }
+}
+
 // The component draws a rectangle: Rows and Columns follow the symbol's
 // height and width, each with the quiet zone.
 TEST(FamilyPipeline, TheComponentTakesRectangles) {
