@@ -161,10 +161,8 @@ void EncodeLine(TBatch& Batch, TLine& Line) {
            true);
     return;
   }
-  const std::u16string text = velmar::FromUTF8(Line.Text);
-  const std::vector<uint8_t> again = velmar::ToUTF8(text);
-  if (!std::equal(again.begin(), again.end(), Line.Text.begin(), Line.Text.end(),
-                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+  std::u16string text;
+  if (!StrictFromUTF8(Line.Text, text)) {
     Report(Line, "the text is not valid UTF-8", true);
     return;
   }

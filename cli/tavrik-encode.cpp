@@ -115,11 +115,8 @@ int Run(int argc, char* argv[]) {
                     std::strerror(readError));
     }
   }
-  const std::u16string text = velmar::FromUTF8(utf8);
-  // Valid UTF-8 comes back byte for byte; anything else would be encoded
-  // with replacement characters in it.
-  const std::vector<uint8_t> again = velmar::ToUTF8(text);
-  if (std::string(again.begin(), again.end()) != utf8) return Fail("the text is not valid UTF-8");
+  std::u16string text;
+  if (!StrictFromUTF8(utf8, text)) return Fail("the text is not valid UTF-8");
 
   const TEncodeResult encoded =
       EncodeText(text, options.Encoding, options.Level, options.QuietZone);
