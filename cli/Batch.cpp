@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Input.h"
+#include "NumberedName.h"
 #include "Pictures.h"
 #include "QuoteName.h"
 #include "Symbol.h"
@@ -143,7 +144,7 @@ void Report(TLine& Line, const std::string& Message, bool Fails) {
 
 // What every thread of a batch shares.
 struct TBatch {
-  const TOptions& Options;
+  const TBatchSettings& Settings;
   // When the output folder's name holds no {n}, a folder that refuses one
   // file refuses them all.
   bool OneFolder;
@@ -166,17 +167,16 @@ void EncodeLine(TBatch& Batch, TLine& Line) {
     Report(Line, "the text is not valid UTF-8", true);
     return;
   }
-  const TOptions& options = Batch.Options;
-  const TEncodeResult encoded =
-      EncodeText(text, options.Encoding, options.Level, options.QuietZone);
+  const TBatchSettings& settings = Batch.Settings;
+  const TEncodeResult encoded = EncodeText(text, settings.Symbol);
   for (const std::string& warning : encoded.Warnings) Report(Line, "warning: " + warning, false);
   if (!encoded.Symbol) {
     Report(Line, encoded.TooLong, true);
     return;
   }
-  const std::string path = BatchFileName(options.OutputFile, Line.Number);
+  const std::string path = NumberedName(settings.OutputTemplate, Line.Number);
   TWriteFailure failure;
-  if (WritePictureFile(path, *encoded.Symbol, options, failure)) {
+  if (WritePictureFile(path, *encoded.Symbol, settings.Picture, failure)) {
     Line.Written = true;
     return;
   }
@@ -321,13 +321,13 @@ std::string InputName(const std::string& Name) {
 
 }  // namespace
 
-int RunBatch(const TOptions& Options) {
+int RunBatch(const TBatchSettings& Settings) {
   // A folder that is missing or may not be written to would fail every
   // line alike: say it once.
-  const size_t slash = Options.OutputFile.find_last_of('/');
+  const size_t slash = Settings.OutputTemplate.find_last_of('/');
   const std::string folder =
-      slash == std::string::npos ? "" : Options.OutputFile.substr(0, slash + 1);
-  TBatch batch{Options, !HasLineNumber(folder)};
+      slash == std::string::npos ? "" : Settings.OutputTemplate.substr(0, slash + 1);
+  TBatch batch{Settings, !HasNumber(folder)};
   if (batch.OneFolder) {
     const char* path = folder.empty() ? "." : folder.c_str();
     struct stat st {};
@@ -342,7 +342,7 @@ int RunBatch(const TOptions& Options) {
       return 2;
     }
   }
-  const std::string& name = *Options.BatchFile;
+  const std::string& name = Settings.Input;
   const bool standardInput = name == "-";
   const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

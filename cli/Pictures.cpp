@@ -11,22 +11,13 @@
 
 namespace tavrik_cli {
 
-tavrik::TPictureStyle StyleFor(const TOptions& Options) {
-  tavrik::TPictureStyle style;
-  style.Scale = Options.Scale;
-  style.Foreground = Options.Foreground;
-  style.Background = Options.Background;
-  style.Dpi = Options.Dpi;
-  return style;
-}
-
-bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Options,
+bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TPictureSettings& Picture,
                   std::string& Error) {
-  if (Options.Format == TOutputFormat::Png)
-    return tavrik::WritePng(Stream, Symbol, StyleFor(Options), Error);
-  const std::string text = Options.Format == TOutputFormat::Svg
-                               ? tavrik::SvgText(Symbol, StyleFor(Options))
-                               : tavrik::TerminalText(Symbol, Options.Invert);
+  if (Picture.Format == TOutputFormat::Png)
+    return tavrik::WritePng(Stream, Symbol, Picture.Style, Error);
+  const std::string text = Picture.Format == TOutputFormat::Svg
+                               ? tavrik::SvgText(Symbol, Picture.Style)
+                               : tavrik::TerminalText(Symbol, Picture.Invert);
   if (std::fwrite(text.data(), 1, text.size(), Stream) == text.size()) return true;
   Error = "write error";
   return false;
@@ -39,15 +30,15 @@ std::string TWriteFailure::Message(const std::string& Path) const {
   return message;
 }
 
-bool WritePictureFile(const std::string& Path, const TSymbol& Symbol, const TOptions& Options,
-                      TWriteFailure& Failure) {
+bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
+                      const TPictureSettings& Picture, TWriteFailure& Failure) {
   Failure = TWriteFailure{};
   TAtomicFile file;
   if (!file.Open(Path, Failure.Reason)) {
     Failure.Reach = file.Reach();
     return false;
   }
-  if (!WritePicture(file.Stream(), Symbol, Options, Failure.Reason)) {
+  if (!WritePicture(file.Stream(), Symbol, Picture, Failure.Reason)) {
     // The stream's own error says more than libpng's "Write Error"; libpng's
     // way out of a failed write leaves errno as the write set it.
     const int number = errno;

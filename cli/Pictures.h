@@ -1,21 +1,27 @@
-// A symbol's picture in the format the options ask for: to a stream, or to a
-// file that appears whole or not at all.
+// A symbol's picture in the format the settings ask for: to a stream, or to
+// a file that appears whole or not at all.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "AtomicFile.h"
-#include "Options.h"
 #include "PictureStyle.h"
 #include "Symbol.h"
 
 namespace tavrik_cli {
 
-tavrik::TPictureStyle StyleFor(const TOptions& Options);
+// Terminal is the half-block drawing, also written to a file as "txt".
+enum class TOutputFormat : uint8_t { Terminal, Png, Svg };
 
-// The PNG, SVG or terminal drawing, by Options.Format.
-bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Options,
+struct TPictureSettings {
+  TOutputFormat Format = TOutputFormat::Terminal;
+  tavrik::TPictureStyle Style;  // PNG and SVG
+  bool Invert = false;          // the terminal drawing: dark modules as blocks
+};
+
+// The PNG, SVG or terminal drawing, by Picture.Format.
+bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TPictureSettings& Picture,
                   std::string& Error);
 
 // Why a picture file was not written.
@@ -30,7 +36,7 @@ struct TWriteFailure {
 
 // The same, written under a temporary name and renamed to Path (see
 // TAtomicFile).
-bool WritePictureFile(const std::string& Path, const TSymbol& Symbol, const TOptions& Options,
-                      TWriteFailure& Failure);
+bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
+                      const TPictureSettings& Picture, TWriteFailure& Failure);
 
 }  // namespace tavrik_cli

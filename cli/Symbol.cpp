@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "Options.h"
-
 namespace tavrik_cli {
 
 namespace {
@@ -15,20 +13,18 @@ std::string Plural(int64_t N, const char* One, const char* Many) {
 
 }  // namespace
 
-TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Encoding, char Level,
-                         int32_t QuietZone) {
+TEncodeResult EncodeText(const std::u16string& Text, const TSymbolSettings& Settings) {
   TEncodeResult result;
-  const velmar::TErrorCorrectionLevel level = LevelFor(Level);
   velmar::TEncoder encoder;
   velmar::TQRCode record;
-  encoder.BuildSymbol(Text, Encoding, level, record);
+  encoder.BuildSymbol(Text, Settings.Encoding, Settings.Level, record);
 
   // The encoder leaves out and replaces characters without a word; the
   // record's facts say how many, so the user hears of it.
   const velmar::TSymbolFacts& facts = record.Facts();
   if (facts.DroppedCharacters > 0)
     result.Warnings.push_back(Plural(facts.DroppedCharacters, "character", "characters") +
-                              " that --encoding " + velmar::EncodingName(Encoding) +
+                              " that --encoding " + velmar::EncodingName(Settings.Encoding) +
                               " cannot carry " + (facts.DroppedCharacters == 1 ? "was" : "were") +
                               " left out");
   if (facts.ReplacedCharacters > 0) {
@@ -42,20 +38,21 @@ TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Enc
   }
 
   if (record.Matrix() != nullptr) {
-    result.Symbol.emplace(*record.Matrix(), record.Version(), QuietZone);
+    result.Symbol.emplace(*record.Matrix(), record.Version(), Settings.QuietZone);
     return result;
   }
   if (facts.Encoding == velmar::qrOptimal) {
-    result.TooLong =
-        "the text is too long for a QR Code symbol: its shortest encoding takes " +
-        std::to_string(facts.DataBits) + " bits, and the largest symbol (version 40) at level " +
-        std::string(1, Level) + " holds " + std::to_string(facts.CapacityBits) + " bits";
+    result.TooLong = "the text is too long for a QR Code symbol: its shortest encoding takes " +
+                     std::to_string(facts.DataBits) +
+                     " bits, and the largest symbol (version 40) at level " +
+                     std::string(1, Settings.Level.Name()) + " holds " +
+                     std::to_string(facts.CapacityBits) + " bits";
     return result;
   }
   result.TooLong =
       "the text is too long for a QR Code symbol: " + std::to_string(facts.PayloadSize) + " " +
       velmar::PayloadUnit(facts) + ", and the largest symbol (version 40) at level " +
-      std::string(1, Level) + " holds " + std::to_string(facts.PayloadCapacity);
+      std::string(1, Settings.Level.Name()) + " holds " + std::to_string(facts.PayloadCapacity);
   return result;
 }
 

@@ -1,5 +1,5 @@
-// One symbol for the command line: the text encoded at any level, with the
-// warnings a user should see and the reason when nothing fits.
+// One symbol for the command line: the text encoded as the settings ask,
+// with the warnings a user should see and the reason when nothing fits.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,13 @@ namespace tavrik_cli {
 // A finished symbol with its quiet zone, as the picture layer draws it.
 using TSymbol = tavrik::TModuleGrid;
 
+// Everything besides the text that decides the symbol.
+struct TSymbolSettings {
+  velmar::TQRCodeEncoding Encoding = velmar::qrShiftJIS;
+  velmar::TErrorCorrectionLevel Level = velmar::TErrorCorrectionLevel::L();
+  int32_t QuietZone = 4;
+};
+
 struct TEncodeResult {
   std::optional<TSymbol> Symbol;
   // Characters dropped or replaced on the way into the symbol.
@@ -23,8 +30,6 @@ struct TEncodeResult {
   std::string TooLong;
 };
 
-// Level is 'L', 'M', 'Q' or 'H'.
-TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Encoding, char Level,
-                         int32_t QuietZone);
+TEncodeResult EncodeText(const std::u16string& Text, const TSymbolSettings& Settings);
 
 }  // namespace tavrik_cli

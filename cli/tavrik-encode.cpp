@@ -51,39 +51,66 @@ int WriteText(const std::string& Text) {
   return FinishStandardOutput(std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size());
 }
 
+// What each part needs of the command line, decided here once.
+TSymbolSettings SymbolSettingsOf(const TOptions& Options) {
+  TSymbolSettings symbol;
+  symbol.Encoding = Options.Encoding;
+  symbol.Level = Options.Level;
+  symbol.QuietZone = Options.QuietZone;
+  return symbol;
+}
+
+TPictureSettings PictureSettingsOf(const TOptions& Options) {
+  TPictureSettings picture;
+  picture.Format = Options.Format;
+  picture.Style.Scale = Options.Scale;
+  picture.Style.Foreground = Options.Foreground;
+  picture.Style.Background = Options.Background;
+  picture.Style.Dpi = Options.Dpi;
+  picture.Invert = Options.Invert;
+  return picture;
+}
+
+// Where the picture goes: a file (or standard output, "-"), the clipboard,
+// or, with neither, the terminal.
+struct TOutput {
+  std::string File;
+  bool Clipboard = false;
+};
+
 // The picture to standard output (-o -), or the terminal drawing.
-int WriteToStandardOutput(const TOptions& Options, const TSymbol& Symbol) {
+int WriteToStandardOutput(const TPictureSettings& Picture, const TSymbol& Symbol) {
   std::string error;
-  return FinishStandardOutput(WritePicture(stdout, Symbol, Options, error));
+  return FinishStandardOutput(WritePicture(stdout, Symbol, Picture, error));
 }
 
-int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
+int WriteFile(const std::string& Path, const TPictureSettings& Picture, const TSymbol& Symbol) {
   TWriteFailure failure;
-  if (WritePictureFile(Options.OutputFile, Symbol, Options, failure)) return 0;
-  return Fail(failure.Message(Options.OutputFile));
+  if (WritePictureFile(Path, Symbol, Picture, failure)) return 0;
+  return Fail(failure.Message(Path));
 }
 
-int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
-  const int64_t side = int64_t{Symbol.Modules()} * Options.Scale;
+int CopyToClipboard(const tavrik::TPictureStyle& Style, const TSymbol& Symbol) {
+  const int64_t side = int64_t{Symbol.Modules()} * Style.Scale;
   if (side > kMaxClipboardSide)
     return Fail("the picture would be " + std::to_string(side) +
                 " pixels wide, and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
                 "; lower --scale or --quiet-zone");
   std::vector<uint8_t> png;
   std::string error;
-  if (!tavrik::EncodePng(Symbol, StyleFor(Options), png, error))
+  if (!tavrik::EncodePng(Symbol, Style, png, error))
     return Fail("cannot make the clipboard's picture: " + error);
   if (!PutOnClipboard(png, error)) return Fail(error);
   return 0;
 }
 
-int WriteOutputs(const TOptions& Options, const TSymbol& Symbol) {
-  if (Options.OutputFile == "-") return WriteToStandardOutput(Options, Symbol);
-  if (!Options.OutputFile.empty()) {
-    if (const int status = WriteFile(Options, Symbol); status != 0) return status;
+int WriteOutputs(const TOutput& Output, const TPictureSettings& Picture, const TSymbol& Symbol) {
+  if (Output.File == "-") return WriteToStandardOutput(Picture, Symbol);
+  if (!Output.File.empty()) {
+    if (const int status = WriteFile(Output.File, Picture, Symbol); status != 0) return status;
   }
-  if (Options.Clipboard) return CopyToClipboard(Options, Symbol);
-  if (Options.OutputFile.empty()) return WriteToStandardOutput(Options, Symbol);
+  if (Output.Clipboard) return CopyToClipboard(Picture.Style, Symbol);
+  if (Output.File.empty()) return WriteToStandardOutput(Picture, Symbol);
   return 0;
 }
 
@@ -94,7 +121,9 @@ int Run(int argc, char* argv[]) {
   const TOptions& options = parsed.Options;
   if (options.Help) return WriteText(HelpText());
   if (options.Version) return WriteText(std::string("tavrik-encode ") + TAVRIK_VERSION + "\n");
-  if (options.BatchFile) return RunBatch(options);
+  const TSymbolSettings symbol = SymbolSettingsOf(options);
+  const TPictureSettings picture = PictureSettingsOf(options);
+  if (options.BatchFile) return RunBatch({*options.BatchFile, options.OutputFile, symbol, picture});
 
   std::string utf8;
   if (options.Text) {
@@ -118,15 +147,14 @@ int Run(int argc, char* argv[]) {
   std::u16string text;
   if (!StrictFromUTF8(utf8, text)) return Fail("the text is not valid UTF-8");
 
-  const TEncodeResult encoded =
-      EncodeText(text, options.Encoding, options.Level, options.QuietZone);
+  const TEncodeResult encoded = EncodeText(text, symbol);
   for (const std::string& warning : encoded.Warnings)
     std::fprintf(stderr, "tavrik-encode: warning: %s\n", warning.c_str());
   if (!encoded.Symbol) {
     std::fprintf(stderr, "tavrik-encode: %s\n", encoded.TooLong.c_str());
     return kExitTooLong;
   }
-  return WriteOutputs(options, *encoded.Symbol);
+  return WriteOutputs({options.OutputFile, options.Clipboard}, picture, *encoded.Symbol);
 }
 
 }  // namespace
