@@ -32,8 +32,8 @@ constexpr TOptionRow kRows[] = {
      nullptr,
      "write the picture to FILE (- for standard output), as PNG, SVG or the terminal drawing by "
      "the name's extension (.png, .svg or .txt, any case) or --format"},
-    {TOptionId::Format, "--format", 0, TValueKind::Choice, "FORMAT", 0, 0, "format",
-     PictureFormats, nullptr,
+    {TOptionId::Format, "--format", 0, TValueKind::Choice, "FORMAT", 0, 0, "format", PictureFormats,
+     nullptr,
      "png, svg or txt, whatever the name says; without -o a png or svg picture goes to standard "
      "output"},
     {TOptionId::Batch, "--batch", 0, TValueKind::File, "FILE", 0, 0, nullptr, nullptr, nullptr,
@@ -60,8 +60,8 @@ constexpr TOptionRow kRows[] = {
      nullptr,
      "colour of the dark modules in PNG, SVG and on the clipboard: #RRGGBB or #RRGGBBAA (the # "
      "may be left out), default #000000"},
-    {TOptionId::Background, "--background", 0, TValueKind::Other, "COLOUR", 0, 0, nullptr,
-     nullptr, nullptr,
+    {TOptionId::Background, "--background", 0, TValueKind::Other, "COLOUR", 0, 0, nullptr, nullptr,
+     nullptr,
      "colour of the light modules and the quiet zone, default #ffffff; #ffffff00 is a transparent "
      "background"},
     {TOptionId::Dpi, "--dpi", 0, TValueKind::Number, "N", 1, 100000, nullptr, nullptr, nullptr,
@@ -70,8 +70,8 @@ constexpr TOptionRow kRows[] = {
      "on the terminal, draw dark modules as blocks (for dark text on a light background)"},
     {TOptionId::Help, "--help", 'h', TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
      "show this help and exit"},
-    {TOptionId::Version, "--version", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr,
-     nullptr, "show the version and exit"},
+    {TOptionId::Version, "--version", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
+     "show the version and exit"},
 };
 
 constexpr size_t kWidth = 79;
@@ -94,8 +94,9 @@ std::string Wrap(const std::string& Text, size_t First, size_t Indent) {
     at = end + 1;
     if (word.empty()) continue;
     // Columns count characters; the texts' only non-ASCII is UTF-8.
-    const auto columns = static_cast<size_t>(std::count_if(
-        word.begin(), word.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const auto columns = static_cast<size_t>(std::count_if(word.begin(), word.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
     if (!lineEmpty && column + 1 + columns > kWidth) {
       out += "\n" + std::string(Indent, ' ');
       column = Indent;

@@ -1,4 +1,5 @@
 // tavrik-encode: the Tavrik window's QR Code pictures from the command line.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,10 +92,11 @@ int WriteFile(const std::string& Path, const TPictureSettings& Picture, const TS
 }
 
 int CopyToClipboard(const tavrik::TPictureStyle& Style, const TSymbol& Symbol) {
-  const int64_t side = int64_t{Symbol.Modules()} * Style.Scale;
+  const int64_t side = int64_t{std::max(Symbol.Columns(), Symbol.Rows())} * Style.Scale;
   if (side > kMaxClipboardSide)
-    return Fail("the picture would be " + std::to_string(side) +
-                " pixels wide, and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
+    return Fail("the picture would be " + std::to_string(side) + " pixels " +
+                (Symbol.Columns() >= Symbol.Rows() ? "wide" : "high") +
+                ", and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
                 "; lower --scale or --quiet-zone");
   std::vector<uint8_t> png;
   std::string error;

@@ -20,7 +20,9 @@ using tavrik_cli_test::RunResult;
 // Whether Text holds Word with no letter, digit or '-' on either side.
 bool NamesWord(const std::string& Text, const std::string& Word) {
   for (size_t at = Text.find(Word); at != std::string::npos; at = Text.find(Word, at + 1)) {
-    const auto edge = [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '-'; };
+    const auto edge = [](char c) {
+      return !std::isalnum(static_cast<unsigned char>(c)) && c != '-';
+    };
     const bool before = at == 0 || edge(Text[at - 1]);
     const bool after = at + Word.size() == Text.size() || edge(Text[at + Word.size()]);
     if (before && after) return true;
@@ -72,7 +74,8 @@ class Help : public tavrik_cli_test::CliFixture {};
 TEST_F(Help, NamesEveryOptionAndValueWithinItsWidth) {
   const RunResult help = Run({"--help"});
   ASSERT_EQ(help.status, 0);
-  for (const TOptionRow& row : OptionRows()) EXPECT_NE(help.out.find(OptionLabel(row)), std::string::npos) << row.Name;
+  for (const TOptionRow& row : OptionRows())
+    EXPECT_NE(help.out.find(OptionLabel(row)), std::string::npos) << row.Name;
   for (const std::string& name : NamesToFind(false)) EXPECT_TRUE(NamesWord(help.out, name)) << name;
   // Every line fits a terminal of 80 columns.
   for (size_t at = 0, end; at < help.out.size(); at = end + 1) {
