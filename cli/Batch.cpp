@@ -170,13 +170,13 @@ void EncodeLine(TBatch& Batch, TLine& Line) {
   const TBatchSettings& settings = Batch.Settings;
   const TEncodeResult encoded = EncodeText(text, settings.Symbol);
   for (const std::string& warning : encoded.Warnings) Report(Line, "warning: " + warning, false);
-  if (!encoded.Symbol) {
-    Report(Line, encoded.TooLong, true);
+  if (encoded.Failure != TEncodeFailure::None) {
+    Report(Line, encoded.Reason, true);
     return;
   }
   const std::string path = NumberedName(settings.OutputTemplate, Line.Number);
   TWriteFailure failure;
-  if (WritePictureFile(path, *encoded.Symbol, settings.Picture, failure)) {
+  if (WritePictureFile(path, encoded.Symbols.front(), settings.Picture, failure)) {
     Line.Written = true;
     return;
   }

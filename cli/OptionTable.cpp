@@ -25,6 +25,29 @@ std::string EncodingSummary(const std::string& Name) {
 
 std::vector<std::string> LevelValues() { return {"L", "M", "Q", "H"}; }
 
+std::vector<std::string> Numbers(int32_t From, int32_t To) {
+  std::vector<std::string> numbers;
+  for (int32_t n = From; n <= To; ++n) numbers.push_back(std::to_string(n));
+  return numbers;
+}
+
+std::vector<std::string> PartsValues() {
+  std::vector<std::string> values{"auto"};
+  for (const std::string& n : Numbers(2, 16)) values.push_back(n);
+  return values;
+}
+
+std::vector<std::string> MaskValues() { return Numbers(0, 7); }
+
+// Every size of every family, as --symversion takes them.
+std::vector<std::string> SizeValues() {
+  std::vector<std::string> sizes;
+  for (velmar::TSymbolFamily family : {velmar::sfQR})
+    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
+      sizes.push_back(velmar::SymbolSizeName(family, v));
+  return sizes;
+}
+
 // In the order --help lists them. @MIN@ and @MAX@ stand for a Number's
 // range.
 constexpr TOptionRow kRows[] = {
@@ -40,6 +63,11 @@ constexpr TOptionRow kRows[] = {
      "encode every line of FILE (- for standard input), LF or CRLF, into its own file: -o must "
      "hold {n}, the line number from 1, or {n:W}, the number zero-padded to W digits (1 to 9); an "
      "empty line is an empty text; a line over 32768 bytes, or a full disk, stops it"},
+    {TOptionId::Parts, "--parts", 0, TValueKind::Other, "N|auto", 0, 0, nullptr, PartsValues,
+     nullptr,
+     "split the text over N QR Code symbols, 2 to 16, that a reader joins back into the whole "
+     "(structured append), or over the fewest that hold it (auto), each of one version and level; "
+     "-o must hold {n}, the symbol's place from 1, as for --batch"},
     {TOptionId::Clipboard, "--clipboard", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr,
      nullptr,
      "put the picture on the system clipboard, as the Tavrik window does, and return as soon as "
@@ -51,6 +79,23 @@ constexpr TOptionRow kRows[] = {
     {TOptionId::Level, "--level", 0, TValueKind::Choice, "L|M|Q|H", 0, 0, "level", LevelValues,
      nullptr,
      "error correction level (default L): about 7, 15, 25 or 30 % of the symbol can be restored"},
+    {TOptionId::SymbolVersion, "--symversion", 0, TValueKind::Other, "N", 0, 0, nullptr, SizeValues,
+     nullptr,
+     "the symbol's version, 1 to 40, instead of the smallest that holds the text; a text it "
+     "cannot hold is too long"},
+    {TOptionId::Mask, "--mask", 0, TValueKind::Number, "N", 0, 7, nullptr, MaskValues, nullptr,
+     "data mask @MIN@ to @MAX@ instead of the one that scores best, to make a published symbol "
+     "again module for module"},
+    {TOptionId::Boost, "--boost", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
+     "raise the level to the highest that still holds the text in the version chosen"},
+    {TOptionId::ECI, "--eci", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
+     "start the symbol with the ECI designator of the encoding's character set (latin-1 3, "
+     "shift-jis and optimal 20, utf-8 26), so that a reader that honours it reads the text as "
+     "written; auto gets the designator of the character set it chooses, and none for digits or "
+     "capitals; numeric and alphanumeric have none"},
+    {TOptionId::GS1, "--gs1", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
+     "the text is a GS1 element string, (01)09501101530003(17)250101(10)ABC: it is checked as a "
+     "GS1 verifier does and carried after FNC1 in the shortest split"},
     {TOptionId::QuietZone, "--quiet-zone", 0, TValueKind::Number, "N", 0, 100, nullptr, nullptr,
      nullptr, "light margin around the symbol in modules, @MIN@ to @MAX@ (default 4)"},
     {TOptionId::Scale, "--scale", 0, TValueKind::Number, "N", 1, 64, nullptr, nullptr, nullptr,

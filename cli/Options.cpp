@@ -77,6 +77,10 @@ bool IsStandardOutputName(const std::string& Name) {
 
 // The value of a Choice row as the row writes it, matched in any case;
 // empty for none.
+// Structured append joins 2 to 16 symbols (ISO/IEC 18004, 8.1).
+constexpr int32_t kFewestParts = 2;
+constexpr int32_t kMostParts = 16;
+
 std::string FindChoice(const TOptionRow& Row, const std::string& Value) {
   for (const std::string& v : ValuesOf(Row))
     if (Lower(v) == Lower(Value)) return v;
@@ -92,6 +96,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
   std::optional<TOutputFormat> format;
   std::string formatName;  // as given
   std::string outputName;  // as given
+  bool encodingGiven = false;
   auto fail = [&result](std::string message) {
     result.Error = std::move(message);
     return result;
@@ -190,12 +195,43 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
         break;
       case TOptionId::Encoding:
         velmar::EncodingFromName(choice, o.Encoding);
+        encodingGiven = true;
         break;
       case TOptionId::Level:
         o.Level = LevelNamed(choice[0]);
         break;
       case TOptionId::QuietZone:
         o.QuietZone = number;
+        break;
+      case TOptionId::SymbolVersion: {
+        velmar::TSymbolFamily family{};
+        if (!velmar::SymbolSizeFromName(*value, family, o.Request.Version) ||
+            family != velmar::sfQR)
+          return fail("--symversion takes a version from 1 to 40, not " +
+                      tavrik::QuoteName(*value));
+        break;
+      }
+      case TOptionId::Mask:
+        o.Request.MaskPattern = number;
+        break;
+      case TOptionId::Boost:
+        o.Request.Boost = true;
+        break;
+      case TOptionId::ECI:
+        o.Request.ECI = true;
+        break;
+      case TOptionId::GS1:
+        o.Request.GS1 = true;
+        break;
+      case TOptionId::Parts:
+        if (Lower(*value) == "auto") {
+          o.Parts = 0;
+        } else if (const auto n = ParseRange(*value, kFewestParts, kMostParts)) {
+          o.Parts = *n;
+        } else {
+          return fail("--parts takes a whole number from " + std::to_string(kFewestParts) + " to " +
+                      std::to_string(kMostParts) + " or auto, not " + tavrik::QuoteName(*value));
+        }
         break;
       case TOptionId::Scale:
         o.Scale = number;
@@ -236,6 +272,35 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     return fail("--clipboard and -o " + tavrik::QuoteName(outputName) +
                 " (standard output) do not go together; write the picture to a file");
 
+  if (o.Parts != 1) {
+    if (o.BatchFile) return fail("--parts and --batch do not go together");
+    if (o.Clipboard) return fail("--parts writes files; it does not go with --clipboard");
+    if (o.OutputFile.empty() || o.OutputFile == "-")
+      return fail(
+          "--parts writes one file per symbol: give -o with {n} in the name, e.g. -o "
+          "'part-{n}.png'");
+    if (const std::string bad = BadNumberWidth(o.OutputFile); !bad.empty())
+      return fail("the output name " + tavrik::QuoteName(o.OutputFile) + " has " +
+                  tavrik::QuoteName(bad) + ": the width W of {n:W} is one digit, 1 to 9");
+    if (!HasNumber(o.OutputFile))
+      return fail("the output name " + tavrik::QuoteName(o.OutputFile) +
+                  " has no {n}: every symbol would write the same file");
+    if (o.Request.GS1)
+      return fail("--parts and --gs1 do not go together: a GS1 string opens with FNC1 once");
+  }
+  if (o.Request.ECI) {
+    if (o.Request.GS1)
+      return fail("--eci and --gs1 do not go together: a GS1 element string carries no ECI");
+    // auto carries the designator of the character set it chooses (none
+    // when it chooses digits or capitals).
+    if (velmar::ECIDesignator(o.Encoding) == 0 && o.Encoding != velmar::qrAuto)
+      return fail("--eci and --encoding " + std::string(velmar::EncodingName(o.Encoding)) +
+                  " do not go together: its characters read the same in every character set, so "
+                  "no ECI designator names one");
+  }
+  if (o.Request.GS1 && encodingGiven)
+    return fail("--gs1 chooses the segments itself; leave out --encoding");
+
   if (o.BatchFile) {
     if (!positional.empty()) return fail("--batch reads the texts from its file; give no TEXT");
     if (o.Clipboard) return fail("--batch and --clipboard do not go together");
@@ -270,12 +335,12 @@ a terminal with light text on a dark background; use --invert otherwise.
 The defaults give exactly the picture of the Tavrik window: Shift-JIS, level
 L, a quiet zone of 4 modules, 4 pixels per module, black on white.
 
-Exit status: 0 on success; 1 when the text is too long for a symbol (version
-40) at the level, and then nothing is written, or, with --batch, when any
-line failed (each is reported with its line number; the others are written)
-or the batch stopped early;
-2 on a usage error, a file or standard output that cannot be written or read,
-or no clipboard to reach. See tavrik-encode(1).
+Exit status: 0 on success; 1 when the text is too long for the symbols the
+options allow (version 40 at the level by default), and then nothing is
+written, or, with --batch, when any line failed (each is reported with its
+line number; the others are written) or the batch stopped early;
+2 on a usage error, a GS1 string refused, a file or standard output that
+cannot be written or read, or no clipboard to reach. See tavrik-encode(1).
 )";
 }
 

@@ -24,6 +24,12 @@ struct TOptions {
   velmar::TErrorCorrectionLevel Level = velmar::TErrorCorrectionLevel::L();
   int32_t QuietZone = 4;
   int32_t Scale = 4;
+  // A fixed version or mask, boost, ECI, GS1.
+  velmar::TSymbolRequest Request;
+  // 1: one symbol; 2 to 16: a structured append sequence of so many; 0: of
+  // the fewest that hold the text. A sequence goes to the numbered files
+  // OutputFile names.
+  int32_t Parts = 1;
 
   // Empty: no file; "-": standard output. Under --batch a name holding
   // {n} or {n:W}, the line number (see NumberedName).

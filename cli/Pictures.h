@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "PictureStyle.h"
@@ -38,5 +39,13 @@ struct TWriteFailure {
 // TAtomicFile).
 bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
                       const TPictureSettings& Picture, TWriteFailure& Failure);
+
+// Symbols[i] to Paths[i], every one written under its temporary name
+// before any is renamed into place, so that a failed write leaves none of
+// them (only a failed rename, after the others, can leave some); Failed is
+// the path that failed.
+bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<TSymbol>& Symbols,
+                       const TPictureSettings& Picture, TWriteFailure& Failure,
+                       std::string& Failed);
 
 }  // namespace tavrik_cli

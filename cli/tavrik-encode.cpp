@@ -11,6 +11,7 @@
 #include "Batch.h"
 #include "Clipboard.h"
 #include "Input.h"
+#include "NumberedName.h"
 #include "Options.h"
 #include "Pictures.h"
 #include "PngWriter.h"
@@ -58,6 +59,8 @@ TSymbolSettings SymbolSettingsOf(const TOptions& Options) {
   symbol.Encoding = Options.Encoding;
   symbol.Level = Options.Level;
   symbol.QuietZone = Options.QuietZone;
+  symbol.Request = Options.Request;
+  symbol.Parts = Options.Parts;
   return symbol;
 }
 
@@ -116,6 +119,18 @@ int WriteOutputs(const TOutput& Output, const TPictureSettings& Picture, const T
   return 0;
 }
 
+// A structured append sequence, symbol k to NumberedName(Template, k).
+int WriteSequence(const std::string& Template, const TPictureSettings& Picture,
+                  const std::vector<TSymbol>& Symbols) {
+  std::vector<std::string> paths;
+  for (size_t k = 0; k < Symbols.size(); ++k)
+    paths.push_back(NumberedName(Template, static_cast<int64_t>(k) + 1));
+  TWriteFailure failure;
+  std::string failed;
+  if (WritePictureFiles(paths, Symbols, Picture, failure, failed)) return 0;
+  return Fail(failure.Message(failed));
+}
+
 int Run(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const TParseResult parsed = ParseOptions(args);
@@ -152,11 +167,13 @@ int Run(int argc, char* argv[]) {
   const TEncodeResult encoded = EncodeText(text, symbol);
   for (const std::string& warning : encoded.Warnings)
     std::fprintf(stderr, "tavrik-encode: warning: %s\n", warning.c_str());
-  if (!encoded.Symbol) {
-    std::fprintf(stderr, "tavrik-encode: %s\n", encoded.TooLong.c_str());
+  if (encoded.Failure == TEncodeFailure::Refused) return Fail(encoded.Reason);
+  if (encoded.Failure == TEncodeFailure::TooLong) {
+    std::fprintf(stderr, "tavrik-encode: %s\n", encoded.Reason.c_str());
     return kExitTooLong;
   }
-  return WriteOutputs({options.OutputFile, options.Clipboard}, picture, *encoded.Symbol);
+  if (symbol.Parts != 1) return WriteSequence(options.OutputFile, picture, encoded.Symbols);
+  return WriteOutputs({options.OutputFile, options.Clipboard}, picture, encoded.Symbols.front());
 }
 
 }  // namespace

@@ -124,6 +124,45 @@ std::string DecodedText(const fs::path& Path) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : "(no symbol)";
 }
 
+Modules SampleModules(const Picture& P, int Scale, int Quiet) {
+  Modules m;
+  if (P.width % Scale != 0 || P.height % Scale != 0) return m;
+  const int columns = P.width / Scale, rows = P.height / Scale;
+  const auto dark = [&](int column, int row) {
+    const uint32_t px = P.At(column * Scale + Scale / 2, row * Scale + Scale / 2);
+    return ((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) < 3 * 128;
+  };
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      if ((r < Quiet || c < Quiet || r >= rows - Quiet || c >= columns - Quiet) && dark(c, r))
+        return m;
+  m.width = columns - 2 * Quiet;
+  m.height = rows - 2 * Quiet;
+  for (int r = 0; r < m.height; ++r)
+    for (int c = 0; c < m.width; ++c) m.dark.push_back(dark(c + Quiet, r + Quiet) ? 1 : 0);
+  return m;
+}
+
+tavrik_test::GrayImage InARow(const std::vector<Picture>& Pictures) {
+  tavrik_test::GrayImage row;
+  if (Pictures.empty()) return row;
+  row.height = Pictures.front().height;
+  for (const Picture& p : Pictures) row.width += p.width;
+  row.pixels.assign(static_cast<size_t>(row.width) * static_cast<size_t>(row.height), 255);
+  int left = 0;
+  for (const Picture& p : Pictures) {
+    const tavrik_test::GrayImage grey = ToGray(p);
+    for (int y = 0; y < std::min(p.height, row.height); ++y)
+      for (int x = 0; x < p.width; ++x)
+        row.pixels[static_cast<size_t>(y) * static_cast<size_t>(row.width) +
+                   static_cast<size_t>(left + x)] =
+            grey.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) +
+                        static_cast<size_t>(x)];
+    left += p.width;
+  }
+  return row;
+}
+
 void CliFixture::SetUp() {
   std::string templ = (fs::temp_directory_path() / "tavrik-cli-XXXXXX").string();
   ASSERT_NE(mkdtemp(templ.data()), nullptr);

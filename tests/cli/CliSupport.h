@@ -63,6 +63,21 @@ tavrik_test::GrayImage ToGray(const Picture& P);
 // symbol)" when there are none.
 std::string DecodedText(const fs::path& Path);
 
+// The modules of a picture drawn at Scale pixels per module with a quiet
+// zone of Quiet modules, sampled at their centres; empty (Width 0) when
+// the picture does not divide into whole modules or its quiet zone holds a
+// dark pixel.
+struct Modules {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> dark;  // dark[y * width + x], quiet zone left out
+};
+Modules SampleModules(const Picture& P, int Scale, int Quiet);
+
+// Pictures of equal height side by side, as zbar should see a structured
+// append sequence printed in a row.
+tavrik_test::GrayImage InARow(const std::vector<Picture>& Pictures);
+
 // A fresh folder per test (gone afterwards), in which tavrik-encode runs.
 class CliFixture : public ::testing::Test {
  protected:

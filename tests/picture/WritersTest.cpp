@@ -44,7 +44,8 @@ TEST(ModuleGrid, KeepsWidthAndHeightApart) {
   EXPECT_EQ(grid.Columns(), kWidth + 2 * kQuiet);
   EXPECT_EQ(grid.Rows(), kHeight + 2 * kQuiet);
   for (int r = -1; r <= grid.Rows(); ++r)
-    for (int c = -1; c <= grid.Columns(); ++c) EXPECT_EQ(grid.IsBlack(r, c), Dark(r, c)) << r << "," << c;
+    for (int c = -1; c <= grid.Columns(); ++c)
+      EXPECT_EQ(grid.IsBlack(r, c), Dark(r, c)) << r << "," << c;
 }
 
 // A PNG in memory as 8-bit grey, 0 where the foreground is.
@@ -99,15 +100,17 @@ TEST(SvgText, SizesAndRunsFollowTheGrid) {
                      std::to_string(rows * kScale) + "\""),
             std::string::npos)
       << svg;
-  EXPECT_NE(svg.find("viewBox=\"0 0 " + std::to_string(columns) + " " + std::to_string(rows) + "\""),
-            std::string::npos);
+  EXPECT_NE(
+      svg.find("viewBox=\"0 0 " + std::to_string(columns) + " " + std::to_string(rows) + "\""),
+      std::string::npos);
   EXPECT_NE(svg.find("<rect width=\"" + std::to_string(columns) + "\" height=\"" +
                      std::to_string(rows) + "\""),
             std::string::npos);
   // Each subpath is one run of dark modules: "M column row h length v1h-length z".
   std::vector<std::vector<bool>> painted(rows, std::vector<bool>(columns));
   const std::regex run(R"(M(\d+) (\d+)h(\d+)v1h-(\d+)z)");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), run); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), run); it != std::sregex_iterator();
+       ++it) {
     const int c = std::stoi((*it)[1]), r = std::stoi((*it)[2]), n = std::stoi((*it)[3]);
     ASSERT_EQ(n, std::stoi((*it)[4]));
     ASSERT_LT(r, rows);
