@@ -9,6 +9,8 @@ namespace tavrik_cli {
 
 namespace {
 
+constexpr velmar::TSymbolFamily kFamilies[] = {velmar::sfQR, velmar::sfMicroQR, velmar::sfRMQR};
+
 std::vector<std::string> PictureFormats() { return {"png", "svg", "txt"}; }
 
 std::vector<std::string> EncodingValues() {
@@ -39,12 +41,21 @@ std::vector<std::string> PartsValues() {
 
 std::vector<std::string> MaskValues() { return Numbers(0, 7); }
 
-// Every size of every family, as --symversion takes them.
+std::vector<std::string> FamilyValues() {
+  std::vector<std::string> names;
+  for (velmar::TSymbolFamily family : kFamilies)
+    names.emplace_back(velmar::SymbolFamilyName(family));
+  return names;
+}
+
+// Every size of every family, and every rMQR height, as --symversion takes
+// them.
 std::vector<std::string> SizeValues() {
   std::vector<std::string> sizes;
-  for (velmar::TSymbolFamily family : {velmar::sfQR})
+  for (velmar::TSymbolFamily family : kFamilies)
     for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
       sizes.push_back(velmar::SymbolSizeName(family, v));
+  for (int32_t height : RMQRHeights()) sizes.push_back(RMQRHeightName(height));
   return sizes;
 }
 
@@ -79,13 +90,19 @@ constexpr TOptionRow kRows[] = {
     {TOptionId::Level, "--level", 0, TValueKind::Choice, "L|M|Q|H", 0, 0, "level", LevelValues,
      nullptr,
      "error correction level (default L): about 7, 15, 25 or 30 % of the symbol can be restored"},
-    {TOptionId::SymbolVersion, "--symversion", 0, TValueKind::Other, "N", 0, 0, nullptr, SizeValues,
+    {TOptionId::Symbol, "--symbol", 0, TValueKind::Choice, "KIND", 0, 0, "symbol", FamilyValues,
      nullptr,
-     "the symbol's version, 1 to 40, instead of the smallest that holds the text; a text it "
-     "cannot hold is too long"},
+     "qr (QR Code, the default), micro (Micro QR, M1 to M4, 11 to 17 modules square, for tiny "
+     "parts) or rmqr (rectangular Micro QR, R7x43 to R17x139, for narrow labels); Micro QR and "
+     "rMQR default to a quiet zone of 2, rMQR to level M, the lowest it has"},
+    {TOptionId::SymbolVersion, "--symversion", 0, TValueKind::Other, "SIZE", 0, 0, nullptr,
+     SizeValues, nullptr,
+     "the symbol's size instead of the smallest that holds the text: a version 1 to 40, a Micro "
+     "QR size M1 to M4 or an rMQR size R7x43 to R17x139 (each sets --symbol), or an rMQR height "
+     "R7 to R17 (the width is chosen); a text it cannot hold is too long"},
     {TOptionId::Mask, "--mask", 0, TValueKind::Number, "N", 0, 7, nullptr, MaskValues, nullptr,
-     "data mask @MIN@ to @MAX@ instead of the one that scores best, to make a published symbol "
-     "again module for module"},
+     "data mask @MIN@ to @MAX@ (Micro QR 0 to 3; rMQR has one) instead of the one that scores "
+     "best, to make a published symbol again module for module"},
     {TOptionId::Boost, "--boost", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
      "raise the level to the highest that still holds the text in the version chosen"},
     {TOptionId::ECI, "--eci", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
@@ -97,7 +114,9 @@ constexpr TOptionRow kRows[] = {
      "the text is a GS1 element string, (01)09501101530003(17)250101(10)ABC: it is checked as a "
      "GS1 verifier does and carried after FNC1 in the shortest split"},
     {TOptionId::QuietZone, "--quiet-zone", 0, TValueKind::Number, "N", 0, 100, nullptr, nullptr,
-     nullptr, "light margin around the symbol in modules, @MIN@ to @MAX@ (default 4)"},
+     nullptr,
+     "light margin around the symbol in modules, @MIN@ to @MAX@ (default 4; 2 for Micro QR and "
+     "rMQR)"},
     {TOptionId::Scale, "--scale", 0, TValueKind::Number, "N", 1, 64, nullptr, nullptr, nullptr,
      "pixels per module in a PNG and on the clipboard, @MIN@ to @MAX@ (default 4); an SVG is N "
      "pixels per module at 100 % and stays sharp at any size"},
@@ -192,6 +211,22 @@ std::string Alternatives(const std::vector<std::string>& Values) {
   for (size_t i = 0; i < Values.size(); ++i)
     out += (i == 0 ? "" : i + 1 < Values.size() ? ", " : " or ") + Values[i];
   return out;
+}
+
+std::string RMQRHeightName(int32_t Height) {
+  std::string name = "R";
+  return name += std::to_string(Height);
+}
+
+std::vector<int32_t> RMQRHeights() {
+  std::vector<int32_t> heights;
+  for (int32_t v = 1; v <= velmar::SymbolSizeCount(velmar::sfRMQR); ++v) {
+    const int32_t height = velmar::SymbolHeight(velmar::sfRMQR, v);
+    if (std::find(heights.begin(), heights.end(), height) == heights.end())
+      heights.push_back(height);
+  }
+  std::sort(heights.begin(), heights.end());
+  return heights;
 }
 
 std::string OptionLabel(const TOptionRow& Row) {

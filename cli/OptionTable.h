@@ -19,6 +19,7 @@ enum class TOptionId : uint8_t {
   Clipboard,
   Encoding,
   Level,
+  Symbol,
   SymbolVersion,
   Mask,
   Boost,
@@ -71,6 +72,12 @@ std::vector<std::string> ValuesOf(const TOptionRow& Row);
 
 // "a, b or c".
 std::string Alternatives(const std::vector<std::string>& Values);
+
+// The heights of the rMQR sizes, 7 to 17, lowest first: --symversion R13
+// fixes the height alone.
+std::vector<int32_t> RMQRHeights();
+// "R13".
+std::string RMQRHeightName(int32_t Height);
 
 // "-o, --output FILE" as --help shows it.
 std::string OptionLabel(const TOptionRow& Row);

@@ -77,6 +77,129 @@ bool IsStandardOutputName(const std::string& Name) {
 
 // The value of a Choice row as the row writes it, matched in any case;
 // empty for none.
+// A size --symversion names: a size of a family, or an rMQR height alone
+// (Version 0).
+struct TSize {
+  velmar::TSymbolFamily Family = velmar::sfQR;
+  int32_t Version = 0;
+  int32_t Height = 0;
+};
+
+std::optional<TSize> ParseSize(const std::string& Name) {
+  TSize size;
+  if (velmar::SymbolSizeFromName(Name, size.Family, size.Version)) return size;
+  for (int32_t height : RMQRHeights())
+    if (Lower(Name) == Lower(RMQRHeightName(height))) return TSize{velmar::sfRMQR, 0, height};
+  return std::nullopt;
+}
+
+// What the command line said itself, where a default depends on the
+// family, or a message names what was given.
+struct TGiven {
+  bool Family = false;
+  bool Level = false;
+  bool QuietZone = false;
+  bool Encoding = false;
+  std::optional<TSize> Size;
+  std::string SizeName;  // as given
+  std::string Mask;      // as given; empty for none
+};
+
+// "QR Code", "Micro QR", "rMQR".
+std::string FamilyTitle(velmar::TSymbolFamily Family) {
+  switch (Family) {
+    case velmar::sfMicroQR:
+      return "Micro QR";
+    case velmar::sfRMQR:
+      return "rMQR";
+    default:
+      return "QR Code";
+  }
+}
+
+// "a QR Code version", "a Micro QR size", "an rMQR size" or height.
+std::string SizeKind(const TSize& Size) {
+  switch (Size.Family) {
+    case velmar::sfMicroQR:
+      return "a Micro QR size";
+    case velmar::sfRMQR:
+      return Size.Version > 0 ? "an rMQR size" : "an rMQR height";
+    default:
+      return "a QR Code version";
+  }
+}
+
+// The levels of a size (of any size of the family for Version 0), "L or M".
+std::string LevelsOf(velmar::TSymbolFamily Family, int32_t Version) {
+  std::vector<std::string> names;
+  for (char name : std::string("LMQH"))
+    if (velmar::SymbolHasLevel(Family, Version, LevelNamed(name))) names.emplace_back(1, name);
+  return Alternatives(names);
+}
+
+// Settles the family and the size, and the level and quiet zone the family
+// gives by default; checks that the family has what the other options ask
+// for. An error message, or empty.
+std::string SettleSymbol(TOptions& o, const TGiven& Given) {
+  velmar::TSymbolRequest& request = o.Request;
+  if (Given.Size) {
+    if (Given.Family && Given.Size->Family != request.Family)
+      return "--symversion " + tavrik::QuoteName(Given.SizeName) + " is " + SizeKind(*Given.Size) +
+             ", and --symbol asks for " + FamilyTitle(request.Family);
+    request.Family = Given.Size->Family;
+    request.Version = Given.Size->Version;
+    request.Height = Given.Size->Height;
+  }
+  const velmar::TSymbolFamily family = request.Family;
+  const std::string title = FamilyTitle(family);
+  // A fixed size answers for its own levels, a free one for the family's.
+  const int32_t version = request.Version;
+  const std::string sized = version > 0 ? velmar::SymbolSizeName(family, version) : title;
+
+  if (Given.Level) {
+    // M1 detects errors and corrects none: it has no level to choose.
+    if (family == velmar::sfMicroQR && version == 1)
+      return "M1 has error detection only and takes no --level";
+    if (!velmar::SymbolHasLevel(family, version, o.Level))
+      return sized + " has no level " + std::string(1, o.Level.Name()) + ": use " +
+             LevelsOf(family, version);
+  } else {
+    // L where the size has it, otherwise the lowest it has.
+    for (char name : std::string("LMQH")) {
+      o.Level = LevelNamed(name);
+      if (velmar::SymbolHasLevel(family, version, o.Level)) break;
+    }
+  }
+  if (!Given.QuietZone) o.QuietZone = velmar::SymbolQuietZone(family);
+
+  const int32_t masks = velmar::SymbolMaskCount(family);
+  if (!Given.Mask.empty() && masks == 1)
+    return "--mask does not apply to " + title + ": it has one data mask";
+  if (request.MaskPattern >= masks)
+    return "--mask takes 0 to " + std::to_string(masks - 1) + " for " + title + ", not " +
+           tavrik::QuoteName(Given.Mask);
+  if (request.ECI && !velmar::SymbolHasECI(family))
+    return "--eci does not apply to " + title + ": it carries no ECI designator";
+  if (request.GS1 && !velmar::SymbolHasGS1(family))
+    return "--gs1 does not apply to " + title + ": it carries no FNC1";
+  if (o.Parts != 1 && !velmar::SymbolHasStructuredAppend(family))
+    return "--parts does not apply to " + title + ": structured append is QR Code's alone";
+
+  // A fixed size may lack the mode an encoding always uses (M1 holds
+  // digits only): the empty text in that encoding shows it, the library
+  // being the one that knows.
+  if (version > 0 && !request.GS1 && o.Encoding != velmar::qrAuto &&
+      o.Encoding != velmar::qrOptimal) {
+    velmar::TEncoder encoder;
+    velmar::TQRCode probe;
+    encoder.BuildSymbol(u"", o.Encoding, o.Level, request, probe);
+    if (probe.Matrix() == nullptr && probe.Facts().PayloadCapacity == 0)
+      return sized + " cannot hold " + velmar::PayloadUnit(probe.Facts()) + " (--encoding " +
+             velmar::EncodingName(o.Encoding) + "): choose a larger size or another encoding";
+  }
+  return "";
+}
+
 // Structured append joins 2 to 16 symbols (ISO/IEC 18004, 8.1).
 constexpr int32_t kFewestParts = 2;
 constexpr int32_t kMostParts = 16;
@@ -96,7 +219,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
   std::optional<TOutputFormat> format;
   std::string formatName;  // as given
   std::string outputName;  // as given
-  bool encodingGiven = false;
+  TGiven given;
   auto fail = [&result](std::string message) {
     result.Error = std::move(message);
     return result;
@@ -195,24 +318,34 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
         break;
       case TOptionId::Encoding:
         velmar::EncodingFromName(choice, o.Encoding);
-        encodingGiven = true;
+        given.Encoding = true;
         break;
       case TOptionId::Level:
         o.Level = LevelNamed(choice[0]);
+        given.Level = true;
         break;
       case TOptionId::QuietZone:
         o.QuietZone = number;
+        given.QuietZone = true;
+        break;
+      case TOptionId::Symbol:
+        velmar::SymbolFamilyFromName(choice, o.Request.Family);
+        given.Family = true;
         break;
       case TOptionId::SymbolVersion: {
-        velmar::TSymbolFamily family{};
-        if (!velmar::SymbolSizeFromName(*value, family, o.Request.Version) ||
-            family != velmar::sfQR)
-          return fail("--symversion takes a version from 1 to 40, not " +
-                      tavrik::QuoteName(*value));
+        const std::optional<TSize> size = ParseSize(*value);
+        if (!size)
+          return fail(
+              "--symversion takes a version 1 to 40, a Micro QR size M1 to M4, an rMQR "
+              "size R7x43 to R17x139 or an rMQR height R7 to R17, not " +
+              tavrik::QuoteName(*value));
+        given.Size = *size;
+        given.SizeName = *value;
         break;
       }
       case TOptionId::Mask:
         o.Request.MaskPattern = number;
+        given.Mask = *value;
         break;
       case TOptionId::Boost:
         o.Request.Boost = true;
@@ -272,6 +405,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     return fail("--clipboard and -o " + tavrik::QuoteName(outputName) +
                 " (standard output) do not go together; write the picture to a file");
 
+  if (std::string error = SettleSymbol(o, given); !error.empty()) return fail(error);
   if (o.Parts != 1) {
     if (o.BatchFile) return fail("--parts and --batch do not go together");
     if (o.Clipboard) return fail("--parts writes files; it does not go with --clipboard");
@@ -298,7 +432,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
                   " do not go together: its characters read the same in every character set, so "
                   "no ECI designator names one");
   }
-  if (o.Request.GS1 && encodingGiven)
+  if (o.Request.GS1 && given.Encoding)
     return fail("--gs1 chooses the segments itself; leave out --encoding");
 
   if (o.BatchFile) {
@@ -319,11 +453,12 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
 std::string HelpText() {
   return R"(Usage: tavrik-encode [OPTION]... [TEXT]
        tavrik-encode --batch FILE -o 'DIR/{n}.png' [OPTION]...
-Encode TEXT as one QR Code symbol and write its picture to a file or standard
-output, put it on the clipboard, or draw it on the terminal. With no TEXT, or
-when TEXT is -, the text is read from standard input (UTF-8; one trailing
-newline, "\n" or "\r\n", and a leading byte order mark are dropped). Put --
-before a TEXT that starts with '-'.
+Encode TEXT as one QR Code symbol (or Micro QR, rMQR, or a sequence: --symbol,
+--parts) and write its picture to a file or standard output, put it on the
+clipboard, or draw it on the terminal. With no TEXT, or when TEXT is -, the
+text is read from standard input (UTF-8; one trailing newline, "\n" or
+"\r\n", and a leading byte order mark are dropped). Put -- before a TEXT that
+starts with '-'.
 
 )" + OptionsHelp() +
          R"(

@@ -99,10 +99,21 @@ TEncodeResult EncodeOne(const std::u16string& Text, const TSymbolSettings& Setti
     return result;
   }
   if (facts.GS1Error != 0) return Fail(result, TEncodeFailure::Refused, GS1Refused(Text));
-  const std::string subject =
-      std::string(facts.Family == velmar::sfRMQR ? "an " : "a ") + FamilyNoun(facts.Family) +
-      (Settings.Request.Version > 0 ? " of " + SizeName(facts.Family, Settings.Request.Version)
-                                    : "");
+  // A fixed size may lack the modes the text needs (M1 holds digits only):
+  // no split at all under optimal, no capacity in the mode auto chose.
+  const bool optimal = facts.Encoding == velmar::qrOptimal;
+  if (Settings.Request.Version > 0 &&
+      (optimal ? facts.DataBits == INT32_MAX : facts.PayloadCapacity == 0))
+    return Fail(result, TEncodeFailure::TooLong,
+                velmar::SymbolSizeName(facts.Family, Settings.Request.Version) + " cannot hold " +
+                    (optimal ? std::string("the text in any mode it has")
+                             : std::string(velmar::PayloadUnit(facts)) +
+                                   ", which --encoding auto chose for the text"));
+  std::string subject =
+      std::string(facts.Family == velmar::sfRMQR ? "an " : "a ") + FamilyNoun(facts.Family);
+  if (Settings.Request.Version > 0)
+    subject += std::string(" of ") + (facts.Family == velmar::sfQR ? "" : "size ") +
+               SizeName(facts.Family, Settings.Request.Version);
   return Fail(result, TEncodeFailure::TooLong, TooLong(facts, Settings, subject, false));
 }
 
