@@ -75,8 +75,6 @@ bool IsStandardOutputName(const std::string& Name) {
   return Name == "/dev/stdout" || Name == "/dev/fd/1" || Name == "/proc/self/fd/1";
 }
 
-// The value of a Choice row as the row writes it, matched in any case;
-// empty for none.
 // A size --symversion names: a size of a family, or an rMQR height alone
 // (Version 0).
 struct TSize {
@@ -204,6 +202,8 @@ std::string SettleSymbol(TOptions& o, const TGiven& Given) {
 constexpr int32_t kFewestParts = 2;
 constexpr int32_t kMostParts = 16;
 
+// The value of a Choice row as the row writes it, matched in any case;
+// empty for none.
 std::string FindChoice(const TOptionRow& Row, const std::string& Value) {
   for (const std::string& v : ValuesOf(Row))
     if (Lower(v) == Lower(Value)) return v;

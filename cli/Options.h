@@ -24,15 +24,17 @@ struct TOptions {
   velmar::TErrorCorrectionLevel Level = velmar::TErrorCorrectionLevel::L();
   int32_t QuietZone = 4;
   int32_t Scale = 4;
-  // A fixed version or mask, boost, ECI, GS1.
+  // The family, a fixed size or mask, boost, ECI, GS1. Level and QuietZone
+  // above are the family's defaults unless given.
   velmar::TSymbolRequest Request;
   // 1: one symbol; 2 to 16: a structured append sequence of so many; 0: of
   // the fewest that hold the text. A sequence goes to the numbered files
   // OutputFile names.
   int32_t Parts = 1;
 
-  // Empty: no file; "-": standard output. Under --batch a name holding
-  // {n} or {n:W}, the line number (see NumberedName).
+  // Empty: no file; "-": standard output. Under --batch and --parts a name
+  // holding {n} or {n:W}, the line number or the symbol's place (see
+  // NumberedName).
   std::string OutputFile;
   TOutputFormat Format = TOutputFormat::Terminal;
   bool Clipboard = false;
