@@ -90,9 +90,11 @@ WEB_BENCH_ARGS ?=
 PROCESS_BENCH_ARGS ?=
 bench: deps-tests wasm
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=ON
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench encode_once tavrik-encode keystroke_bench
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench family_bench encode_once tavrik-encode keystroke_bench
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/segment_bench $(BENCH_ARGS)
+	$(BENCH_BUILD)/bench/family_bench micro $(BENCH_ARGS)
+	$(BENCH_BUILD)/bench/family_bench rmqr $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS)
 	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
 	node web/bench/bench.mjs $(WASM_BUILD)/web/package $(WEB_BENCH_ARGS)

@@ -280,7 +280,8 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
     for (int32_t k = 3; k > plan.Level.Ordinal(); --k) {
       TErrorCorrectionLevel stronger;
       stronger.SetBits(kLevelsByStrength[k]);
-      if (bits <= SizeCapacityBits(family, plan.Version, stronger)) {
+      const int32_t capacity = SizeCapacityBits(family, plan.Version, stronger);
+      if (capacity > 0 && bits <= capacity) {  // 0: the size lacks the level
         plan.Level = stronger;
         break;
       }
@@ -299,6 +300,7 @@ bool TEncoderStages::MakeSymbol(const TPayload& Payload, const TSegmentList& Ope
     return false;
   }
   FinishSymbol(plan.Segments, plan, Request.MaskPattern, QRCode);
+  if (QRCode.Matrix() == nullptr) return false;  // the family's builder refused
   Facts.Version = QRCode.Version();
   Facts.MaskPattern = QRCode.MaskPattern();
   Facts.ECLevelBits = plan.Level.Bits();

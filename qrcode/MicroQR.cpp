@@ -243,26 +243,33 @@ int32_t TMicroQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
   TByteMatrix base(n, n);
   base.Clear(TByteMatrix::Empty);
   PlaceFunctionPatterns(base);
-  auto build = [&](int32_t mask, TByteMatrix& matrix) {
-    matrix.Assign(base);
-    PlaceDataBits(stream, mask, matrix);
-    PlaceFormatInfo(FormatWord(Version, Level, mask), matrix);
-  };
 
   int32_t chosen = MaskPattern;
   if (chosen < 0) {
+    // The evaluation reads only the right and bottom edges, and every cell
+    // there holds data: place the bits once unmasked, then score each mask
+    // on the edges alone (the score MaskScore gives the masked symbol).
+    TByteMatrix unmasked(n, n);
+    unmasked.Assign(base);
+    PlaceZigzag(
+        stream, n - 1, [](int32_t, int32_t) { return false; }, unmasked);
     int32_t best = -1;
-    TByteMatrix trial(n, n);
     for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-      build(mask, trial);
-      const int32_t score = MaskScore(trial);
+      int32_t right = 0, bottom = 0;
+      for (int32_t i = 1; i < n; ++i) {
+        right += (unmasked.Get(n - 1, i) == 1) != MaskBit(mask, n - 1, i) ? 1 : 0;
+        bottom += (unmasked.Get(i, n - 1) == 1) != MaskBit(mask, i, n - 1) ? 1 : 0;
+      }
+      const int32_t score = right <= bottom ? right * 16 + bottom : bottom * 16 + right;
       if (score > best) {
         best = score;
         chosen = mask;
       }
     }
   }
-  build(chosen, Matrix);
+  Matrix.Assign(base);
+  PlaceDataBits(stream, chosen, Matrix);
+  PlaceFormatInfo(FormatWord(Version, Level, chosen), Matrix);
   return chosen;
 }
 

@@ -21,14 +21,14 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVRIK_BUILD_APP=OFF -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_FUZZ=ON >/dev/null
 # Only the fuzz targets: the library here is instrumented for libFuzzer, which
 # the other programs of the tree are not linked with.
-cmake --build "$BUILD_DIR" -j"$JOBS" --target fuzz_symbol fuzz_codepage fuzz_bitarray fuzz_polynomial
+cmake --build "$BUILD_DIR" -j"$JOBS" --target fuzz_symbol fuzz_request fuzz_codepage fuzz_bitarray fuzz_polynomial
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()
-for target in fuzz_symbol fuzz_codepage fuzz_bitarray fuzz_polynomial; do
+for target in fuzz_symbol fuzz_request fuzz_codepage fuzz_bitarray fuzz_polynomial; do
   case $target in
     fuzz_codepage) max_len=8192 ;;  # long texts, byte for byte
     *) max_len=4096 ;;

@@ -31,7 +31,7 @@ TEST_PACKAGES=(
   # zint: a second independent encoder with everything pinnable (--dump),
   # the GS1 verifier the GS1 checker is held to, and the Micro QR and rMQR
   # reference beside segno's make_micro
-  zint
+  zint libzint-dev
   # the real window under a virtual display, clipboard read back by another process
   xvfb xauth xfonts-base xclip xdotool x11-utils imagemagick
   # a clipboard manager that takes the clipboard as its owner ends

@@ -72,12 +72,14 @@ int Capacity(TSymbolFamily family, int version, char level, TMode mode) {
   }
 }
 
+// zint's arguments for the size and level; Mask -1 lets zint choose the mask
+// by the standard's evaluation, as we do.
 std::string ZintArgs(TSymbolFamily family, int version, char level, int mask) {
   if (family == velmar::sfMicroQR) {
     const int secure = level == 'L' ? 1 : level == 'M' ? 2 : 3;
     return "-b MICROQR --vers=" + std::to_string(version) +
            (version > 1 ? " --secure=" + std::to_string(secure) : "") +
-           " --mask=" + std::to_string(mask);
+           (mask >= 0 ? " --mask=" + std::to_string(mask) : "");
   }
   return "-b RMQR --vers=" + std::to_string(version) + " --secure=" + (level == 'M' ? "2" : "4");
 }
@@ -148,9 +150,9 @@ TEST(FamilyPipeline, EverySizeLevelAndModeAtItsCapacityMatchesZint) {
     EXPECT_EQ(read.bytes, family_test::ReadBytesOf(c.mode, text));
     ASSERT_EQ(read.segments.size(), 1u);
 
-    const family_test::Grid zint =
-        family_test::Zint(ZintArgs(c.family, c.version, c.level, b.record.MaskPattern()),
-                          family_test::Utf8(text), m.Width());
+    // The mask unpinned: zint's evaluation must choose ours.
+    const family_test::Grid zint = family_test::Zint(ZintArgs(c.family, c.version, c.level, -1),
+                                                     family_test::Utf8(text), m.Width());
     ASSERT_TRUE(zint.ok);
     EXPECT_EQ(family_test::Differing(family_test::DarkCells(m), zint.dark), 0);
 
@@ -325,6 +327,28 @@ TEST(FamilyPipeline, WhatAFamilyCannotCarryLeavesNoSymbol) {
   ASSERT_FALSE(read.segments.empty());
   EXPECT_EQ(read.segments.front().mode, 7);
   EXPECT_EQ(read.segments.front().count, 26);
+}
+
+// Boost raises the level only to one the size has: an empty text fits any
+// level's capacity, but M4 has no H, M1 nothing above its error detection
+// (asked as L) and rMQR no Q (found by fuzz_request).
+TEST(FamilyPipeline, BoostStaysWithinTheSizesLevels) {
+  struct Case {
+    TSymbolFamily family;
+    char asked;
+    char boosted;
+  };
+  for (const Case c : {Case{velmar::sfMicroQR, 'Q', 'Q'}, Case{velmar::sfMicroQR, 'L', 'L'},
+                       Case{velmar::sfRMQR, 'M', 'H'}}) {
+    TSymbolRequest request;
+    request.Family = c.family;
+    request.Boost = true;
+    Built b;
+    Build(u"", velmar::qrOptimal, Level(c.asked), request, b);
+    ASSERT_NE(b.record.Matrix(), nullptr) << c.asked;
+    EXPECT_EQ(b.record.ECLevel()->Name(), c.boosted);
+    EXPECT_TRUE(b.record.IsValid());
+  }
 }
 
 // The component draws a rectangle: Rows and Columns follow the symbol's
