@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Input.h"
+#include "NumberedName.h"
 #include "Pictures.h"
 #include "QuoteName.h"
 #include "Symbol.h"
@@ -143,7 +144,7 @@ void Report(TLine& Line, const std::string& Message, bool Fails) {
 
 // What every thread of a batch shares.
 struct TBatch {
-  const TOptions& Options;
+  const TBatchSettings& Settings;
   // When the output folder's name holds no {n}, a folder that refuses one
   // file refuses them all.
   bool OneFolder;
@@ -161,24 +162,21 @@ void EncodeLine(TBatch& Batch, TLine& Line) {
            true);
     return;
   }
-  const std::u16string text = velmar::FromUTF8(Line.Text);
-  const std::vector<uint8_t> again = velmar::ToUTF8(text);
-  if (!std::equal(again.begin(), again.end(), Line.Text.begin(), Line.Text.end(),
-                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+  std::u16string text;
+  if (!StrictFromUTF8(Line.Text, text)) {
     Report(Line, "the text is not valid UTF-8", true);
     return;
   }
-  const TOptions& options = Batch.Options;
-  const TEncodeResult encoded =
-      EncodeText(text, options.Encoding, options.Level, options.QuietZone);
+  const TBatchSettings& settings = Batch.Settings;
+  const TEncodeResult encoded = EncodeText(text, settings.Symbol);
   for (const std::string& warning : encoded.Warnings) Report(Line, "warning: " + warning, false);
-  if (!encoded.Symbol) {
-    Report(Line, encoded.TooLong, true);
+  if (encoded.Failure != TEncodeFailure::None) {
+    Report(Line, encoded.Reason, true);
     return;
   }
-  const std::string path = BatchFileName(options.OutputFile, Line.Number);
+  const std::string path = NumberedName(settings.OutputTemplate, Line.Number);
   TWriteFailure failure;
-  if (WritePictureFile(path, *encoded.Symbol, options, failure)) {
+  if (WritePictureFile(path, encoded.Symbols.front(), settings.Picture, failure)) {
     Line.Written = true;
     return;
   }
@@ -323,13 +321,13 @@ std::string InputName(const std::string& Name) {
 
 }  // namespace
 
-int RunBatch(const TOptions& Options) {
+int RunBatch(const TBatchSettings& Settings) {
   // A folder that is missing or may not be written to would fail every
   // line alike: say it once.
-  const size_t slash = Options.OutputFile.find_last_of('/');
+  const size_t slash = Settings.OutputTemplate.find_last_of('/');
   const std::string folder =
-      slash == std::string::npos ? "" : Options.OutputFile.substr(0, slash + 1);
-  TBatch batch{Options, !HasLineNumber(folder)};
+      slash == std::string::npos ? "" : Settings.OutputTemplate.substr(0, slash + 1);
+  TBatch batch{Settings, !HasNumber(folder)};
   if (batch.OneFolder) {
     const char* path = folder.empty() ? "." : folder.c_str();
     struct stat st {};
@@ -344,7 +342,7 @@ int RunBatch(const TOptions& Options) {
       return 2;
     }
   }
-  const std::string& name = *Options.BatchFile;
+  const std::string& name = Settings.Input;
   const bool standardInput = name == "-";
   const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -1,13 +1,23 @@
 // --batch: one symbol per line of a file, each to its own numbered file.
 #pragma once
 
-#include "Options.h"
+#include <string>
+
+#include "Pictures.h"
+#include "Symbol.h"
 
 namespace tavrik_cli {
 
-// Encodes every line of Options.BatchFile (LF or CRLF ends; an empty line is
+struct TBatchSettings {
+  std::string Input;           // the file of lines; "-" for standard input
+  std::string OutputTemplate;  // holds {n} or {n:W} (see NumberedName)
+  TSymbolSettings Symbol;
+  TPictureSettings Picture;
+};
+
+// Encodes every line of Settings.Input (LF or CRLF ends; an empty line is
 // an empty text; one byte order mark before the first line is dropped) into
-// BatchFileName(Options.OutputFile, line number), on every core. Each failing
+// NumberedName(Settings.OutputTemplate, line number), on every core. Each failing
 // line is reported on stderr with its number and the others are still
 // written, except that the batch stops at a line longer than kMaxInputBytes
 // (reported as soon as it passes the bound) and at a failure every later line
@@ -15,6 +25,6 @@ namespace tavrik_cli {
 // which were not. Returns the exit status: 0; 1 when any line failed or the
 // batch stopped; 2 when the batch file cannot be read or the output folder
 // cannot be written to.
-int RunBatch(const TOptions& Options);
+int RunBatch(const TBatchSettings& Settings);
 
 }  // namespace tavrik_cli

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "VelmarQRCode.h"
+
 namespace tavrik_cli {
 
 namespace {
@@ -39,6 +41,15 @@ TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber) 
   if (marked()) Text.erase(0, 3);
   DropNewline(Text);
   return TReadResult::Text;
+}
+
+bool StrictFromUTF8(const std::string& Bytes, std::u16string& Text) {
+  Text = velmar::FromUTF8(Bytes);
+  // Valid UTF-8 comes back byte for byte; anything else has a U+FFFD that
+  // was not there.
+  const std::vector<uint8_t> again = velmar::ToUTF8(Text);
+  return std::equal(again.begin(), again.end(), Bytes.begin(), Bytes.end(),
+                    [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
 }
 
 }  // namespace tavrik_cli

@@ -31,4 +31,9 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // the stream's errno.
 TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber = nullptr);
 
+// The 16-bit text of UTF-8 bytes; false, Text undefined, when Bytes is not
+// valid UTF-8 (the library would carry U+FFFD for each bad sequence, a
+// symbol of another text than the user gave).
+bool StrictFromUTF8(const std::string& Bytes, std::u16string& Text);
+
 }  // namespace tavrik_cli

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "NumberedName.h"
+#include "OptionTable.h"
 #include "QuoteName.h"
 
 namespace tavrik_cli {
@@ -16,6 +18,19 @@ std::string Lower(std::string s) {
   return s;
 }
 
+velmar::TErrorCorrectionLevel LevelNamed(char Name) {
+  switch (Name) {
+    case 'M':
+      return velmar::TErrorCorrectionLevel::M();
+    case 'Q':
+      return velmar::TErrorCorrectionLevel::Q();
+    case 'H':
+      return velmar::TErrorCorrectionLevel::H();
+    default:
+      return velmar::TErrorCorrectionLevel::L();
+  }
+}
+
 // A whole decimal number in [Min, Max]; no sign, no spaces, no suffix.
 std::optional<int32_t> ParseRange(const std::string& Text, int32_t Min, int32_t Max) {
   if (Text.empty() || Text.size() > 9) return std::nullopt;
@@ -26,15 +41,21 @@ std::optional<int32_t> ParseRange(const std::string& Text, int32_t Min, int32_t 
   return static_cast<int32_t>(value);
 }
 
+// The format --format names (the values of its row), in any case: also a
+// file name's extension.
+std::optional<TOutputFormat> FormatNamed(const std::string& Name) {
+  const std::string name = Lower(Name);
+  if (name == "png") return TOutputFormat::Png;
+  if (name == "svg") return TOutputFormat::Svg;
+  if (name == "txt") return TOutputFormat::Terminal;
+  return std::nullopt;
+}
+
 std::optional<TOutputFormat> FormatForFile(const std::string& File) {
   const size_t slash = File.find_last_of('/');
   const size_t dot = File.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  const std::string ext = Lower(File.substr(dot + 1));
-  if (ext == "png") return TOutputFormat::Png;
-  if (ext == "svg") return TOutputFormat::Svg;
-  if (ext == "txt") return TOutputFormat::Terminal;
-  return std::nullopt;
+  return FormatNamed(File.substr(dot + 1));
 }
 
 // "#RRGGBB" or "#RRGGBBAA", the '#' optional as qrencode users write them;
@@ -48,35 +69,145 @@ std::optional<uint32_t> ParseColour(const std::string& Text) {
   return (value >> 8) | (value << 24);  // RRGGBBAA to AARRGGBB
 }
 
-// The position of the first {n} or {n:W} at or after From, and its length.
-std::optional<std::pair<size_t, size_t>> FindNumber(const std::string& Template, size_t From) {
-  for (size_t at = Template.find("{n", From); at != std::string::npos;
-       at = Template.find("{n", at + 1)) {
-    if (Template.compare(at, 3, "{n}") == 0) return std::make_pair(at, size_t{3});
-    if (Template.size() >= at + 5 && Template[at + 2] == ':' && Template[at + 3] >= '1' &&
-        Template[at + 3] <= '9' && Template[at + 4] == '}')
-      return std::make_pair(at, size_t{5});
-  }
-  return std::nullopt;
-}
-
-// The first "{n:" that does not start a {n:W} with W from 1 to 9, as it
-// stands in Template (up to its '}'), or empty.
-std::string BadWidth(const std::string& Template) {
-  for (size_t at = Template.find("{n:"); at != std::string::npos;
-       at = Template.find("{n:", at + 1)) {
-    const auto found = FindNumber(Template, at);
-    if (found && found->first == at) continue;
-    const size_t close = Template.find('}', at);
-    return Template.substr(at, close == std::string::npos ? std::string::npos : close - at + 1);
-  }
-  return "";
-}
-
 // Names of standard output that the program writes to as to -o -: through
 // them it could only reach a pipe or the terminal as a file.
 bool IsStandardOutputName(const std::string& Name) {
   return Name == "/dev/stdout" || Name == "/dev/fd/1" || Name == "/proc/self/fd/1";
+}
+
+// A size --symversion names: a size of a family, or an rMQR height alone
+// (Version 0).
+struct TSize {
+  velmar::TSymbolFamily Family = velmar::sfQR;
+  int32_t Version = 0;
+  int32_t Height = 0;
+};
+
+std::optional<TSize> ParseSize(const std::string& Name) {
+  TSize size;
+  if (velmar::SymbolSizeFromName(Name, size.Family, size.Version)) return size;
+  for (int32_t height : RMQRHeights())
+    if (Lower(Name) == Lower(RMQRHeightName(height))) return TSize{velmar::sfRMQR, 0, height};
+  return std::nullopt;
+}
+
+// What the command line said itself, where a default depends on the
+// family, or a message names what was given.
+struct TGiven {
+  bool Family = false;
+  bool Level = false;
+  bool QuietZone = false;
+  bool Encoding = false;
+  std::optional<TSize> Size;
+  std::string SizeName;  // as given
+  std::string Mask;      // as given; empty for none
+};
+
+// "QR Code", "Micro QR", "rMQR".
+std::string FamilyTitle(velmar::TSymbolFamily Family) {
+  switch (Family) {
+    case velmar::sfMicroQR:
+      return "Micro QR";
+    case velmar::sfRMQR:
+      return "rMQR";
+    default:
+      return "QR Code";
+  }
+}
+
+// "a QR Code version", "a Micro QR size", "an rMQR size" or height.
+std::string SizeKind(const TSize& Size) {
+  switch (Size.Family) {
+    case velmar::sfMicroQR:
+      return "a Micro QR size";
+    case velmar::sfRMQR:
+      return Size.Version > 0 ? "an rMQR size" : "an rMQR height";
+    default:
+      return "a QR Code version";
+  }
+}
+
+// The levels of a size (of any size of the family for Version 0), "L or M".
+std::string LevelsOf(velmar::TSymbolFamily Family, int32_t Version) {
+  std::vector<std::string> names;
+  for (char name : std::string("LMQH"))
+    if (velmar::SymbolHasLevel(Family, Version, LevelNamed(name))) names.emplace_back(1, name);
+  return Alternatives(names);
+}
+
+// Settles the family and the size, and the level and quiet zone the family
+// gives by default; checks that the family has what the other options ask
+// for. An error message, or empty.
+std::string SettleSymbol(TOptions& o, const TGiven& Given) {
+  velmar::TSymbolRequest& request = o.Request;
+  if (Given.Size) {
+    if (Given.Family && Given.Size->Family != request.Family)
+      return "--symversion " + tavrik::QuoteName(Given.SizeName) + " is " + SizeKind(*Given.Size) +
+             ", and --symbol asks for " + FamilyTitle(request.Family);
+    request.Family = Given.Size->Family;
+    request.Version = Given.Size->Version;
+    request.Height = Given.Size->Height;
+  }
+  const velmar::TSymbolFamily family = request.Family;
+  const std::string title = FamilyTitle(family);
+  // A fixed size answers for its own levels, a free one for the family's.
+  const int32_t version = request.Version;
+  const std::string sized = version > 0 ? velmar::SymbolSizeName(family, version) : title;
+
+  if (Given.Level) {
+    // M1 detects errors and corrects none: it has no level to choose.
+    if (family == velmar::sfMicroQR && version == 1)
+      return "M1 has error detection only and takes no --level";
+    if (!velmar::SymbolHasLevel(family, version, o.Level))
+      return sized + " has no level " + std::string(1, o.Level.Name()) + ": use " +
+             LevelsOf(family, version);
+  } else {
+    // L where the size has it, otherwise the lowest it has.
+    for (char name : std::string("LMQH")) {
+      o.Level = LevelNamed(name);
+      if (velmar::SymbolHasLevel(family, version, o.Level)) break;
+    }
+  }
+  if (!Given.QuietZone) o.QuietZone = velmar::SymbolQuietZone(family);
+
+  const int32_t masks = velmar::SymbolMaskCount(family);
+  if (!Given.Mask.empty() && masks == 1)
+    return "--mask does not apply to " + title + ": it has one data mask";
+  if (request.MaskPattern >= masks)
+    return "--mask takes 0 to " + std::to_string(masks - 1) + " for " + title + ", not " +
+           tavrik::QuoteName(Given.Mask);
+  if (request.ECI && !velmar::SymbolHasECI(family))
+    return "--eci does not apply to " + title + ": it carries no ECI designator";
+  if (request.GS1 && !velmar::SymbolHasGS1(family))
+    return "--gs1 does not apply to " + title + ": it carries no FNC1";
+  if (o.Parts != 1 && !velmar::SymbolHasStructuredAppend(family))
+    return "--parts does not apply to " + title + ": structured append is QR Code's alone";
+
+  // A fixed size may lack the mode an encoding always uses (M1 holds
+  // digits only): the empty text in that encoding shows it, the library
+  // being the one that knows.
+  if (version > 0 && !request.GS1 && o.Encoding != velmar::qrAuto &&
+      o.Encoding != velmar::qrOptimal) {
+    velmar::TEncoder encoder;
+    velmar::TQRCode probe;
+    encoder.BuildSymbol(u"", o.Encoding, o.Level, request, probe);
+    if (probe.Matrix() == nullptr && probe.Facts().PayloadCapacity == 0)
+      return sized + " cannot hold " + velmar::PayloadUnit(probe.Facts()) + " (--encoding " +
+             velmar::EncodingName(o.Encoding) + "): choose a larger size or another encoding";
+  }
+  return "";
+}
+
+// Structured append joins 2 to 16 symbols (ISO/IEC 18004, 8.1).
+constexpr int32_t kFewestParts = 2;
+constexpr int32_t kMostParts = 16;
+
+// The value of a Choice row as the row writes it, matched in any case;
+// empty for none.
+std::string FindChoice(const TOptionRow& Row, const std::string& Value) {
+  for (const std::string& v : ValuesOf(Row))
+    if (Lower(v) == Lower(Value)) return v;
+  return "";
 }
 
 }  // namespace
@@ -88,6 +219,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
   std::optional<TOutputFormat> format;
   std::string formatName;  // as given
   std::string outputName;  // as given
+  TGiven given;
   auto fail = [&result](std::string message) {
     result.Error = std::move(message);
     return result;
@@ -113,80 +245,130 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
         name = arg.substr(0, eq);
         value = arg.substr(eq + 1);
       }
-    } else if (arg.size() > 2 && arg[1] == 'o') {
-      name = "-o";
-      value = arg.substr(2);
+    } else if (arg.size() > 2) {
+      const TOptionRow* shortRow = FindOption(arg.substr(0, 2));
+      if (shortRow != nullptr && shortRow->Kind != TValueKind::Flag) {
+        name = arg.substr(0, 2);
+        value = arg.substr(2);
+      }
     }
 
-    const bool takesValue = name == "-o" || name == "--output" || name == "--encoding" ||
-                            name == "--level" || name == "--quiet-zone" || name == "--scale" ||
-                            name == "--format" || name == "--foreground" ||
-                            name == "--background" || name == "--dpi" || name == "--batch";
-    const bool isFlag = name == "-h" || name == "--help" || name == "--version" ||
-                        name == "--clipboard" || name == "--invert";
-    if (!takesValue && !isFlag) return fail("unknown option " + tavrik::QuoteName(arg));
-    if (isFlag && value) return fail("option '" + name + "' takes no value");
-    if (takesValue && !value) {
+    const TOptionRow* row = FindOption(name);
+    if (row == nullptr) return fail("unknown option " + tavrik::QuoteName(arg));
+    if (row->Kind == TValueKind::Flag && value) return fail("option '" + name + "' takes no value");
+    if (row->Kind != TValueKind::Flag && !value) {
       if (i + 1 >= Args.size()) return fail("option '" + name + "' needs a value");
       value = Args[++i];
     }
 
-    if (name == "-h" || name == "--help") {
-      o.Help = true;
-    } else if (name == "--version") {
-      o.Version = true;
-    } else if (name == "--clipboard") {
-      o.Clipboard = true;
-    } else if (name == "--invert") {
-      o.Invert = true;
-    } else if (name == "-o" || name == "--output") {
-      if (value->empty()) return fail("option '" + name + "' needs a file name");
-      outputName = *value;
-      o.OutputFile = IsStandardOutputName(*value) ? "-" : *value;
-    } else if (name == "--format") {
-      const std::string wanted = Lower(*value);
-      formatName = *value;
-      if (wanted == "png")
-        format = TOutputFormat::Png;
-      else if (wanted == "svg")
-        format = TOutputFormat::Svg;
-      else if (wanted == "txt")
-        format = TOutputFormat::Terminal;
-      else
-        return fail("unknown format " + tavrik::QuoteName(*value) + ": use png, svg or txt");
-    } else if (name == "--foreground" || name == "--background") {
-      const auto colour = ParseColour(*value);
-      if (!colour)
-        return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " +
-                    tavrik::QuoteName(*value));
-      (name == "--foreground" ? o.Foreground : o.Background) = *colour;
-    } else if (name == "--dpi") {
-      const auto n = ParseRange(*value, kMinDpi, kMaxDpi);
+    // The value checked by its kind: a number in range, one of the choices.
+    int32_t number = 0;
+    std::string choice;
+    if (row->Kind == TValueKind::Number) {
+      const auto n = ParseRange(*value, row->Min, row->Max);
       if (!n)
-        return fail("--dpi takes a whole number from " + std::to_string(kMinDpi) + " to " +
-                    std::to_string(kMaxDpi) + ", not " + tavrik::QuoteName(*value));
-      o.Dpi = *n;
-    } else if (name == "--batch") {
-      if (value->empty())
-        return fail("option '--batch' needs a file name (or - for standard input)");
-      o.BatchFile = *value;
-    } else if (name == "--encoding") {
-      if (!velmar::EncodingFromName(Lower(*value), o.Encoding))
-        return fail("unknown encoding " + tavrik::QuoteName(*value) + ": use " + EncodingNames());
-    } else if (name == "--level") {
-      const std::string wanted = Lower(*value);
-      if (wanted.size() != 1 || std::string("lmqh").find(wanted[0]) == std::string::npos)
-        return fail("unknown level " + tavrik::QuoteName(*value) + ": use L, M, Q or H");
-      o.Level = static_cast<char>(std::toupper(static_cast<unsigned char>(wanted[0])));
-    } else if (name == "--quiet-zone" || name == "--scale") {
-      const bool quiet = name == "--quiet-zone";
-      const int32_t min = quiet ? kMinQuietZone : kMinScale;
-      const int32_t max = quiet ? kMaxQuietZone : kMaxScale;
-      const auto n = ParseRange(*value, min, max);
-      if (!n)
-        return fail(name + " takes a whole number from " + std::to_string(min) + " to " +
-                    std::to_string(max) + ", not " + tavrik::QuoteName(*value));
-      (quiet ? o.QuietZone : o.Scale) = *n;
+        return fail(name + " takes a whole number from " + std::to_string(row->Min) + " to " +
+                    std::to_string(row->Max) + ", not " + tavrik::QuoteName(*value));
+      number = *n;
+    } else if (row->Kind == TValueKind::Choice) {
+      choice = FindChoice(*row, *value);
+      if (choice.empty())
+        return fail(std::string("unknown ") + row->ValueWhat + " " + tavrik::QuoteName(*value) +
+                    ": use " + Alternatives(ValuesOf(*row)));
+    }
+
+    switch (row->Id) {
+      case TOptionId::Help:
+        o.Help = true;
+        break;
+      case TOptionId::Version:
+        o.Version = true;
+        break;
+      case TOptionId::Clipboard:
+        o.Clipboard = true;
+        break;
+      case TOptionId::Invert:
+        o.Invert = true;
+        break;
+      case TOptionId::Output:
+        if (value->empty()) return fail("option '" + name + "' needs a file name");
+        outputName = *value;
+        o.OutputFile = IsStandardOutputName(*value) ? "-" : *value;
+        break;
+      case TOptionId::Format:
+        formatName = *value;
+        format = FormatNamed(choice);
+        break;
+      case TOptionId::Foreground:
+      case TOptionId::Background: {
+        const auto colour = ParseColour(*value);
+        if (!colour)
+          return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " +
+                      tavrik::QuoteName(*value));
+        (row->Id == TOptionId::Foreground ? o.Foreground : o.Background) = *colour;
+        break;
+      }
+      case TOptionId::Dpi:
+        o.Dpi = number;
+        break;
+      case TOptionId::Batch:
+        if (value->empty())
+          return fail("option '--batch' needs a file name (or - for standard input)");
+        o.BatchFile = *value;
+        break;
+      case TOptionId::Encoding:
+        velmar::EncodingFromName(choice, o.Encoding);
+        given.Encoding = true;
+        break;
+      case TOptionId::Level:
+        o.Level = LevelNamed(choice[0]);
+        given.Level = true;
+        break;
+      case TOptionId::QuietZone:
+        o.QuietZone = number;
+        given.QuietZone = true;
+        break;
+      case TOptionId::Symbol:
+        velmar::SymbolFamilyFromName(choice, o.Request.Family);
+        given.Family = true;
+        break;
+      case TOptionId::SymbolVersion: {
+        const std::optional<TSize> size = ParseSize(*value);
+        if (!size)
+          return fail(
+              "--symversion takes a version 1 to 40, a Micro QR size M1 to M4, an rMQR "
+              "size R7x43 to R17x139 or an rMQR height R7 to R17, not " +
+              tavrik::QuoteName(*value));
+        given.Size = *size;
+        given.SizeName = *value;
+        break;
+      }
+      case TOptionId::Mask:
+        o.Request.MaskPattern = number;
+        given.Mask = *value;
+        break;
+      case TOptionId::Boost:
+        o.Request.Boost = true;
+        break;
+      case TOptionId::ECI:
+        o.Request.ECI = true;
+        break;
+      case TOptionId::GS1:
+        o.Request.GS1 = true;
+        break;
+      case TOptionId::Parts:
+        if (Lower(*value) == "auto") {
+          o.Parts = 0;
+        } else if (const auto n = ParseRange(*value, kFewestParts, kMostParts)) {
+          o.Parts = *n;
+        } else {
+          return fail("--parts takes a whole number from " + std::to_string(kFewestParts) + " to " +
+                      std::to_string(kMostParts) + " or auto, not " + tavrik::QuoteName(*value));
+        }
+        break;
+      case TOptionId::Scale:
+        o.Scale = number;
+        break;
     }
   }
 
@@ -223,112 +405,63 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     return fail("--clipboard and -o " + tavrik::QuoteName(outputName) +
                 " (standard output) do not go together; write the picture to a file");
 
+  if (std::string error = SettleSymbol(o, given); !error.empty()) return fail(error);
+  if (o.Parts != 1) {
+    if (o.BatchFile) return fail("--parts and --batch do not go together");
+    if (o.Clipboard) return fail("--parts writes files; it does not go with --clipboard");
+    if (o.OutputFile.empty() || o.OutputFile == "-")
+      return fail(
+          "--parts writes one file per symbol: give -o with {n} in the name, e.g. -o "
+          "'part-{n}.png'");
+    if (const std::string bad = BadNumberWidth(o.OutputFile); !bad.empty())
+      return fail("the output name " + tavrik::QuoteName(o.OutputFile) + " has " +
+                  tavrik::QuoteName(bad) + ": the width W of {n:W} is one digit, 1 to 9");
+    if (!HasNumber(o.OutputFile))
+      return fail("the output name " + tavrik::QuoteName(o.OutputFile) +
+                  " has no {n}: every symbol would write the same file");
+    if (o.Request.GS1)
+      return fail("--parts and --gs1 do not go together: a GS1 string opens with FNC1 once");
+  }
+  if (o.Request.ECI) {
+    if (o.Request.GS1)
+      return fail("--eci and --gs1 do not go together: a GS1 element string carries no ECI");
+    // auto carries the designator of the character set it chooses (none
+    // when it chooses digits or capitals).
+    if (velmar::ECIDesignator(o.Encoding) == 0 && o.Encoding != velmar::qrAuto)
+      return fail("--eci and --encoding " + std::string(velmar::EncodingName(o.Encoding)) +
+                  " do not go together: its characters read the same in every character set, so "
+                  "no ECI designator names one");
+  }
+  if (o.Request.GS1 && given.Encoding)
+    return fail("--gs1 chooses the segments itself; leave out --encoding");
+
   if (o.BatchFile) {
     if (!positional.empty()) return fail("--batch reads the texts from its file; give no TEXT");
     if (o.Clipboard) return fail("--batch and --clipboard do not go together");
     if (o.OutputFile.empty() || o.OutputFile == "-")
       return fail("--batch needs -o with {n} in the name, e.g. -o 'out/{n}.png'");
-    if (const std::string bad = BadWidth(o.OutputFile); !bad.empty())
+    if (const std::string bad = BadNumberWidth(o.OutputFile); !bad.empty())
       return fail("the output name " + tavrik::QuoteName(o.OutputFile) + " has " +
                   tavrik::QuoteName(bad) + ": the width W of {n:W} is one digit, 1 to 9");
-    if (!HasLineNumber(o.OutputFile))
+    if (!HasNumber(o.OutputFile))
       return fail("the output name " + tavrik::QuoteName(o.OutputFile) +
                   " has no {n}: every line would write the same file");
   }
   return result;
 }
 
-std::string BatchFileName(const std::string& Template, int64_t Line) {
-  std::string out;
-  size_t from = 0;
-  const std::string number = std::to_string(Line);
-  while (const auto found = FindNumber(Template, from)) {
-    const auto [at, length] = *found;
-    out.append(Template, from, at - from);
-    if (length == 5) {
-      const size_t width = static_cast<size_t>(Template[at + 3] - '0');
-      if (number.size() < width) out.append(width - number.size(), '0');
-    }
-    out += number;
-    from = at + length;
-  }
-  out.append(Template, from, std::string::npos);
-  return out;
-}
-
-bool HasLineNumber(const std::string& Template) { return FindNumber(Template, 0).has_value(); }
-
-velmar::TErrorCorrectionLevel LevelFor(char Level) {
-  switch (Level) {
-    case 'M':
-      return velmar::TErrorCorrectionLevel::M();
-    case 'Q':
-      return velmar::TErrorCorrectionLevel::Q();
-    case 'H':
-      return velmar::TErrorCorrectionLevel::H();
-    default:
-      return velmar::TErrorCorrectionLevel::L();
-  }
-}
-
-std::string EncodingNames() {
-  std::string names;
-  for (int32_t e = 0; e < velmar::kEncodingCount; ++e) {
-    if (e > 0) names += e + 1 < velmar::kEncodingCount ? ", " : " or ";
-    names += velmar::EncodingName(static_cast<velmar::TQRCodeEncoding>(e));
-  }
-  return names;
-}
-
-const char* HelpText() {
+std::string HelpText() {
   return R"(Usage: tavrik-encode [OPTION]... [TEXT]
        tavrik-encode --batch FILE -o 'DIR/{n}.png' [OPTION]...
-Encode TEXT as one QR Code symbol and write its picture to a file or standard
-output, put it on the clipboard, or draw it on the terminal. With no TEXT, or
-when TEXT is -, the text is read from standard input (UTF-8; one trailing
-newline, "\n" or "\r\n", and a leading byte order mark are dropped). Put --
-before a TEXT that starts with '-'.
+Encode TEXT as one QR Code symbol (or Micro QR, rMQR, or a sequence: --symbol,
+--parts) and write its picture to a file or standard output, put it on the
+clipboard, or draw it on the terminal. With no TEXT, or when TEXT is -, the
+text is read from standard input (UTF-8; one trailing newline, "\n" or
+"\r\n", and a leading byte order mark are dropped). Put -- before a TEXT that
+starts with '-'.
 
-  -o, --output FILE    write the picture to FILE (- for standard output), as
-                       PNG, SVG or the terminal drawing by the name's
-                       extension (.png, .svg or .txt, any case) or --format
-      --format FORMAT  png, svg or txt, whatever the name says; without -o a
-                       png or svg picture goes to standard output
-      --batch FILE     encode every line of FILE (- for standard input), LF
-                       or CRLF, into its own file: -o must hold {n}, the line
-                       number from 1, or {n:W}, the number zero-padded to W
-                       digits (1 to 9); an empty line is an empty text; a
-                       line over 32768 bytes, or a full disk, stops it
-      --clipboard      put the picture on the system clipboard, as the Tavrik
-                       window does, and return as soon as it is offered; it
-                       stays pasteable until another program takes the
-                       clipboard
-      --encoding NAME  how the text becomes data: shift-jis (default), utf-8,
-                       utf-8-bom, latin-1, numeric, alphanumeric, or auto
-                       (numeric, alphanumeric or Latin-1 when the whole text
-                       allows it, Shift-JIS otherwise), or optimal: the same
-                       Shift-JIS bytes in the smallest symbol any mix of
-                       numeric, alphanumeric, Kanji and byte segments gives;
-                       smaller than shift-jis for kanji and kana (13 bits
-                       each instead of 16) and for runs of digits
-      --level L|M|Q|H  error correction level (default L): about 7, 15, 25 or
-                       30 % of the symbol can be restored
-      --quiet-zone N   light margin around the symbol in modules, 0 to 100
-                       (default 4)
-      --scale N        pixels per module in a PNG and on the clipboard, 1 to 64
-                       (default 4); an SVG is N pixels per module at 100 %
-                       and stays sharp at any size
-      --foreground COLOUR, --background COLOUR
-                       colours of the dark and the light modules in PNG, SVG
-                       and on the clipboard: #RRGGBB or #RRGGBBAA (the # may
-                       be left out); #ffffff00 is a transparent background
-                       (default #000000 on #ffffff)
-      --dpi N          resolution stored in a PNG, 1 to 100000 (default none)
-      --invert         on the terminal, draw dark modules as blocks (for dark
-                       text on a light background)
-  -h, --help           show this help and exit
-      --version        show the version and exit
-
+)" + OptionsHelp() +
+         R"(
 Without -o or --clipboard the symbol is drawn on standard output with the
 half blocks ' ', '▀', '▄' and '█', two rows of modules per line, quiet zone
 included. Light modules are the blocks, so that a phone reads the symbol on
@@ -336,15 +469,13 @@ a terminal with light text on a dark background; use --invert otherwise.
 
 The defaults give exactly the picture of the Tavrik window: Shift-JIS, level
 L, a quiet zone of 4 modules, 4 pixels per module, black on white.
-Characters that the encoding cannot carry are dropped (numeric, alphanumeric,
-latin-1) or become '?' (shift-jis, optimal), with a warning.
 
-Exit status: 0 on success; 1 when the text is too long for a symbol (version
-40) at the level, and then nothing is written, or, with --batch, when any
-line failed (each is reported with its line number; the others are written)
-or the batch stopped early;
-2 on a usage error, a file or standard output that cannot be written or read,
-or no clipboard to reach. See tavrik-encode(1).
+Exit status: 0 on success; 1 when the text is too long for the symbols the
+options allow (version 40 at the level by default), and then nothing is
+written, or, with --batch, when any line failed (each is reported with its
+line number; the others are written) or the batch stopped early;
+2 on a usage error, a GS1 string refused, a file or standard output that
+cannot be written or read, or no clipboard to reach. See tavrik-encode(1).
 )";
 }
 

@@ -1,4 +1,6 @@
-// The command line of tavrik-encode, parsed into settings or one error.
+// The command line of tavrik-encode, parsed by its option table into
+// settings or one error. Only tavrik-encode.cpp reads TOptions: it turns
+// them into what the symbol, picture and batch code need.
 #pragma once
 
 #include <cstdint>
@@ -6,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Pictures.h"
 #include "VelmarQREncoder.h"
 
 namespace tavrik_cli {
-
-// Terminal is the half-block drawing, also written to a file as "txt".
-enum class TOutputFormat : uint8_t { Terminal, Png, Svg };
 
 struct TOptions {
   bool Help = false;
@@ -21,12 +21,20 @@ struct TOptions {
   std::optional<std::string> Text;
 
   velmar::TQRCodeEncoding Encoding = velmar::qrShiftJIS;
-  char Level = 'L';
+  velmar::TErrorCorrectionLevel Level = velmar::TErrorCorrectionLevel::L();
   int32_t QuietZone = 4;
   int32_t Scale = 4;
+  // The family, a fixed size or mask, boost, ECI, GS1. Level and QuietZone
+  // above are the family's defaults unless given.
+  velmar::TSymbolRequest Request;
+  // 1: one symbol; 2 to 16: a structured append sequence of so many; 0: of
+  // the fewest that hold the text. A sequence goes to the numbered files
+  // OutputFile names.
+  int32_t Parts = 1;
 
-  // Empty: no file; "-": standard output. Under --batch a name holding
-  // {n} or {n:W}, the line number (W digits, zero-padded).
+  // Empty: no file; "-": standard output. Under --batch and --parts a name
+  // holding {n} or {n:W}, the line number or the symbol's place (see
+  // NumberedName).
   std::string OutputFile;
   TOutputFormat Format = TOutputFormat::Terminal;
   bool Clipboard = false;
@@ -41,13 +49,6 @@ struct TOptions {
   std::optional<std::string> BatchFile;
 };
 
-constexpr int32_t kMinQuietZone = 0;
-constexpr int32_t kMaxQuietZone = 100;
-constexpr int32_t kMinScale = 1;
-constexpr int32_t kMaxScale = 64;
-constexpr int32_t kMinDpi = 1;
-constexpr int32_t kMaxDpi = 100000;
-
 struct TParseResult {
   TOptions Options;
   std::string Error;  // empty when the command line is good
@@ -56,19 +57,7 @@ struct TParseResult {
 // Args are the arguments after the program name.
 TParseResult ParseOptions(const std::vector<std::string>& Args);
 
-// The output name for line Line of a batch: every {n} becomes the number,
-// every {n:W} the number zero-padded to W digits (1 to 9).
-std::string BatchFileName(const std::string& Template, int64_t Line);
-
-// True when Template names a different file for every line.
-bool HasLineNumber(const std::string& Template);
-
-// The level object for 'L', 'M', 'Q' or 'H'.
-velmar::TErrorCorrectionLevel LevelFor(char Level);
-
-// Every name --encoding takes, "auto, numeric, ... or optimal".
-std::string EncodingNames();
-
-const char* HelpText();
+// The whole of --help.
+std::string HelpText();
 
 }  // namespace tavrik_cli

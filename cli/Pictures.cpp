@@ -11,22 +11,13 @@
 
 namespace tavrik_cli {
 
-tavrik::TPictureStyle StyleFor(const TOptions& Options) {
-  tavrik::TPictureStyle style;
-  style.Scale = Options.Scale;
-  style.Foreground = Options.Foreground;
-  style.Background = Options.Background;
-  style.Dpi = Options.Dpi;
-  return style;
-}
-
-bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Options,
+bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TPictureSettings& Picture,
                   std::string& Error) {
-  if (Options.Format == TOutputFormat::Png)
-    return tavrik::WritePng(Stream, Symbol, StyleFor(Options), Error);
-  const std::string text = Options.Format == TOutputFormat::Svg
-                               ? tavrik::SvgText(Symbol, StyleFor(Options))
-                               : tavrik::TerminalText(Symbol, Options.Invert);
+  if (Picture.Format == TOutputFormat::Png)
+    return tavrik::WritePng(Stream, Symbol, Picture.Style, Error);
+  const std::string text = Picture.Format == TOutputFormat::Svg
+                               ? tavrik::SvgText(Symbol, Picture.Style)
+                               : tavrik::TerminalText(Symbol, Picture.Invert);
   if (std::fwrite(text.data(), 1, text.size(), Stream) == text.size()) return true;
   Error = "write error";
   return false;
@@ -39,28 +30,57 @@ std::string TWriteFailure::Message(const std::string& Path) const {
   return message;
 }
 
-bool WritePictureFile(const std::string& Path, const TSymbol& Symbol, const TOptions& Options,
-                      TWriteFailure& Failure) {
+namespace {
+
+bool Open(TAtomicFile& File, const std::string& Path, TWriteFailure& Failure) {
+  if (File.Open(Path, Failure.Reason)) return true;
+  Failure.Reach = File.Reach();
+  return false;
+}
+
+bool Write(TAtomicFile& File, const TSymbol& Symbol, const TPictureSettings& Picture,
+           TWriteFailure& Failure) {
+  if (WritePicture(File.Stream(), Symbol, Picture, Failure.Reason)) return true;
+  // The stream's own error says more than libpng's "Write Error"; libpng's
+  // way out of a failed write leaves errno as the write set it.
+  const int number = errno;
+  if (std::ferror(File.Stream()) != 0) {
+    Failure.Reason = std::strerror(number);
+    Failure.Reach = ReachOf(number);
+  }
+  return false;
+}
+
+bool Commit(TAtomicFile& File, TWriteFailure& Failure) {
+  if (File.Commit(Failure.Reason)) return true;
+  Failure.Reach = File.Reach();
+  Failure.LeftBehind = File.LeftBehind();
+  return false;
+}
+
+}  // namespace
+
+bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
+                      const TPictureSettings& Picture, TWriteFailure& Failure) {
   Failure = TWriteFailure{};
   TAtomicFile file;
-  if (!file.Open(Path, Failure.Reason)) {
-    Failure.Reach = file.Reach();
-    return false;
+  return Open(file, Path, Failure) && Write(file, Symbol, Picture, Failure) &&
+         Commit(file, Failure);
+}
+
+bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<TSymbol>& Symbols,
+                       const TPictureSettings& Picture, TWriteFailure& Failure,
+                       std::string& Failed) {
+  Failure = TWriteFailure{};
+  std::vector<TAtomicFile> files(Paths.size());
+  for (size_t i = 0; i < Paths.size(); ++i) {
+    Failed = Paths[i];
+    if (!Open(files[i], Paths[i], Failure) || !Write(files[i], Symbols[i], Picture, Failure))
+      return false;
   }
-  if (!WritePicture(file.Stream(), Symbol, Options, Failure.Reason)) {
-    // The stream's own error says more than libpng's "Write Error"; libpng's
-    // way out of a failed write leaves errno as the write set it.
-    const int number = errno;
-    if (std::ferror(file.Stream()) != 0) {
-      Failure.Reason = std::strerror(number);
-      Failure.Reach = ReachOf(number);
-    }
-    return false;
-  }
-  if (!file.Commit(Failure.Reason)) {
-    Failure.Reach = file.Reach();
-    Failure.LeftBehind = file.LeftBehind();
-    return false;
+  for (size_t i = 0; i < Paths.size(); ++i) {
+    Failed = Paths[i];
+    if (!Commit(files[i], Failure)) return false;
   }
   return true;
 }

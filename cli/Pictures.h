@@ -1,21 +1,28 @@
-// A symbol's picture in the format the options ask for: to a stream, or to a
-// file that appears whole or not at all.
+// A symbol's picture in the format the settings ask for: to a stream, or to
+// a file that appears whole or not at all.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AtomicFile.h"
-#include "Options.h"
 #include "PictureStyle.h"
 #include "Symbol.h"
 
 namespace tavrik_cli {
 
-tavrik::TPictureStyle StyleFor(const TOptions& Options);
+// Terminal is the half-block drawing, also written to a file as "txt".
+enum class TOutputFormat : uint8_t { Terminal, Png, Svg };
 
-// The PNG, SVG or terminal drawing, by Options.Format.
-bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TOptions& Options,
+struct TPictureSettings {
+  TOutputFormat Format = TOutputFormat::Terminal;
+  tavrik::TPictureStyle Style;  // PNG and SVG
+  bool Invert = false;          // the terminal drawing: dark modules as blocks
+};
+
+// The PNG, SVG or terminal drawing, by Picture.Format.
+bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TPictureSettings& Picture,
                   std::string& Error);
 
 // Why a picture file was not written.
@@ -30,7 +37,15 @@ struct TWriteFailure {
 
 // The same, written under a temporary name and renamed to Path (see
 // TAtomicFile).
-bool WritePictureFile(const std::string& Path, const TSymbol& Symbol, const TOptions& Options,
-                      TWriteFailure& Failure);
+bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
+                      const TPictureSettings& Picture, TWriteFailure& Failure);
+
+// Symbols[i] to Paths[i], every one written under its temporary name
+// before any is renamed into place, so that a failed write leaves none of
+// them (only a failed rename, after the others, can leave some); Failed is
+// the path that failed.
+bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<TSymbol>& Symbols,
+                       const TPictureSettings& Picture, TWriteFailure& Failure,
+                       std::string& Failed);
 
 }  // namespace tavrik_cli

@@ -1,9 +1,9 @@
-// One symbol for the command line: the text encoded at any level, with the
-// warnings a user should see and the reason when nothing fits.
+// The symbols of one text for the command line: encoded as the settings
+// ask, with the warnings a user should see and the reason when there are
+// none.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,16 +15,34 @@ namespace tavrik_cli {
 // A finished symbol with its quiet zone, as the picture layer draws it.
 using TSymbol = tavrik::TModuleGrid;
 
-struct TEncodeResult {
-  std::optional<TSymbol> Symbol;
-  // Characters dropped or replaced on the way into the symbol.
-  std::vector<std::string> Warnings;
-  // Set when no version holds the text: how much there is and how much fits.
-  std::string TooLong;
+// Everything besides the text that decides the symbols.
+struct TSymbolSettings {
+  velmar::TQRCodeEncoding Encoding = velmar::qrShiftJIS;
+  velmar::TErrorCorrectionLevel Level = velmar::TErrorCorrectionLevel::L();
+  int32_t QuietZone = 4;
+  velmar::TSymbolRequest Request;
+  // 1: one symbol; 2 to 16: a structured append sequence of so many; 0: of
+  // the fewest that hold the text.
+  int32_t Parts = 1;
 };
 
-// Level is 'L', 'M', 'Q' or 'H'.
-TEncodeResult EncodeText(const std::u16string& Text, velmar::TQRCodeEncoding Encoding, char Level,
-                         int32_t QuietZone);
+enum class TEncodeFailure : uint8_t {
+  None,
+  TooLong,  // the text does not fit what the settings allow
+  Refused,  // a GS1 string refused, a text too short for its parts
+};
+
+struct TEncodeResult {
+  // One symbol, or a sequence first to last; empty on a failure.
+  std::vector<TSymbol> Symbols;
+  // Characters dropped or replaced on the way into the symbols.
+  std::vector<std::string> Warnings;
+  TEncodeFailure Failure = TEncodeFailure::None;
+  // What failed, in one line: how much there is and how much fits, or why
+  // the text was refused.
+  std::string Reason;
+};
+
+TEncodeResult EncodeText(const std::u16string& Text, const TSymbolSettings& Settings);
 
 }  // namespace tavrik_cli

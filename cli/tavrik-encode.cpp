@@ -1,4 +1,5 @@
 // tavrik-encode: the Tavrik window's QR Code pictures from the command line.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Batch.h"
 #include "Clipboard.h"
 #include "Input.h"
+#include "NumberedName.h"
 #include "Options.h"
 #include "Pictures.h"
 #include "PngWriter.h"
@@ -51,40 +53,82 @@ int WriteText(const std::string& Text) {
   return FinishStandardOutput(std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size());
 }
 
+// What each part needs of the command line, decided here once.
+TSymbolSettings SymbolSettingsOf(const TOptions& Options) {
+  TSymbolSettings symbol;
+  symbol.Encoding = Options.Encoding;
+  symbol.Level = Options.Level;
+  symbol.QuietZone = Options.QuietZone;
+  symbol.Request = Options.Request;
+  symbol.Parts = Options.Parts;
+  return symbol;
+}
+
+TPictureSettings PictureSettingsOf(const TOptions& Options) {
+  TPictureSettings picture;
+  picture.Format = Options.Format;
+  picture.Style.Scale = Options.Scale;
+  picture.Style.Foreground = Options.Foreground;
+  picture.Style.Background = Options.Background;
+  picture.Style.Dpi = Options.Dpi;
+  picture.Invert = Options.Invert;
+  return picture;
+}
+
+// Where the picture goes: a file (or standard output, "-"), the clipboard,
+// or, with neither, the terminal.
+struct TOutput {
+  std::string File;
+  bool Clipboard = false;
+};
+
 // The picture to standard output (-o -), or the terminal drawing.
-int WriteToStandardOutput(const TOptions& Options, const TSymbol& Symbol) {
+int WriteToStandardOutput(const TPictureSettings& Picture, const TSymbol& Symbol) {
   std::string error;
-  return FinishStandardOutput(WritePicture(stdout, Symbol, Options, error));
+  return FinishStandardOutput(WritePicture(stdout, Symbol, Picture, error));
 }
 
-int WriteFile(const TOptions& Options, const TSymbol& Symbol) {
+int WriteFile(const std::string& Path, const TPictureSettings& Picture, const TSymbol& Symbol) {
   TWriteFailure failure;
-  if (WritePictureFile(Options.OutputFile, Symbol, Options, failure)) return 0;
-  return Fail(failure.Message(Options.OutputFile));
+  if (WritePictureFile(Path, Symbol, Picture, failure)) return 0;
+  return Fail(failure.Message(Path));
 }
 
-int CopyToClipboard(const TOptions& Options, const TSymbol& Symbol) {
-  const int64_t side = int64_t{Symbol.Modules()} * Options.Scale;
+int CopyToClipboard(const tavrik::TPictureStyle& Style, const TSymbol& Symbol) {
+  const int64_t side = int64_t{std::max(Symbol.Columns(), Symbol.Rows())} * Style.Scale;
   if (side > kMaxClipboardSide)
-    return Fail("the picture would be " + std::to_string(side) +
-                " pixels wide, and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
+    return Fail("the picture would be " + std::to_string(side) + " pixels " +
+                (Symbol.Columns() >= Symbol.Rows() ? "wide" : "high") +
+                ", and --clipboard takes at most " + std::to_string(kMaxClipboardSide) +
                 "; lower --scale or --quiet-zone");
   std::vector<uint8_t> png;
   std::string error;
-  if (!tavrik::EncodePng(Symbol, StyleFor(Options), png, error))
+  if (!tavrik::EncodePng(Symbol, Style, png, error))
     return Fail("cannot make the clipboard's picture: " + error);
   if (!PutOnClipboard(png, error)) return Fail(error);
   return 0;
 }
 
-int WriteOutputs(const TOptions& Options, const TSymbol& Symbol) {
-  if (Options.OutputFile == "-") return WriteToStandardOutput(Options, Symbol);
-  if (!Options.OutputFile.empty()) {
-    if (const int status = WriteFile(Options, Symbol); status != 0) return status;
+int WriteOutputs(const TOutput& Output, const TPictureSettings& Picture, const TSymbol& Symbol) {
+  if (Output.File == "-") return WriteToStandardOutput(Picture, Symbol);
+  if (!Output.File.empty()) {
+    if (const int status = WriteFile(Output.File, Picture, Symbol); status != 0) return status;
   }
-  if (Options.Clipboard) return CopyToClipboard(Options, Symbol);
-  if (Options.OutputFile.empty()) return WriteToStandardOutput(Options, Symbol);
+  if (Output.Clipboard) return CopyToClipboard(Picture.Style, Symbol);
+  if (Output.File.empty()) return WriteToStandardOutput(Picture, Symbol);
   return 0;
+}
+
+// A structured append sequence, symbol k to NumberedName(Template, k).
+int WriteSequence(const std::string& Template, const TPictureSettings& Picture,
+                  const std::vector<TSymbol>& Symbols) {
+  std::vector<std::string> paths;
+  for (size_t k = 0; k < Symbols.size(); ++k)
+    paths.push_back(NumberedName(Template, static_cast<int64_t>(k) + 1));
+  TWriteFailure failure;
+  std::string failed;
+  if (WritePictureFiles(paths, Symbols, Picture, failure, failed)) return 0;
+  return Fail(failure.Message(failed));
 }
 
 int Run(int argc, char* argv[]) {
@@ -94,7 +138,9 @@ int Run(int argc, char* argv[]) {
   const TOptions& options = parsed.Options;
   if (options.Help) return WriteText(HelpText());
   if (options.Version) return WriteText(std::string("tavrik-encode ") + TAVRIK_VERSION + "\n");
-  if (options.BatchFile) return RunBatch(options);
+  const TSymbolSettings symbol = SymbolSettingsOf(options);
+  const TPictureSettings picture = PictureSettingsOf(options);
+  if (options.BatchFile) return RunBatch({*options.BatchFile, options.OutputFile, symbol, picture});
 
   std::string utf8;
   if (options.Text) {
@@ -115,21 +161,19 @@ int Run(int argc, char* argv[]) {
                     std::strerror(readError));
     }
   }
-  const std::u16string text = velmar::FromUTF8(utf8);
-  // Valid UTF-8 comes back byte for byte; anything else would be encoded
-  // with replacement characters in it.
-  const std::vector<uint8_t> again = velmar::ToUTF8(text);
-  if (std::string(again.begin(), again.end()) != utf8) return Fail("the text is not valid UTF-8");
+  std::u16string text;
+  if (!StrictFromUTF8(utf8, text)) return Fail("the text is not valid UTF-8");
 
-  const TEncodeResult encoded =
-      EncodeText(text, options.Encoding, options.Level, options.QuietZone);
+  const TEncodeResult encoded = EncodeText(text, symbol);
   for (const std::string& warning : encoded.Warnings)
     std::fprintf(stderr, "tavrik-encode: warning: %s\n", warning.c_str());
-  if (!encoded.Symbol) {
-    std::fprintf(stderr, "tavrik-encode: %s\n", encoded.TooLong.c_str());
+  if (encoded.Failure == TEncodeFailure::Refused) return Fail(encoded.Reason);
+  if (encoded.Failure == TEncodeFailure::TooLong) {
+    std::fprintf(stderr, "tavrik-encode: %s\n", encoded.Reason.c_str());
     return kExitTooLong;
   }
-  return WriteOutputs(options, *encoded.Symbol);
+  if (symbol.Parts != 1) return WriteSequence(options.OutputFile, picture, encoded.Symbols);
+  return WriteOutputs({options.OutputFile, options.Clipboard}, picture, encoded.Symbols.front());
 }
 
 }  // namespace

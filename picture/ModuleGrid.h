@@ -1,4 +1,5 @@
-// A finished symbol with its quiet zone, as the writers draw it.
+// A finished symbol with its quiet zone, as the writers draw it. Symbols
+// need not be square: an rMQR symbol is wider than it is high.
 #pragma once
 
 #include <cstdint>
@@ -12,22 +13,30 @@ namespace tavrik {
 // the top left.
 class TModuleGrid {
  public:
+  // Takes Matrix's Width() x Height() modules (dark where Get answers 1) and
+  // a light margin of QuietZone modules on every side.
   TModuleGrid(const velmar::TByteMatrix& Matrix, int32_t Version, int32_t QuietZone);
 
   int32_t Version() const { return FVersion; }
-  int32_t Side() const { return FSide; }  // without the quiet zone
+  // The symbol without the quiet zone: modules across and down.
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
   int32_t QuietZone() const { return FQuietZone; }
-  int32_t Modules() const { return FSide + 2 * FQuietZone; }
+  // The whole area.
+  int32_t Columns() const { return FWidth + 2 * FQuietZone; }
+  int32_t Rows() const { return FHeight + 2 * FQuietZone; }
   bool IsBlack(int32_t Row, int32_t Column) const {
     const int32_t r = Row - FQuietZone;
     const int32_t c = Column - FQuietZone;
-    if (r < 0 || c < 0 || r >= FSide || c >= FSide) return false;
-    return FDark[static_cast<size_t>(r) * static_cast<size_t>(FSide) + static_cast<size_t>(c)] != 0;
+    if (r < 0 || c < 0 || r >= FHeight || c >= FWidth) return false;
+    return FDark[static_cast<size_t>(r) * static_cast<size_t>(FWidth) + static_cast<size_t>(c)] !=
+           0;
   }
 
  private:
   int32_t FVersion;
-  int32_t FSide;
+  int32_t FWidth;
+  int32_t FHeight;
   int32_t FQuietZone;
   std::vector<uint8_t> FDark;  // row by row, without the quiet zone
 };

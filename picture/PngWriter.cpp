@@ -46,15 +46,16 @@ png_color Rgb(TAlphaColor Color) {
           static_cast<png_byte>(Color)};
 }
 
-void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style, png_uint_32 Side) {
+void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style, png_uint_32 Width,
+                 png_uint_32 Height) {
   if (Style.IsWindowColours()) {
     // One bit per pixel, 1 white: all the window's picture needs.
-    png_set_IHDR(Png, Info, Side, Side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+    png_set_IHDR(Png, Info, Width, Height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   } else {
     // Index 0 the background, 1 the foreground painted over it, as an SVG
     // shows its path over its rectangle.
-    png_set_IHDR(Png, Info, Side, Side, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(Png, Info, Width, Height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const TAlphaColor ink = Blend(Style.Foreground, Style.Background);
     const png_color palette[2] = {Rgb(Style.Background), Rgb(ink)};
@@ -82,14 +83,13 @@ bool WritePngRows(TPngJob& Job) {
     return false;
   }
   const TModuleGrid& grid = *Job.Grid;
-  const int32_t modules = grid.Modules();
   const int32_t scale = Job.Style->Scale;
-  const auto side = static_cast<png_uint_32>(modules * scale);
+  const auto width = static_cast<png_uint_32>(grid.Columns() * scale);
   if (Job.Memory != nullptr)
     png_set_write_fn(png, &Job, AppendToMemory, FlushMemory);
   else
     png_init_io(png, Job.File);
-  WriteHeader(png, info, *Job.Style, side);
+  WriteHeader(png, info, *Job.Style, width, static_cast<png_uint_32>(grid.Rows() * scale));
   // A symbol's rows repeat Scale times, which zlib's longer searches gain
   // nothing on, and its smaller blocks fit their Huffman codes better: level
   // 4 with memory level 5 writes files 5 to 10 % smaller than the defaults
@@ -102,10 +102,10 @@ bool WritePngRows(TPngJob& Job) {
   // of modules is Scale equal rows of pixels, each module Scale equal bits:
   // the very pixels PaintModules paints, without painting them first.
   const bool setLight = Job.Style->IsWindowColours();
-  const size_t rowBytes = (side + 7) / 8;
-  for (int32_t r = 0; r < modules; ++r) {
+  const size_t rowBytes = (width + 7) / 8;
+  for (int32_t r = 0; r < grid.Rows(); ++r) {
     std::memset(Job.Row, 0, rowBytes);
-    for (int32_t c = 0; c < modules; ++c) {
+    for (int32_t c = 0; c < grid.Columns(); ++c) {
       if (grid.IsBlack(r, c) == setLight) continue;
       const auto first = static_cast<png_uint_32>(c * scale);
       for (png_uint_32 x = first; x < first + static_cast<png_uint_32>(scale); ++x)
@@ -121,7 +121,7 @@ bool WritePngRows(TPngJob& Job) {
 bool Write(std::FILE* File, std::vector<uint8_t>* Memory, const TModuleGrid& Grid,
            const TPictureStyle& Style, std::string& Error) {
   std::vector<uint8_t> row(
-      (static_cast<size_t>(Grid.Modules()) * static_cast<size_t>(Style.Scale) + 7) / 8);
+      (static_cast<size_t>(Grid.Columns()) * static_cast<size_t>(Style.Scale) + 7) / 8);
   TPngJob job{File, Memory, &Grid, &Style, row.data(), {}};
   if (WritePngRows(job)) return true;
   Error = job.Message;

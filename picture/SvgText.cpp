@@ -20,26 +20,28 @@ std::string Fill(TAlphaColor Color) {
 }  // namespace
 
 std::string SvgText(const TModuleGrid& Grid, const TPictureStyle& Style) {
-  const std::string n = std::to_string(Grid.Modules());
-  const std::string px = std::to_string(Grid.Modules() * Style.Scale);
+  const std::string columns = std::to_string(Grid.Columns());
+  const std::string rows = std::to_string(Grid.Rows());
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + px +
-         "\" height=\"" + px + "\"";
-  out += " viewBox=\"0 0 " + n + " " + n + "\" shape-rendering=\"crispEdges\">\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+         std::to_string(Grid.Columns() * Style.Scale) + "\" height=\"" +
+         std::to_string(Grid.Rows() * Style.Scale) + "\"";
+  out += " viewBox=\"0 0 " + columns + " " + rows + "\" shape-rendering=\"crispEdges\">\n";
   if ((Style.Background >> 24) != 0)
-    out += "<rect width=\"" + n + "\" height=\"" + n + "\" " + Fill(Style.Background) + "/>\n";
+    out += "<rect width=\"" + columns + "\" height=\"" + rows + "\" " + Fill(Style.Background) +
+           "/>\n";
   out += "<path " + Fill(Style.Foreground) + " d=\"";
   // One horizontal run of dark modules per subpath, at whole module
   // coordinates, so the edges fall on pixel edges at any whole scale.
-  for (int32_t r = 0; r < Grid.Modules(); ++r) {
-    for (int32_t c = 0; c < Grid.Modules();) {
+  for (int32_t r = 0; r < Grid.Rows(); ++r) {
+    for (int32_t c = 0; c < Grid.Columns();) {
       if (!Grid.IsBlack(r, c)) {
         ++c;
         continue;
       }
       int32_t end = c;
-      while (end < Grid.Modules() && Grid.IsBlack(r, end)) ++end;
+      while (end < Grid.Columns() && Grid.IsBlack(r, end)) ++end;
       const std::string w = std::to_string(end - c);
       out += 'M';
       out += std::to_string(c);

@@ -42,8 +42,8 @@ TEST_PACKAGES=(
   # robustness: sanitizers, libFuzzer, memcheck
   clang-14 libclang-rt-14-dev valgrind
   # SVG rendering and the man page's check in tests; a stale Wayland socket
-  # in the display test
-  librsvg2-bin groff-base python3
+  # in the display test; tavrik-encode's completion run as bash runs it
+  librsvg2-bin groff-base python3 bash-completion
   # formatting, checked in CI; the shared library's ABI against its baseline
   clang-format abigail-tools
   # Debian packages: building, checking, the desktop entry, man -w

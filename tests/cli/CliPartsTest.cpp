@@ -124,6 +124,38 @@ TEST(Input, WholeTextLosesOneNewlineAndStopsPastTheBound) {
   }
 }
 
+// Invalid UTF-8 is refused; a U+FFFD the user wrote is text like any other.
+TEST(Input, StrictUTF8RefusesWhatTheLibraryWouldReplace) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"", true, u""},
+      {"QR\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89", true, u"QRコード"},
+      {"\xEF\xBF\xBD", true, u"\uFFFD"},
+      {"\xF0\x9F\x98\x80", true, u"\U0001F600"},
+      {"\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},
+      {std::string("a\0b", 3), true, std::u16string(u"a\0b", 3)},
+      {"caf\xE9", false, u""},           // Latin-1
+      {"\xE3\x82", false, u""},          // cut short
+      {"\xC0\xAF", false, u""},          // overlong '/'
+      {"\xED\xA0\x80", false, u""},      // a surrogate
+      {"\xF4\x90\x80\x80", false, u""},  // past U+10FFFF
+      {"\x80", false, u""},              // a stray continuation byte
+      {"\xEF\xBF\xBD\xFF", false, u""},  // U+FFFD, then a byte that is none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QuoteName(c.bytes));
+    std::u16string text;
+    EXPECT_EQ(StrictFromUTF8(c.bytes, text), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(text, c.text);
+    }
+  }
+}
+
 TEST(Input, AReadErrorGivesItsReason) {
   std::FILE* folder = std::fopen("/", "rb");  // opens; reading it fails
   ASSERT_NE(folder, nullptr);

@@ -1,181 +1,38 @@
 // tavrik-encode run as a user runs it: its pictures read back with libpng,
 // rsvg-convert and zbar, its terminal drawing parsed back into modules, and
 // its exit status, messages and files on every error path.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
+#include "CliSupport.h"
 #include "QRImage.h"
 #include "VelmarQRCode.h"
 #include "ZbarDecode.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-// A fresh directory per test, gone afterwards.
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "tavrik-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir = templ;
-    fs::create_directory(dir / "io");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs tavrik-encode with the arguments and standard input, in the test's
-  // directory; Env entries NAME=VALUE replace the variable, NAME alone
-  // removes it.
-  // A run still going after KillAfter seconds (when above 0) is killed and
-  // reported as a failure: a guard against hanging, not a speed check.
-  RunResult Run(const std::vector<std::string>& args, const std::string& input = "",
-                const std::vector<std::string>& env = {}, int killAfter = 0) {
-    const fs::path in = dir / "io" / "stdin", out = dir / "io" / "stdout",
-                   err = dir / "io" / "stderr";
-    WriteFile(in, input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      bool replaced = false;
-      for (const auto& change : env)
-        replaced = replaced || change.substr(0, change.find('=')) == name;
-      if (!replaced) envStrings.push_back(entry);
-    }
-    for (const auto& change : env)
-      if (change.find('=') != std::string::npos) envStrings.push_back(change);
-
-    std::vector<std::string> argStrings{TAVRIK_ENCODE};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, TAVRIK_ENCODE, &actions, nullptr, argv.data(), envp.data());
-    fs::current_path(cwd);
-    posix_spawn_file_actions_destroy(&actions);
-    RunResult r;
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << TAVRIK_ENCODE;
-      return r;
-    }
-    int status = 0;
-    if (killAfter > 0) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(killAfter);
-      while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-          ADD_FAILURE() << "still running after " << killAfter << " s; killed";
-          kill(pid, SIGKILL);
-          waitpid(pid, &status, 0);
-          break;
-        }
-        usleep(20000);
-      }
-    } else {
-      waitpid(pid, &status, 0);
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
-  }
-
-  // The files the program left in the test's directory.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().filename() != "io") names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir;
-};
-
-// A PNG as 0xAARRGGBB words, as the window's bitmaps hold them.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const {
-    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-  }
-};
-
-std::optional<Picture> ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
-  Picture p;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  p.pixels.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
-  if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return p;
-}
-
-tavrik_test::GrayImage ToGray(const Picture& p) {
-  tavrik_test::GrayImage g;
-  g.width = p.width;
-  g.height = p.height;
-  for (uint32_t px : p.pixels)
-    g.pixels.push_back(
-        static_cast<uint8_t>((((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF)) / 3));
-  return g;
-}
+using tavrik_cli_test::Picture;
+using tavrik_cli_test::ReadFile;
+using tavrik_cli_test::ReadPng;
+using tavrik_cli_test::RunResult;
+using tavrik_cli_test::Shown;
+using tavrik_cli_test::ToGray;
+using tavrik_cli_test::WriteFile;
+using Cli = tavrik_cli_test::CliFixture;
 
 bool BlackAndWhiteOnly(const Picture& p) {
   for (uint32_t px : p.pixels)
@@ -515,18 +372,7 @@ TEST_F(Cli, UsageErrorsExitTwoWithOneLineAndNoFile) {
       {"-o", "taken.png", "x"},
       {"two", "texts"},
   };
-  for (const auto& args : cases) {
-    std::string shown;
-    for (const auto& a : args) shown += a + " ";
-    SCOPED_TRACE(shown);
-    const RunResult r = Run(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("tavrik-encode: ", 0), 0u) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"plain", "taken.png"}))
-        << "a file was left behind";
-  }
+  for (const auto& args : cases) ExpectUsageError(args, {"plain", "taken.png"});
   // Invalid UTF-8 is refused rather than encoded with replacement marks.
   const RunResult bad = Run({"-o", "bad.png"}, "caf\xE9\n");
   EXPECT_EQ(bad.status, 2);
@@ -703,9 +549,7 @@ TEST_F(Cli, StandardOutputAndFormatOption) {
       {{"-o", "drawing.TXT"}, "drawing.TXT", &refTxt},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (const auto& a : c.args) shown += a + " ";
-    SCOPED_TRACE(shown);
+    SCOPED_TRACE(Shown(c.args));
     std::vector<std::string> args = c.args;
     args.push_back(text);
     const RunResult r = Run(args);
@@ -779,13 +623,12 @@ TEST_F(Cli, ColoursAndTransparency) {
     EXPECT_EQ(Decoded(OverWhite(*rendered)), Hex(text));
   }
   // Bad colours are usage errors.
-  for (const char* bad : {"red", "#12345", "#1234567", "#gg0000", "#", ""}) {
-    SCOPED_TRACE(bad);
-    const RunResult r = Run({"--foreground", bad, "-o", "bad.png", "x"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(fs::exists(dir / "bad.png"));
-  }
+  fs::remove(dir / "c.png");
+  fs::remove(dir / "c.svg");
+  fs::remove(dir / "svg.png");
+  const std::vector<std::string> kept = Files();
+  for (const char* bad : {"red", "#12345", "#1234567", "#gg0000", "#", ""})
+    ExpectUsageError({"--foreground", bad, "-o", "bad.png", "x"}, kept);
 }
 
 TEST_F(Cli, DpiIsStoredInThePng) {
@@ -806,8 +649,9 @@ TEST_F(Cli, DpiIsStoredInThePng) {
   }
   ASSERT_EQ(Run({"-o", "d.png", "dpi"}).status, 0);
   EXPECT_FALSE(ReadPhys(dir / "d.png")) << "no pHYs unless asked";
+  fs::remove(dir / "d.png");
   for (const char* bad : {"0", "100001", "72dpi", "-5"})
-    EXPECT_EQ(Run({"--dpi", bad, "-o", "d.png", "x"}).status, 2) << bad;
+    ExpectUsageError({"--dpi", bad, "-o", "d.png", "x"});
 }
 
 // ---------------------------------------------------------------- batch
@@ -909,16 +753,7 @@ TEST_F(Cli, BatchUsageErrorsExitTwoWithOneLine) {
       {"--batch", "missing.txt", "-o", "{n}.png"},
       {"--batch", "", "-o", "{n}.png"},
   };
-  for (const auto& args : cases) {
-    std::string shown;
-    for (const auto& a : args) shown += a + " ";
-    SCOPED_TRACE(shown);
-    const RunResult r = Run(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("tavrik-encode: ", 0), 0u) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(Files(), std::vector<std::string>{"lines.txt"});
-  }
+  for (const auto& args : cases) ExpectUsageError(args, {"lines.txt"});
 }
 
 TEST_F(Cli, BatchOfManyLinesWritesEveryOne) {

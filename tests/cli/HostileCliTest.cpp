@@ -4,24 +4,16 @@
 // message over several lines. Each command runs through /bin/sh, so the
 // cases read as a user would type them; $E is the program.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ZbarDecode.h"
-
-extern char** environ;
+#include "CliSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -39,42 +31,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int status = -1;  // the exit status, or 128 + the signal
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-int Lines(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
+using tavrik_cli_test::Lines;
+using tavrik_cli_test::ReadFile;
+using tavrik_cli_test::RunResult;
+using tavrik_cli_test::WriteFile;
 
 // The text zbar reads from a PNG file.
-std::string DecodedFile(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return "(unreadable)";
-  image.format = PNG_FORMAT_GRAY;
-  tavrik_test::GrayImage g;
-  g.width = static_cast<int>(image.width);
-  g.height = static_cast<int>(image.height);
-  g.pixels.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
-  if (!png_image_finish_read(&image, nullptr, g.pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return "(unreadable)";
-  }
-  const auto bytes = tavrik_test::DecodeSingle(g);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : "(no symbol)";
-}
+std::string DecodedFile(const fs::path& path) { return tavrik_cli_test::DecodedText(path); }
 
 class Hostile : public ::testing::Test {
  protected:
@@ -87,33 +50,15 @@ class Hostile : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs Script with sh in the folder w; standard output and error go to
-  // files unless the script sends them elsewhere.
+  // Runs Script with sh in the folder w, standard input empty; standard
+  // output and error are captured unless the script sends them elsewhere.
   RunResult Run(const std::string& Script) {
-    const fs::path out = dir / "io" / "stdout", err = dir / "io" / "stderr";
-    const std::string command = "cd \"$W\" && { " + Script + "\n} >\"$OUT\" 2>\"$ERR\" </dev/null";
-    std::vector<std::string> envStrings{"E=" + std::string(TAVRIK_ENCODE),
-                                        "W=" + (dir / "w").string(), "OUT=" + out.string(),
-                                        "ERR=" + err.string()};
-    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
-    std::vector<std::string> argStrings{"/bin/sh", "-c", command};
-    std::vector<char*> argv, envp;
-    for (auto& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult r;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), envp.data()) != 0) {
-      ADD_FAILURE() << "cannot start /bin/sh";
-      return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
+    tavrik_cli_test::Process p;
+    p.Argv = {"/bin/sh", "-c", "cd \"$W\" && { " + Script + "\n}"};
+    p.Env = tavrik_cli_test::EnvironmentWith(
+        {"E=" + std::string(TAVRIK_ENCODE), "W=" + (dir / "w").string()});
+    p.Scratch = dir / "io";
+    return tavrik_cli_test::RunProcess(p);
   }
 
   // The names in w, temporary files included.

@@ -1,0 +1,147 @@
+// The writers (PNG, SVG, terminal) over a grid that is not square, as an
+// rMQR symbol is: every module lands at its own row and column, and the
+// pictures are as wide and as high as the grid says.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ModuleGrid.h"
+#include "PngWriter.h"
+#include "SvgText.h"
+#include "TerminalText.h"
+#include "VelmarQRCode.h"
+
+using namespace tavrik;
+
+namespace {
+
+// Seven modules across, three down; no two rows or columns alike, so a
+// transposed or mirrored picture cannot pass.
+constexpr int kWidth = 7, kHeight = 3, kQuiet = 2, kScale = 3;
+const char* const kCells[kHeight] = {"1101000", "0100111", "1011001"};
+
+TModuleGrid Grid() {
+  velmar::TByteMatrix matrix(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) matrix.SetBoolean(x, y, kCells[y][x] == '1');
+  return TModuleGrid(matrix, 1, kQuiet);
+}
+
+// Dark at (Row, Column) of the whole area, from the cells above.
+bool Dark(int Row, int Column) {
+  const int y = Row - kQuiet, x = Column - kQuiet;
+  return y >= 0 && x >= 0 && y < kHeight && x < kWidth && kCells[y][x] == '1';
+}
+
+TEST(ModuleGrid, KeepsWidthAndHeightApart) {
+  const TModuleGrid grid = Grid();
+  EXPECT_EQ(grid.Width(), kWidth);
+  EXPECT_EQ(grid.Height(), kHeight);
+  EXPECT_EQ(grid.Columns(), kWidth + 2 * kQuiet);
+  EXPECT_EQ(grid.Rows(), kHeight + 2 * kQuiet);
+  for (int r = -1; r <= grid.Rows(); ++r)
+    for (int c = -1; c <= grid.Columns(); ++c)
+      EXPECT_EQ(grid.IsBlack(r, c), Dark(r, c)) << r << "," << c;
+}
+
+// A PNG in memory as 8-bit grey, 0 where the foreground is.
+struct Grey {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+std::optional<Grey> ReadPng(const std::vector<uint8_t>& Png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, Png.data(), Png.size())) return std::nullopt;
+  image.format = PNG_FORMAT_GRAY;
+  Grey g;
+  g.width = static_cast<int>(image.width);
+  g.height = static_cast<int>(image.height);
+  g.pixels.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+  if (!png_image_finish_read(&image, nullptr, g.pixels.data(), 0, nullptr)) return std::nullopt;
+  return g;
+}
+
+TEST(PngWriter, WritesEveryModuleAtItsRowAndColumn) {
+  // Black on white is a grey PNG, other colours a palette: both paths.
+  const TAlphaColor inks[] = {claBlack, 0xFF1A237Eu};
+  for (TAlphaColor ink : inks) {
+    SCOPED_TRACE(ink);
+    TPictureStyle style;
+    style.Scale = kScale;
+    style.Foreground = ink;
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(EncodePng(Grid(), style, png, error)) << error;
+    const auto grey = ReadPng(png);
+    ASSERT_TRUE(grey);
+    ASSERT_EQ(grey->width, (kWidth + 2 * kQuiet) * kScale);
+    ASSERT_EQ(grey->height, (kHeight + 2 * kQuiet) * kScale);
+    int wrong = 0;
+    for (int y = 0; y < grey->height; ++y)
+      for (int x = 0; x < grey->width; ++x)
+        wrong += (grey->pixels[static_cast<size_t>(y * grey->width + x)] < 128) !=
+                 Dark(y / kScale, x / kScale);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(SvgText, SizesAndRunsFollowTheGrid) {
+  TPictureStyle style;
+  style.Scale = kScale;
+  const std::string svg = SvgText(Grid(), style);
+  const int columns = kWidth + 2 * kQuiet, rows = kHeight + 2 * kQuiet;
+  EXPECT_NE(svg.find("width=\"" + std::to_string(columns * kScale) + "\" height=\"" +
+                     std::to_string(rows * kScale) + "\""),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(
+      svg.find("viewBox=\"0 0 " + std::to_string(columns) + " " + std::to_string(rows) + "\""),
+      std::string::npos);
+  EXPECT_NE(svg.find("<rect width=\"" + std::to_string(columns) + "\" height=\"" +
+                     std::to_string(rows) + "\""),
+            std::string::npos);
+  // Each subpath is one run of dark modules: "M column row h length v1h-length z".
+  std::vector<std::vector<bool>> painted(rows, std::vector<bool>(columns));
+  const std::regex run(R"(M(\d+) (\d+)h(\d+)v1h-(\d+)z)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), run); it != std::sregex_iterator();
+       ++it) {
+    const int c = std::stoi((*it)[1]), r = std::stoi((*it)[2]), n = std::stoi((*it)[3]);
+    ASSERT_EQ(n, std::stoi((*it)[4]));
+    ASSERT_LT(r, rows);
+    ASSERT_LE(c + n, columns);
+    for (int i = 0; i < n; ++i) painted[r][c + i] = true;
+  }
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) EXPECT_EQ(painted[r][c], Dark(r, c)) << r << "," << c;
+}
+
+TEST(TerminalText, TwoRowsPerLineAcrossTheWholeWidth) {
+  for (const bool invert : {false, true}) {
+    SCOPED_TRACE(invert);
+    const std::u16string text = velmar::FromUTF8(TerminalText(Grid(), invert));
+    const int columns = kWidth + 2 * kQuiet, rows = kHeight + 2 * kQuiet;
+    std::vector<std::u16string> lines;
+    for (size_t at = 0, end; (end = text.find(u'\n', at)) != std::u16string::npos; at = end + 1)
+      lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(static_cast<int>(lines.size()), (rows + 1) / 2);
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+      ASSERT_EQ(static_cast<int>(lines[i].size()), columns);
+      for (int c = 0; c < columns; ++c) {
+        const char16_t ch = lines[i][c];
+        const bool top = ch == u'\u2580' || ch == u'\u2588';
+        const bool bottom = ch == u'\u2584' || ch == u'\u2588';
+        EXPECT_EQ(top, Dark(2 * i, c) == invert) << i << "," << c;
+        // The half row below the odd last row stays blank.
+        EXPECT_EQ(bottom, 2 * i + 1 < rows && Dark(2 * i + 1, c) == invert) << i << "," << c;
+      }
+    }
+  }
+}
+
+}  // namespace
