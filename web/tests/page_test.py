@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 from pathlib import Path
 
@@ -199,7 +200,15 @@ class PageTest(unittest.TestCase):
         self.assertEqual(canvas["modules"], modules, "the canvas differs from tavrik-encode")
         self.assertEqual(zbar(base64.b64decode(canvas["png"])), expected)
 
-        png = self.clipboard_png()
+        # The counter counts finished writes, but the browser's clipboard
+        # may take a moment more to serve the newest picture: wait for it,
+        # and fail if it never comes.
+        deadline = time.monotonic() + 10
+        while True:
+            png = self.clipboard_png()
+            if zbar(png) == expected or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         self.assertEqual(png_size(png), (side * SCALE, side * SCALE))
         self.assertEqual(zbar(png), expected)
 
