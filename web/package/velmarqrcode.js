@@ -354,24 +354,7 @@ function picture(symbol, options, format, caller) {
   });
   const at = wasm._velmar_picture_data();
   if (length < 0) throw new RangeError(`${caller}: ${cString(at)}`);
-  const file = format === PNG ? wasm.HEAPU8.slice(at, at + length) : utf8.decode(wasm.HEAPU8.subarray(at, at + length));
-  // A picture layer that draws square areas only would draw an rMQR symbol
-  // wrong: such a picture is refused, never handed out.
-  const [across, down] = format === PNG ? pngSize(file) : svgSize(file);
-  if (across !== symbol.width * scale || down !== symbol.height * scale) {
-    throw new RangeError(`${caller}: this build's picture layer draws square symbols only`);
-  }
-  return file;
-}
-
-function pngSize(png) {
-  const header = new DataView(png.buffer, png.byteOffset + 16, 8);
-  return [header.getUint32(0), header.getUint32(4)];
-}
-
-function svgSize(svg) {
-  const m = /width="(\d+)" height="(\d+)"/.exec(svg);
-  return [Number(m[1]), Number(m[2])];
+  return format === PNG ? wasm.HEAPU8.slice(at, at + length) : utf8.decode(wasm.HEAPU8.subarray(at, at + length));
 }
 
 /**

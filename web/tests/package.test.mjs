@@ -318,21 +318,11 @@ describe('velmarqrcode from its tarball', () => {
     }
   });
 
-  test('rMQR pictures: width and height apart', async (t) => {
+  test('rMQR pictures: width and height apart', async () => {
     const { encode, toPNG, toSVG } = await load();
     const symbol = encode('R7x139: the widest and lowest', { version: 'R7x139', encoding: 'optimal', level: 'M' });
     assert.deepEqual([symbol.width, symbol.height], [139 + 4, 7 + 4]);
-    let png;
-    try {
-      png = toPNG(symbol, { scale: 3 });
-    } catch (error) {
-      // Until the picture layer takes width and height apart it refuses them.
-      if (!/draws square symbols only/.test(error.message)) throw error;
-      assert.throws(() => toSVG(symbol), /draws square symbols only/);
-      t.skip(error.message);
-      return;
-    }
-    checkPixels(png, symbol, 3);
+    checkPixels(toPNG(symbol, { scale: 3 }), symbol, 3);
     const { width, height, grid } = modulesOfSvg(toSVG(symbol));
     assert.deepEqual([width, height], [symbol.width, symbol.height]);
     assert.deepEqual(grid, symbol.modules);
