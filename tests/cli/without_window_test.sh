@@ -9,9 +9,9 @@ scratch=$2
 mkdir -p "$scratch"
 cmake -S "$source" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_APP=OFF \
   -DTAVRIK_BUILD_TESTS=ON >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; exit 1; }
-# What installs: the program and its man page, the library.
-cmake --build "$scratch/build" -j2 --target tavrik-encode man_tavrik-encode.1 velmarqrcode \
-  velmarqrcode_static >"$scratch/build.log" 2>&1 ||
+# What installs: the program, its man page and completion, the library.
+cmake --build "$scratch/build" -j2 --target tavrik-encode man_tavrik-encode.1 \
+  tavrik_encode_completion_file velmarqrcode velmarqrcode_static >"$scratch/build.log" 2>&1 ||
   { tail -30 "$scratch/build.log"; exit 1; }
 
 status=0

@@ -107,7 +107,15 @@ TEST(Helper, InheritsOnlyItsThreeDescriptorsASessionAndDefaultSignals) {
   sigaction(SIGHUP, &before, nullptr);
   ASSERT_EQ(started, 0);
 
-  EXPECT_EQ(OpenDescriptors(helper.Pid()), (std::set<int>{0, 1, 2}));
+  // The dynamic loader holds each library on descriptor 3 for a moment as
+  // the helper starts: a leak stays, that one goes.
+  const std::set<int> three{0, 1, 2};
+  std::set<int> open = OpenDescriptors(helper.Pid());
+  for (int i = 0; i < 500 && open != three; ++i) {
+    usleep(10000);
+    open = OpenDescriptors(helper.Pid());
+  }
+  EXPECT_EQ(open, three);
   EXPECT_EQ(getsid(helper.Pid()), helper.Pid());
   // The classic signals 1-31; the C library keeps a few real-time ones of
   // its own.

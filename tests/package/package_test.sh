@@ -73,13 +73,13 @@ done
   fail "man does not find tavrik-encode(1)"
 
 # --clipboard through the installed keeper under /usr/libexec.
-xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp -noreset" \
   bash "$here/../cli/clipboard_test.sh" /usr/bin/tavrik-encode "$picture" 2>&1 |
   sed 's/^/  clipboard: /' | tee "$work/clipboard.log"
 grep -q '^  clipboard: PASS$' "$work/clipboard.log" || fail "the installed tavrik-encode --clipboard"
 
 # -- the window, its picture on the clipboard ----------------------------------
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
   bash "$here/../app/window_system_test.sh" /usr/bin/tavrik "$picture" 2>&1 |
   sed 's/^/  window: /' | tee "$work/window.log"
 grep -q '^  window: PASS$' "$work/window.log" || fail "the installed window"
