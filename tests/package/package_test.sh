@@ -21,6 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 library=$(find "$debs" -maxdepth 1 -name 'libvelmarqrcode[0-9]*_*.deb' | head -n 1)
 [ -n "$library" ] || fail "no libvelmarqrcodeN package (run make package)"
 libpackage=$(dpkg-deb -f "$library" Package)
+soname=libvelmarqrcode.so.${libpackage#libvelmarqrcode}
 packages=(tavrik "$libpackage" libvelmarqrcode-dev)
 files=("$debs"/tavrik_*.deb "$library" "$debs"/libvelmarqrcode-dev_*.deb)
 for f in "${files[@]}"; do test -f "$f" || fail "no package $f (run make package)"; done
@@ -88,7 +89,7 @@ grep -q '^  window: PASS$' "$work/window.log" || fail "the installed window"
 check_consumer() {  # PROGRAM HOW
   local linked
   linked=$(ldd "$1")
-  grep -Eq 'libvelmarqrcode\.so\.1 => (/usr)?/lib/[^ ]*/libvelmarqrcode\.so\.1' <<<"$linked" ||
+  grep -Eq "${soname//./\\.} => (/usr)?/lib/[^ ]*/${soname//./\\.}( |\$)" <<<"$linked" ||
     fail "$2: not linked against the installed library: $(grep velmar <<<"$linked")"
   "$1" 'QRコードにしたい文字列' >"$work/$2.pbm" || fail "$2: the program failed"
   got=$("$pbm_decode" "$work/$2.pbm") || fail "$2: zbar read nothing"
