@@ -351,19 +351,6 @@ TEST_F(Symbols, BadRequestsAreUsageErrors) {
 
 // ------------------------------------------------------------ families
 
-velmar::TErrorCorrectionLevel LevelNamed(char Name) {
-  switch (Name) {
-    case 'M':
-      return velmar::TErrorCorrectionLevel::M();
-    case 'Q':
-      return velmar::TErrorCorrectionLevel::Q();
-    case 'H':
-      return velmar::TErrorCorrectionLevel::H();
-    default:
-      return velmar::TErrorCorrectionLevel::L();
-  }
-}
-
 // Each family's defaults (Micro QR: level L, or the lowest a size has;
 // rMQR: M; a quiet zone of 2) and its options: the picture is the
 // library's matrix for that request, module for module, inside the quiet
@@ -440,8 +427,8 @@ TEST_F(Symbols, MicroQrAndRmqrAreTheLibrarysSymbolsWithTheFamilysDefaults) {
 
     velmar::TEncoder encoder;
     velmar::TQRCode record;
-    encoder.BuildSymbol(velmar::FromUTF8(c.text), c.encoding, LevelNamed(c.level), c.request,
-                        record);
+    encoder.BuildSymbol(velmar::FromUTF8(c.text), c.encoding, tavrik_test::LevelNamed(c.level),
+                        c.request, record);
     ASSERT_NE(record.Matrix(), nullptr);
     const velmar::TByteMatrix& matrix = *record.Matrix();
     const auto png = ReadPng(dir / "f.png");

@@ -33,18 +33,7 @@ void Build(const std::u16string& text, velmar::TQRCodeEncoding option,
   out.error = encoder.EncoderError();
 }
 
-TErrorCorrectionLevel Level(char name) {
-  switch (name) {
-    case 'M':
-      return TErrorCorrectionLevel::M();
-    case 'Q':
-      return TErrorCorrectionLevel::Q();
-    case 'H':
-      return TErrorCorrectionLevel::H();
-    default:
-      return TErrorCorrectionLevel::L();
-  }
-}
+using tavrik_test::LevelNamed;
 
 // The option that writes the mode as one segment.
 velmar::TQRCodeEncoding OptionFor(TMode mode) {
@@ -67,7 +56,7 @@ int Capacity(TSymbolFamily family, int version, char level, TMode mode) {
     request.Family = family;
     request.Version = version;
     Built b;
-    Build(TextFor(mode, n, 0), OptionFor(mode), Level(level), request, b);
+    Build(TextFor(mode, n, 0), OptionFor(mode), LevelNamed(level), request, b);
     if (b.record.Matrix() == nullptr) return n - 1;
   }
 }
@@ -104,7 +93,7 @@ std::vector<SizeCase> EverySizeLevelAndMode() {
   for (int v = 1; v <= 4; ++v)
     for (char level : {'L', 'M', 'Q'})
       for (TMode mode : modes)
-        if (velmar::SymbolHasLevel(velmar::sfMicroQR, v, Level(level)) &&
+        if (velmar::SymbolHasLevel(velmar::sfMicroQR, v, LevelNamed(level)) &&
             (mode == velmar::qmNumeric || (mode == velmar::qmAlphanumeric && v >= 2) || v >= 3))
           cases.push_back({velmar::sfMicroQR, v, level, mode});
   for (int v = 1; v <= 32; ++v)
@@ -131,7 +120,7 @@ TEST(FamilyPipeline, EverySizeLevelAndModeAtItsCapacityMatchesZint) {
     request.Family = c.family;
     request.Version = c.version;
     Built b;
-    Build(text, OptionFor(c.mode), Level(c.level), request, b);
+    Build(text, OptionFor(c.mode), LevelNamed(c.level), request, b);
     ASSERT_FALSE(b.error);
     const velmar::TByteMatrix& m = *b.record.Matrix();
     EXPECT_TRUE(b.record.IsValid());
@@ -157,7 +146,7 @@ TEST(FamilyPipeline, EverySizeLevelAndModeAtItsCapacityMatchesZint) {
     EXPECT_EQ(family_test::Differing(family_test::DarkCells(m), zint.dark), 0);
 
     Built more;
-    Build(TextFor(c.mode, capacity + 1, c.version), OptionFor(c.mode), Level(c.level), request,
+    Build(TextFor(c.mode, capacity + 1, c.version), OptionFor(c.mode), LevelNamed(c.level), request,
           more);
     EXPECT_TRUE(more.error);
     EXPECT_EQ(more.record.Matrix(), nullptr);
@@ -195,7 +184,7 @@ TEST(FamilyPipeline, TheSmallestSizeIsChosenAsZintChoosesIt) {
     TSymbolRequest request;
     request.Family = velmar::sfMicroQR;
     Built b;
-    Build(TextFor(c.mode, 2, 0), OptionFor(c.mode), Level(c.level), request, b);
+    Build(TextFor(c.mode, 2, 0), OptionFor(c.mode), LevelNamed(c.level), request, b);
     ASSERT_NE(b.record.Matrix(), nullptr);
     EXPECT_EQ(velmar::SymbolSizeName(velmar::sfMicroQR, b.record.Version()), c.size);
   }
@@ -225,7 +214,9 @@ TEST(FamilyPipeline, TheSmallestSizeIsChosenAsZintChoosesIt) {
       ASSERT_TRUE(zint.ok);
       EXPECT_EQ(zint.height, b.record.Matrix()->Height());
       EXPECT_EQ(family_test::Differing(family_test::DarkCells(*b.record.Matrix()), zint.dark), 0);
-      if (height) EXPECT_EQ(b.record.Matrix()->Height(), height);
+      if (height) {
+        EXPECT_EQ(b.record.Matrix()->Height(), height);
+      }
     }
   }
 }
@@ -252,7 +243,7 @@ TEST(FamilyPipeline, OptimalSplitsInEachFamily) {
     TSymbolRequest request;
     request.Family = c.family;
     Built b;
-    Build(c.text, velmar::qrOptimal, Level(c.level), request, b);
+    Build(c.text, velmar::qrOptimal, LevelNamed(c.level), request, b);
     ASSERT_NE(b.record.Matrix(), nullptr);
     const tavrik_test::FamilySymbol ours = Read(*b.record.Matrix(), c.family);
     ASSERT_EQ(ours.error, "");
@@ -307,12 +298,14 @@ TEST(FamilyPipeline, WhatAFamilyCannotCarryLeavesNoSymbol) {
     request.ECI = c.eci;
     request.GS1 = c.gs1;
     Built b;
-    Build(c.text, c.option, Level(c.level), request, b);
+    Build(c.text, c.option, LevelNamed(c.level), request, b);
     EXPECT_TRUE(b.error);
     EXPECT_EQ(b.record.Matrix(), nullptr);
     EXPECT_EQ(b.record.Facts().Family, c.family);
     EXPECT_EQ(b.record.Facts().CapacityVersion, c.capacityVersion);
-    if (!c.gs1) EXPECT_EQ(b.record.Facts().PayloadCapacity, c.payloadCapacity);
+    if (!c.gs1) {
+      EXPECT_EQ(b.record.Facts().PayloadCapacity, c.payloadCapacity);
+    }
   }
 
   // ECI and GS1 in rMQR are fine.
@@ -344,7 +337,7 @@ TEST(FamilyPipeline, BoostStaysWithinTheSizesLevels) {
     request.Family = c.family;
     request.Boost = true;
     Built b;
-    Build(u"", velmar::qrOptimal, Level(c.asked), request, b);
+    Build(u"", velmar::qrOptimal, LevelNamed(c.asked), request, b);
     ASSERT_NE(b.record.Matrix(), nullptr) << c.asked;
     EXPECT_EQ(b.record.ECLevel()->Name(), c.boosted);
     EXPECT_TRUE(b.record.IsValid());

@@ -52,11 +52,7 @@ velmar::TBitArray Segment(int version, TMode mode, const std::u16string& text) {
                                   TMicroQR::CharCountBits(version, mode), text);
 }
 
-TErrorCorrectionLevel LevelOf(char name) {
-  return name == 'L'   ? TErrorCorrectionLevel::L()
-         : name == 'M' ? TErrorCorrectionLevel::M()
-                       : TErrorCorrectionLevel::Q();
-}
+using tavrik_test::LevelNamed;
 
 std::string ZintArgs(int version, char level, int mask) {
   // zint's --secure: 1 L, 2 M, 3 Q.
@@ -180,7 +176,7 @@ TEST(MicroQR, EverySizeLevelAndModeMatchesZintAndSegno) {
 
   for (size_t i = 0; i < requests.size(); ++i) {
     const Request& r = requests[i];
-    const TErrorCorrectionLevel level = LevelOf(r.level);
+    const TErrorCorrectionLevel level = LevelNamed(r.level);
     SCOPED_TRACE(testing::Message() << TMicroQR::Name(r.version) << "-" << r.level << " "
                                     << family_test::ModeName(r.mode) << " mask " << r.mask << " "
                                     << family_test::Utf8(r.text));
@@ -261,7 +257,7 @@ TEST(MicroQR, PadCodewordsAreTheStandardsWhereSegnoWritesZeros) {
   const std::vector<family_test::Grid> segno = Segno(requests);
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const Case& c = kCases[i];
-    const TErrorCorrectionLevel level = LevelOf(c.level);
+    const TErrorCorrectionLevel level = LevelNamed(c.level);
     SCOPED_TRACE(testing::Message() << TMicroQR::Name(c.version) << "-" << c.level << " "
                                     << family_test::Utf8(c.text));
     const int side = TMicroQR::Side(c.version);

@@ -16,6 +16,7 @@
 
 #include "CodewordTestUtil.h"
 #include "EncoderStages.h"
+#include "FamilyReader.h"
 #include "SymbolReader.h"
 #include "VelmarQRCode.h"
 #include "VersionTable.h"
@@ -30,18 +31,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TErrorCorrectionLevel LevelNamed(char name) {
-  switch (name) {
-    case 'M':
-      return TErrorCorrectionLevel::M();
-    case 'Q':
-      return TErrorCorrectionLevel::Q();
-    case 'H':
-      return TErrorCorrectionLevel::H();
-    default:
-      return TErrorCorrectionLevel::L();
-  }
-}
+using tavrik_test::LevelNamed;
 
 int DataBitsOf(int version, char level) {
   return 8 * velmar::TVersion::GetVersionForNumber(version)->GetDataCodewords(LevelNamed(level));

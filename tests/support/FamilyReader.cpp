@@ -210,19 +210,6 @@ std::vector<uint8_t> ToBytes(const Bits& bits, int from, int count) {
   return bytes;
 }
 
-TErrorCorrectionLevel LevelNamed(char name) {
-  switch (name) {
-    case 'L':
-      return TErrorCorrectionLevel::L();
-    case 'Q':
-      return TErrorCorrectionLevel::Q();
-    case 'H':
-      return TErrorCorrectionLevel::H();
-    default:
-      return TErrorCorrectionLevel::M();
-  }
-}
-
 velmar::TMode ModeOfNumber(int number) {
   switch (number) {
     case 1:
@@ -237,6 +224,19 @@ velmar::TMode ModeOfNumber(int number) {
 }
 
 }  // namespace
+
+TErrorCorrectionLevel LevelNamed(char name) {
+  switch (name) {
+    case 'L':
+      return TErrorCorrectionLevel::L();
+    case 'Q':
+      return TErrorCorrectionLevel::Q();
+    case 'H':
+      return TErrorCorrectionLevel::H();
+    default:
+      return TErrorCorrectionLevel::M();
+  }
+}
 
 FamilySymbol ReadMicroQrSymbol(int side, const std::vector<uint8_t>& dark) {
   FamilySymbol out;

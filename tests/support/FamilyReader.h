@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SymbolReader.h"
+#include "VelmarQREncoder.h"
 
 namespace tavrik_test {
 
@@ -40,6 +41,10 @@ struct FamilySymbol {
   // writes them; otherwise where and how they differ.
   std::string padding;
 };
+
+// The level a letter names, 'L', 'M', 'Q' or 'H' (M, a new level's, for
+// any other): the tests' tables write levels as letters.
+velmar::TErrorCorrectionLevel LevelNamed(char name);
 
 // Side x side modules, no quiet zone; dark[y * side + x] nonzero for dark.
 FamilySymbol ReadMicroQrSymbol(int side, const std::vector<uint8_t>& dark);
