@@ -34,11 +34,11 @@ namespace {
 
 using namespace tavrik_clipboard;
 
-// Enough for the decoded picture of the largest side tavrik-encode allows
-// (8192 pixels, 256 MiB as 32-bit pixels); Qt's default limit (128 MiB)
-// would make every converted type of a picture over 5800 pixels or so
-// answer empty.
-constexpr int kLargestPictureMiB = 8192 * 8192 * 4 / (1024 * 1024) + 16;
+// Enough for the decoded picture of the largest side kept (8192 pixels,
+// 256 MiB as 32-bit pixels); Qt's default limit (128 MiB) would make every
+// converted type of a picture over 5800 pixels or so answer empty.
+constexpr int kLargestPictureMiB =
+    static_cast<int>(uint64_t{kLargestKeptSide} * kLargestKeptSide * 4 / (1024 * 1024) + 16);
 
 const QString kPng = QStringLiteral("image/png");
 
@@ -119,7 +119,15 @@ int main(int argc, char* argv[]) {
   std::optional<uint32_t> takeFrom;
   if (!TakeFromArgument(argc, argv, takeFrom)) return 2;
   std::vector<uint8_t> bytes;
-  if (!ReadPicture(bytes)) return 1;
+  switch (ReadPicture(bytes)) {
+    case TPictureRead::Read:
+      break;
+    case TPictureRead::Refused:
+      Answer(kKeeperRefused);
+      return 1;
+    case TPictureRead::Failed:
+      return 1;
+  }
   QByteArray png(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   bytes = {};
 

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "Keeper.h"
+#include "KeeperProtocol.h"
+#include "QRImage.h"
 #include "WlCopy.h"
 #include "X11Selection.h"
 
@@ -42,6 +44,11 @@ bool CompositorHasDataControl() {
   wl_display_disconnect(display);
   return found;
 }
+
+// The keeper reads no more than the largest picture it was told of: the
+// window's largest, version 40 (177 modules a side), stays within it.
+static_assert((177 + 2 * QRQuietZone) * QRPixelsPerModule <=
+              static_cast<int32_t>(tavrik_clipboard::kLargestWindowSide));
 
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

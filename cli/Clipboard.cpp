@@ -38,6 +38,11 @@ bool OfferOnX11(const std::vector<uint8_t>& Png, const std::string& Where, std::
     case TKeeperOutcome::NoClipboard:
       Error = "no system clipboard on the Qt platform in use";
       return false;
+    case TKeeperOutcome::Refused:
+      Error = "the clipboard keeper refused the picture: no PNG of at most " +
+              std::to_string(kMaxClipboardSide) + " pixels a side and " +
+              std::to_string(tavrik_clipboard::kLargestKeptPng) + " bytes";
+      return false;
     case TKeeperOutcome::Failed:
       if (Error.empty()) Error = "cannot reach the clipboard on the " + Where;
       return false;

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "KeeperProtocol.h"
+
 namespace tavrik_cli {
 
 // The largest side, in pixels, of a picture handed to the clipboard; a
-// program that pastes it holds it uncompressed.
-constexpr int32_t kMaxClipboardSide = 8192;
+// program that pastes it holds it uncompressed, and the keeper refuses
+// larger ones.
+constexpr int32_t kMaxClipboardSide = tavrik_clipboard::kLargestKeptSide;
 
 // How long --clipboard waits for the picture to be offered.
 constexpr int kClipboardTimeoutSeconds = 5;

@@ -26,6 +26,23 @@ void ToNull(int Fd) {
   close(null);
 }
 
+// The IHDR chunk's CRC: CRC-32 as PNG and zlib compute it.
+uint32_t Crc32(const uint8_t* Data, size_t Size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < Size; ++i) {
+    crc ^= Data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+uint32_t BigEndian32(const uint8_t* Data) {
+  return uint32_t{Data[0]} << 24 | uint32_t{Data[1]} << 16 | uint32_t{Data[2]} << 8 | Data[3];
+}
+
+// Signature, then IHDR's length, type, 13 bytes of data and CRC.
+constexpr size_t kPngHeaderSize = 8 + 4 + 4 + 13 + 4;
+
 }  // namespace
 
 bool KeeperPath(std::string& Path, std::string& Error) {
@@ -71,6 +88,8 @@ TKeeperOutcome OfferWithKeeper(const std::vector<uint8_t>& Png, std::chrono::mil
     return TKeeperOutcome::Superseded;
   if (wait.What == THelperWait::Answered && wait.Word == kKeeperNoClipboard)
     return TKeeperOutcome::NoClipboard;
+  if (wait.What == THelperWait::Answered && wait.Word == kKeeperRefused)
+    return TKeeperOutcome::Refused;
   return TKeeperOutcome::Failed;
 }
 
@@ -86,17 +105,45 @@ void SettleAsKeeper() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool ReadPicture(std::vector<uint8_t>& Png) {
+bool PngHeaderFits(const uint8_t* Data, size_t Size) {
+  static constexpr uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                         0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (Size < kPngHeaderSize || std::memcmp(Data, kStart, sizeof kStart) != 0) return false;
+  const uint32_t width = BigEndian32(Data + 16);
+  const uint32_t height = BigEndian32(Data + 20);
+  return width > 0 && width <= kLargestKeptSide && height > 0 && height <= kLargestKeptSide &&
+         Crc32(Data + 12, 4 + 13) == BigEndian32(Data + 29);
+}
+
+TPictureRead ReadPicture(std::vector<uint8_t>& Png) {
+  Png.clear();
+  // The header is looked at as soon as it is in: anything else is refused
+  // without reading on, and nothing is read past the largest picture.
+  TPictureRead result = TPictureRead::Read;
   uint8_t buffer[65536];
   for (;;) {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n == 0) break;
+    const size_t want = Png.size() < kPngHeaderSize ? kPngHeaderSize - Png.size() : sizeof buffer;
+    const ssize_t n = read(STDIN_FILENO, buffer, want);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    if (n < 0) {
+      result = TPictureRead::Failed;
+      break;
+    }
+    const bool ended = n == 0;
     Png.insert(Png.end(), buffer, buffer + n);
+    if ((Png.size() >= kPngHeaderSize || ended) && !PngHeaderFits(Png.data(), Png.size())) {
+      result = TPictureRead::Refused;
+      break;
+    }
+    if (Png.size() > kLargestKeptPng) {
+      result = TPictureRead::Refused;
+      break;
+    }
+    if (ended) break;
   }
   ToNull(STDIN_FILENO);
-  return !Png.empty();
+  if (result != TPictureRead::Read) Png = {};
+  return result;
 }
 
 void Answer(char Word) {

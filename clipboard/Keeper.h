@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ enum class TKeeperOutcome {
   Serving,      // the keeper owns the clipboard and serves on
   Superseded,   // a newer picture holds the clipboard; the keeper has gone
   NoClipboard,  // no system clipboard on the Qt platform in use
+  Refused,      // the keeper took the picture for no PNG it keeps
   Failed,       // the keeper ended without a word (no display, or it broke)
   TimedOut,     // no word within the time allowed; the keeper was ended
 };
@@ -46,9 +48,21 @@ TKeeperOutcome OfferWithKeeper(const std::vector<uint8_t>& Png, std::chrono::mil
 // core, and survives a reader of its answer that has gone (SIGPIPE).
 void SettleAsKeeper();
 
+// Whether Data begins as a PNG the keeper keeps: the signature, then an
+// IHDR chunk (its CRC right) of a width and a height from 1 to
+// kLargestKeptSide.
+bool PngHeaderFits(const uint8_t* Data, size_t Size);
+
+// How reading the picture ended.
+enum class TPictureRead {
+  Read,     // all of it, within kLargestKeptPng bytes, with a header that fits
+  Refused,  // not so; reading stopped at the header or the bound
+  Failed,   // standard input could not be read
+};
+
 // Reads the picture from standard input to its end, then points standard
-// input at /dev/null. False when nothing, or not all of it, could be read.
-bool ReadPicture(std::vector<uint8_t>& Png);
+// input at /dev/null.
+TPictureRead ReadPicture(std::vector<uint8_t>& Png);
 
 // Writes one of the answers above on standard output, then points standard
 // output at /dev/null: whoever waits for the answer stops waiting there.

@@ -7,6 +7,9 @@
 // clipboard or the display ends.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tavrik_clipboard {
 
 // The keeper's one-byte answers.
@@ -18,6 +21,34 @@ constexpr char kKeeperNoClipboard = 'N';
 // started at the same time), or, with kTakeFromOption, whatever took the
 // clipboard from the program that handed the picture over. Nothing is kept.
 constexpr char kKeeperSuperseded = 'S';
+// The input is no PNG within the bounds below (its signature, its IHDR, its
+// size); the clipboard is left as it was.
+constexpr char kKeeperRefused = 'B';
+
+// The largest pictures handed over. tavrik-encode --clipboard: its own PNG,
+// one bit a pixel, at most kLargestKeptSide pixels a side. The window as it
+// ends: Qt's PNG of its picture, 32 bits a pixel, version 40 (177 modules)
+// and a quiet zone of 4 at 4 pixels a module.
+constexpr uint32_t kLargestKeptSide = 8192;
+constexpr uint32_t kLargestWindowSide = (177 + 2 * 4) * 4;
+
+// The most a PNG of Width x Height pixels takes when zlib cannot compress
+// its rows at all: zlib's bound for any stream settings, IDAT chunks of
+// 1 KiB at least (libpng writes 8 KiB ones), and every chunk a sender
+// writes besides (IHDR, a full palette, tRNS, pHYs, IEND).
+constexpr uint64_t PngSizeBound(uint64_t Width, uint64_t Height, uint64_t BitsPerPixel) {
+  const uint64_t rows = Height * (1 + (Width * BitsPerPixel + 7) / 8);  // a filter byte each
+  const uint64_t stream = rows + (rows + 7) / 8 + (rows + 63) / 64 + 5 + 6;
+  const uint64_t chunks = 8 + 25 + (12 + 768) + (12 + 256) + 21 + 12;
+  return chunks + stream + (stream / 1024 + 1) * 12;
+}
+
+// What the keeper reads at most: the larger of the two, and a quarter more
+// for chunks a writer may add (text, a colour profile).
+constexpr uint64_t kLargestKeptPng =
+    std::max(PngSizeBound(kLargestKeptSide, kLargestKeptSide, 1),
+             PngSizeBound(kLargestWindowSide, kLargestWindowSide, 32)) *
+    5 / 4;
 
 // "--take-from CLIENT": take the clipboard only while the X client CLIENT
 // (its resource-id base, in hexadecimal) or nobody holds it, checked and
