@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <climits>
@@ -24,16 +25,6 @@ void ToNull(int Fd) {
   if (null < 0) return;
   dup2(null, Fd);
   close(null);
-}
-
-// The IHDR chunk's CRC: CRC-32 as PNG and zlib compute it.
-uint32_t Crc32(const uint8_t* Data, size_t Size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < Size; ++i) {
-    crc ^= Data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
 }
 
 uint32_t BigEndian32(const uint8_t* Data) {
@@ -112,7 +103,7 @@ bool PngHeaderFits(const uint8_t* Data, size_t Size) {
   const uint32_t width = BigEndian32(Data + 16);
   const uint32_t height = BigEndian32(Data + 20);
   return width > 0 && width <= kLargestKeptSide && height > 0 && height <= kLargestKeptSide &&
-         Crc32(Data + 12, 4 + 13) == BigEndian32(Data + 29);
+         crc32(0, Data + 12, 4 + 13) == BigEndian32(Data + 29);
 }
 
 TPictureRead ReadPicture(std::vector<uint8_t>& Png) {
