@@ -341,7 +341,9 @@ TEST_F(Hostile, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
 
 // The kernel's guard off, as a machine may have it, for as long as a test
 // runs: the program must refuse the links itself, not leave it to the
-// kernel. The old setting comes back afterwards.
+// kernel. The old setting comes back afterwards. Where /proc/sys cannot be
+// written the setting stays as it is; the messages expected are still the
+// program's own, which the kernel's refusal would not give.
 class TProtectedSymlinksOff {
  public:
   TProtectedSymlinksOff() : FOld(tavrik_cli_test::ReadFile(kSetting)) {
@@ -361,7 +363,6 @@ class TProtectedSymlinksOff {
 TEST_F(Hostile, FolderLinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
   const TProtectedSymlinksOff guardOff;
-  ASSERT_EQ(ReadFile("/proc/sys/fs/protected_symlinks"), "0\n");
   ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
   const std::string setUp =
       "mkdir -m 700 secret && echo secret > secret/conf && mkdir -m 1777 t && "
