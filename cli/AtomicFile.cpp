@@ -4,9 +4,12 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -61,16 +64,11 @@ void RemoveTemporariesAndDie(int Signal) {
   errno = savedErrno;
 }
 
-mode_t gUmask = 022;
-
-// Once per process: read the umask (umask() can only be read by setting it,
-// which would race between threads) and install the handler, except for a
-// signal that is ignored (nohup, background jobs) or already handled.
+// Once per process: install the handler, except for a signal that is
+// ignored (nohup, background jobs) or already handled.
 void PrepareProcess() {
   static std::once_flag once;
   std::call_once(once, [] {
-    gUmask = umask(0);
-    umask(gUmask);
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndDie;
     action.sa_flags = 0;
@@ -136,30 +134,101 @@ std::string Folder(const std::string& Path) {
   return slash == std::string::npos ? "" : Path.substr(0, slash + 1);
 }
 
-bool SetMode(int Fd, mode_t Mode, std::string& Error) {
-  if (fchmod(Fd, Mode) == 0) return true;
-  Error = std::strerror(errno);
-  return false;
-}
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
-// Gives the new file Old's owner, group and mode as far as we may. A file
-// whose group cannot be kept loses its group bits, so that a file shared
-// with one group is not shared with another.
-bool KeepOwnerAndMode(int Fd, const struct stat& Old, std::string& Error) {
-  mode_t mode = Old.st_mode & 0777;
-  if (geteuid() == 0) {
-    if (fchown(Fd, Old.st_uid, Old.st_gid) != 0) {
+// The access ACL as the kernel stores it (little-endian): a 4-byte version,
+// then entries of a 2-byte tag, 2-byte permissions and a 4-byte id.
+constexpr size_t kAclHeader = 4;
+constexpr size_t kAclEntry = 8;
+constexpr unsigned char kAclGroupObj = 0x04;
+constexpr unsigned char kAclMask = 0x10;
+
+// Old's access ACL, empty when it has none beyond its mode bits.
+bool ReadAccessAcl(int Old, std::vector<char>& Acl, std::string& Error) {
+  Acl.clear();
+  for (;;) {
+    const ssize_t size = fgetxattr(Old, kAccessAcl, nullptr, 0);
+    if (size < 0 && (errno == ENODATA || errno == EOPNOTSUPP)) return true;
+    if (size >= 0) {
+      Acl.resize(static_cast<size_t>(size));
+      const ssize_t n = fgetxattr(Old, kAccessAcl, Acl.data(), Acl.size());
+      if (n >= 0) {
+        Acl.resize(static_cast<size_t>(n));
+        return true;
+      }
+    }
+    if (errno != ERANGE) {  // ERANGE: it grew between the two calls
       Error = std::strerror(errno);
       return false;
     }
-    mode = Old.st_mode & 07777;  // after fchown, which clears set-id bits
+  }
+}
+
+// Takes every right from the owning group's entry; true when the ACL has a
+// mask, which then stands in the mode's group bits instead of that entry.
+bool DropGroupEntry(std::vector<char>& Acl) {
+  bool masked = false;
+  for (size_t at = kAclHeader; at + kAclEntry <= Acl.size(); at += kAclEntry) {
+    const auto tag = static_cast<unsigned char>(Acl[at]);
+    if (Acl[at + 1] != 0) continue;
+    if (tag == kAclGroupObj) Acl[at + 2] = Acl[at + 3] = 0;
+    masked = masked || tag == kAclMask;
+  }
+  return masked;
+}
+
+// Gives the new file the old one's owner, group, mode and access ACL as far
+// as we may. When the group cannot be kept, the group that the new file gets
+// instead is given no rights, so that a file shared with one group is not
+// shared with another; named users and groups keep theirs. In a folder with
+// a default ACL the new file inherited one: the old file's replaces it, or
+// it goes when the old file had none.
+bool KeepOwnerAndMode(int Fd, int Old, const struct stat& OldStat, std::string& Error) {
+  std::vector<char> acl;
+  if (!ReadAccessAcl(Old, acl, Error)) return false;
+  mode_t mode = OldStat.st_mode & 0777;
+  if (geteuid() == 0) {
+    if (fchown(Fd, OldStat.st_uid, OldStat.st_gid) != 0) {
+      Error = std::strerror(errno);
+      return false;
+    }
+    mode = OldStat.st_mode & 07777;  // after fchown, which clears set-id bits
   } else {
     struct stat now {};
-    if (fstat(Fd, &now) == 0 && now.st_gid != Old.st_gid &&
-        (fchown(Fd, static_cast<uid_t>(-1), Old.st_gid) != 0))
+    if (fstat(Fd, &now) == 0 && now.st_gid != OldStat.st_gid &&
+        fchown(Fd, static_cast<uid_t>(-1), OldStat.st_gid) != 0 && !DropGroupEntry(acl))
       mode &= ~static_cast<mode_t>(0070);
   }
-  return SetMode(Fd, mode, Error);
+  // The mode first: setting the ACL then leaves the mode's bits as the ACL
+  // has them.
+  if (fchmod(Fd, mode) != 0 ||
+      (acl.empty() ? fremovexattr(Fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP
+                   : fsetxattr(Fd, kAccessAcl, acl.data(), acl.size(), 0) != 0)) {
+    Error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// mkstemp in a folder held open: Name's six letters at Letters are drawn
+// at random until the name is new. Runs in a TTemporaryWindow, so it only
+// makes system calls.
+int CreateTemporary(int Folder, const char* Name, char* Letters, mode_t Mode) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+      // Entropy not ready so early after boot: unique enough with O_EXCL.
+      unsigned n = counter.fetch_add(1) * 2654435761u ^ static_cast<unsigned>(getpid());
+      for (unsigned char& b : bytes) b = static_cast<unsigned char>(n >>= 5);
+    }
+    for (int i = 0; i < 6; ++i) Letters[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+    const int fd = openat(Folder, Name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 // The kernel's guard for links in shared folders (fs.protected_symlinks),
@@ -168,10 +237,10 @@ bool KeepOwnerAndMode(int Fd, const struct stat& Old, std::string& Error) {
 // followed only when it belongs to us or to the folder's owner. Another
 // user's link there could lead to any file we may write. Checked whether the
 // machine's own guard is on or not.
-bool MayFollow(const std::string& Link, const struct stat& LinkStat, std::string& Error) {
-  const std::string folder = Folder(Link);
+bool MayFollow(int Folder, const std::string& Link, const struct stat& LinkStat,
+               std::string& Error) {
   struct stat st {};
-  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) {
+  if (fstat(Folder, &st) != 0) {
     Error = std::strerror(errno);
     return false;
   }
@@ -183,40 +252,147 @@ bool MayFollow(const std::string& Link, const struct stat& LinkStat, std::string
   return false;
 }
 
+// Where a name leads: its folder, held open so that a link put in place of
+// a folder on the way afterwards is not followed, and its name in there.
+struct TDestination {
+  int Folder = -1;
+  std::string Name;
+  std::string Path;  // the folder's path and Name, every link resolved
+  bool Exists = false;
+  struct stat Stat {};      // when it exists; never a link
+  bool InOwnFolder = true;  // the folder the name itself names, no link at its end followed
+  ~TDestination() {
+    if (Folder >= 0) close(Folder);
+  }
+};
+
+constexpr int kPathFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Pushes Text's names onto Names (a stack: the next name last); a trailing
+// slash asks for a folder.
+void PushNames(const std::string& Text, std::vector<std::string>& Names) {
+  std::vector<std::string> names;
+  size_t from = 0;
+  while (from <= Text.size()) {
+    const size_t slash = std::min(Text.find('/', from), Text.size());
+    if (slash > from) names.push_back(Text.substr(from, slash - from));
+    from = slash + 1;
+  }
+  if (!Text.empty() && Text.back() == '/') names.push_back(".");
+  Names.insert(Names.end(), names.rbegin(), names.rend());
+}
+
+// Walks Path one name at a time, as the kernel would, but reads each link
+// itself and judges it by MayFollow first, wherever it is: a folder on the
+// way, the last name, or a name inside another link. Each folder is opened
+// from the last without following links. False with Error and errno's
+// Number (0 for a refused link) otherwise.
+bool Walk(const std::string& Path, TDestination& D, int& Number, std::string& Error) {
+  // As many links as the kernel follows in one path (MAXSYMLINKS).
+  constexpr int kMaxLinks = 40;
+  bool atOwnName = true;  // no link at the end of Path followed yet
+  struct stat ownFolder {};
+  // Whether the walk is still in (or back in) the folder Path names.
+  const auto ownFolderNow = [&] {
+    struct stat now {};
+    return atOwnName || (fstat(D.Folder, &now) == 0 && now.st_dev == ownFolder.st_dev &&
+                         now.st_ino == ownFolder.st_ino);
+  };
+  const auto fail = [&](int N) {
+    Number = N;
+    Error = std::strerror(N);
+    D.InOwnFolder = ownFolderNow();
+    return false;
+  };
+  if (Path.empty()) return fail(ENOENT);
+  std::vector<std::string> names;
+  PushNames(Path, names);
+  if (names.empty()) return fail(EISDIR);  // "/"
+  bool absolute = Path.front() == '/';
+  std::vector<std::string> shown;  // the folders walked, as text
+  const auto folderText = [&] {
+    std::string text = absolute ? "/" : "";
+    for (const std::string& name : shown) text += name + "/";
+    return text;
+  };
+  D.Folder = open(absolute ? "/" : ".", kPathFlags);
+  if (D.Folder < 0) return fail(errno);
+  int links = 0;
+  while (!names.empty()) {
+    const std::string name = names.back();
+    names.pop_back();
+    const bool last = names.empty();
+    if (last && (name == "." || name == "..")) return fail(EISDIR);
+    if (last && atOwnName && fstat(D.Folder, &ownFolder) != 0) return fail(errno);
+    if (name == ".") continue;
+    struct stat st {};
+    if (name != ".." && fstatat(D.Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (!last || errno != ENOENT) return fail(errno);
+      D.Name = name;  // a new file
+      break;
+    }
+    if (name != ".." && S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return fail(ELOOP);
+      if (!MayFollow(D.Folder, folderText() + name, st, Error)) {
+        Number = 0;
+        return false;
+      }
+      std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+      for (;;) {
+        const ssize_t n = readlinkat(D.Folder, name.c_str(), link.data(), link.size());
+        if (n < 0) return fail(errno);
+        if (static_cast<size_t>(n) < link.size()) {
+          link.resize(static_cast<size_t>(n));
+          break;
+        }
+        link.resize(link.size() * 2);  // the link changed under us
+      }
+      const std::string text(link.begin(), link.end());
+      if (text.empty()) return fail(ENOENT);
+      if (last) atOwnName = false;
+      // A relative link is relative to the folder that holds it.
+      if (text.front() == '/') {
+        close(D.Folder);
+        D.Folder = open("/", kPathFlags);
+        if (D.Folder < 0) return fail(errno);
+        absolute = true;
+        shown.clear();
+      }
+      PushNames(text, names);
+      continue;
+    }
+    if (last) {
+      D.Name = name;
+      D.Exists = true;
+      D.Stat = st;
+      break;
+    }
+    if (name != ".." && !S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+    const int next = openat(D.Folder, name.c_str(), kPathFlags);
+    if (next < 0) return fail(errno);
+    close(D.Folder);
+    D.Folder = next;
+    // Every folder walked is a real one, so ".." takes the last away.
+    if (name != "..")
+      shown.push_back(name);
+    else if (!shown.empty() && shown.back() != "..")
+      shown.pop_back();
+    else if (!absolute)
+      shown.push_back(name);
+  }
+  D.Path = folderText() + D.Name;
+  D.InOwnFolder = ownFolderNow();
+  return true;
+}
+
 }  // namespace
 
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error) {
-  // As many links as the kernel follows in one path (MAXSYMLINKS).
-  constexpr int kMaxLinks = 40;
-  std::string current = Path;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st {};
-    // A missing file or an unreachable folder is for the caller's open to
-    // report; a name that is not a link is the destination.
-    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      Target = current;
-      return true;
-    }
-    if (!MayFollow(current, st, Error)) return false;
-    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    for (;;) {
-      const ssize_t n = readlink(current.c_str(), link.data(), link.size());
-      if (n < 0) {
-        Error = std::strerror(errno);
-        return false;
-      }
-      if (static_cast<size_t>(n) < link.size()) {
-        link.resize(static_cast<size_t>(n));
-        break;
-      }
-      link.resize(link.size() * 2);  // the link changed under us
-    }
-    std::string next(link.begin(), link.end());
-    // A relative link is relative to the folder that holds it.
-    current = next.front() == '/' ? next : Folder(current) + next;
-  }
-  Error = std::strerror(ELOOP);
-  return false;
+  TDestination destination;
+  int number = 0;
+  if (!Walk(Path, destination, number, Error)) return false;
+  Target = destination.Path;
+  return true;
 }
 
 TAtomicFile::~TAtomicFile() { Discard(); }
@@ -226,11 +402,16 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   PrepareProcess();
   FReach = TFailureReach::ThisFile;
   FLeftBehind.clear();
-  std::string target;
-  if (!ResolveLinks(Path, target, Error)) return false;
-  struct stat old {};
-  // lstat: a link that appeared since it was resolved is not followed.
-  bool exists = lstat(target.c_str(), &old) == 0;
+  TDestination to;
+  int number = 0;
+  if (!Walk(Path, to, number, Error)) {
+    // Refused by the name's own folder, not by a link's elsewhere.
+    const bool refused = number == EACCES || number == EPERM;
+    FReach = refused && to.InOwnFolder ? TFailureReach::Folder : ReachOf(number);
+    return false;
+  }
+  struct stat old = to.Stat;
+  bool exists = to.Exists;
   // A name the kernel reaches but we cannot, such as /dev/stderr on a pipe
   // (its last link reads "pipe:[...]"), is judged by what it reaches.
   if (!exists && stat(Path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) exists = true;
@@ -241,50 +422,71 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
     return false;
   }
   // Replacing a file we may not write to would sidestep its permissions.
-  if (exists && access(target.c_str(), W_OK) != 0) {
+  if (exists && faccessat(to.Folder, to.Name.c_str(), W_OK, 0) != 0) {
     Error = std::strerror(errno);
     return false;
   }
+  // Its owner, mode and ACL are read from the file itself; a write-only file
+  // is opened for writing, but not written.
+  int oldFd = -1;
+  if (exists) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    oldFd = openat(to.Folder, to.Name.c_str(), O_RDONLY | kFlags);
+    if (oldFd < 0 && errno == EACCES) oldFd = openat(to.Folder, to.Name.c_str(), O_WRONLY | kFlags);
+    if (oldFd < 0 || fstat(oldFd, &old) != 0 || !S_ISREG(old.st_mode)) {
+      Error = oldFd < 0 ? std::strerror(errno) : "not a regular file";
+      if (oldFd >= 0) close(oldFd);
+      return false;
+    }
+  }
 
-  FInOwnFolder = Folder(target) == Folder(Path);
-  // mkstemp fills in the X's of the copy the handler will see.
-  char* temp = strdup((Folder(target) + ".tavrik-encode-XXXXXX").c_str());
+  FInOwnFolder = to.InOwnFolder;
+  // The handler gets the whole path, its random letters filled in below.
+  const std::string folder = Folder(to.Path);
+  constexpr char kPrefix[] = ".tavrik-encode-";
+  char* temp = strdup((folder + kPrefix + "XXXXXX").c_str());
   if (temp == nullptr) {
+    if (oldFd >= 0) close(oldFd);
     Error = std::strerror(ENOMEM);
     return false;
   }
+  char* const letters = temp + folder.size() + sizeof kPrefix - 1;
   int fd = -1;
-  int number = 0;
+  number = 0;
   {
     const TTemporaryWindow window;
-    fd = mkstemp(temp);
+    // A new file gets what the kernel gives any new file there (the umask,
+    // or the folder's default ACL); a replacement starts private.
+    fd = CreateTemporary(to.Folder, temp + folder.size(), letters, exists ? 0600 : 0666);
     number = errno;
     if (fd >= 0) {
       FSlot = Register(temp);
       if (FSlot < 0) {
         close(fd);
-        unlink(temp);
+        unlinkat(to.Folder, temp + folder.size(), 0);
         fd = -1;
         number = 0;
       }
     }
   }
   if (fd < 0) {
+    if (oldFd >= 0) close(oldFd);
     std::free(temp);
     if (number == 0) {
       Error = "too many files open at once";
       return false;
     }
     Error = std::strerror(number);
-    // Refused by the name's own folder, not by a link's elsewhere.
     const bool refused = number == EACCES || number == EPERM;
     FReach = refused && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
     return false;
   }
   FTempPath = temp;
-  // mkstemp makes the file private; give it the mode the file has, or the
-  // one a new file would get.
-  bool ok = exists ? KeepOwnerAndMode(fd, old, Error) : SetMode(fd, 0666 & ~gUmask, Error);
+  FTempName = FTempPath.substr(folder.size());
+  FFolder = to.Folder;
+  to.Folder = -1;
+  bool ok = !exists || KeepOwnerAndMode(fd, oldFd, old, Error);
+  if (oldFd >= 0) close(oldFd);
   if (ok) {
     FStream = fdopen(fd, "wb");
     if (FStream == nullptr) {
@@ -297,7 +499,8 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
     Discard();
     return false;
   }
-  FPath = target;
+  FPath = to.Path;
+  FName = to.Name;
   return true;
 }
 
@@ -322,7 +525,7 @@ bool TAtomicFile::Commit(std::string& Error) {
   char* registered = nullptr;
   {
     const TTemporaryWindow window;
-    if (std::rename(FTempPath.c_str(), FPath.c_str()) == 0)
+    if (renameat(FFolder, FTempName.c_str(), FFolder, FName.c_str()) == 0)
       registered = Unregister(FSlot);
     else
       number = errno;
@@ -353,11 +556,13 @@ void TAtomicFile::Discard() {
   }
   if (!FTempPath.empty()) {
     // A folder made read-only since keeps it; the caller says so.
-    if (unlink(FTempPath.c_str()) != 0 && errno != ENOENT) FLeftBehind = FTempPath;
+    if (unlinkat(FFolder, FTempName.c_str(), 0) != 0 && errno != ENOENT) FLeftBehind = FTempPath;
     FTempPath.clear();
   }
   std::free(Unregister(FSlot));
   FSlot = -1;
+  if (FFolder >= 0) close(FFolder);
+  FFolder = -1;
 }
 
 }  // namespace tavrik_cli

@@ -22,15 +22,21 @@ TFailureReach ReachOf(int ErrorNumber);
 // into place on Commit; dropped if never committed.
 //
 // The destination is the file a symbolic link at Path leads to (a dangling
-// link gets its target created), so the link stays a link. A link in a
-// sticky folder writable by all is followed only when it belongs to the
-// caller (effective user) or to the folder's owner, as the kernel's
-// fs.protected_symlinks has it. Only a regular
-// file is replaced: a folder, a device or a pipe is refused. A replaced file
-// keeps its permission bits, and, when running as root, its owner and group
-// (a group that cannot be kept loses its bits); a new file gets
-// 0666 & ~umask. The replacement is a new inode: other hard links to the old
-// file keep the old content.
+// link gets its target created), so the link stays a link. Path is walked
+// one name at a time and every link on it is read here, never by the
+// kernel: a link in a sticky folder writable by all, wherever it is (a
+// folder on the way, the last name, a name inside another link), is
+// followed only when it belongs to the caller (effective user) or to the
+// folder's owner, as the kernel's fs.protected_symlinks has it, whether that
+// is on or not. The destination's folder is held open from the walk to the
+// rename, so a link put in place of a folder meanwhile is not followed.
+// Only a regular file is replaced: a folder, a device or a pipe is refused.
+// A replaced file keeps its permission bits and access ACL, and, when
+// running as root, its owner and group; a group that cannot be kept gets no
+// rights, in the bits or the ACL's entry for it. A new file gets what the
+// kernel gives any new file there: 0666 & ~umask, or the folder's default
+// ACL. The replacement is a new inode: other hard links to the old file keep
+// the old content.
 //
 // SIGINT, SIGTERM and SIGHUP (unless ignored when the first file opens)
 // remove every temporary file still open, from any thread, and then end the
@@ -56,16 +62,19 @@ class TAtomicFile {
 
   std::string FPath;  // the destination, links resolved
   std::string FTempPath;
-  int FSlot = -1;  // in the signal handler's registry
+  int FFolder = -1;       // the destination's folder, held open (O_PATH)
+  std::string FName;      // the destination's name in it
+  std::string FTempName;  // the temporary file's name in it
+  int FSlot = -1;         // in the signal handler's registry
   std::FILE* FStream = nullptr;
   TFailureReach FReach = TFailureReach::ThisFile;
   std::string FLeftBehind;
   bool FInOwnFolder = true;  // the destination is in the folder Path names
 };
 
-// Where a symbolic link at Path finally leads, following chains of links;
-// Path itself when it is not a link. False with a reason on a loop, an
-// unreadable link, or another user's link in a sticky folder writable by all.
+// Path with every link on it resolved, as TAtomicFile::Open walks it (a
+// missing last name is kept). False with a reason on a loop, an unreadable
+// link or folder, or another user's link in a sticky folder writable by all.
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error);
 
 }  // namespace tavrik_cli

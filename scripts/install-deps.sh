@@ -44,6 +44,8 @@ TEST_PACKAGES=(
   # SVG rendering and the man page's check in tests; a stale Wayland socket
   # in the display test; tavrik-encode's completion run as bash runs it
   librsvg2-bin groff-base python3 bash-completion
+  # getfacl and setfacl: a replaced file keeps its access ACL
+  acl
   # formatting, checked in CI; the shared library's ABI against its baseline
   clang-format abigail-tools
   # Debian packages: building, checking, the desktop entry, man -w

@@ -157,6 +157,59 @@ TEST_F(Hostile, OtherUserKeepsTheModeButNotAForeignGroup) {
   }
 }
 
+// The access ACL goes with the rest: a picture shared with one user stays
+// shared with that user and no one else. Another user who cannot keep the
+// group gives the group it gets instead no rights. A new file in a folder
+// with a default ACL gets what any new file there gets (here: what touch
+// gets, which the script prints).
+TEST_F(Hostile, ReplacedFileKeepsItsAccessAcl) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  const std::string shared = "user::rw-\nuser:65534:rw-\ngroup::---\nmask::rw-\nother::---\n\n";
+  struct Case {
+    std::string script;  // as root; $N runs a command as nobody
+    std::string acl;     // of p.png afterwards, or empty for the script's output
+    uid_t owner;
+    gid_t group;
+  };
+  const Case cases[] = {
+      // The file: owner root, shared with nobody, nothing for the group.
+      {"echo old > p.png; chmod 600 p.png; setfacl -m u:65534:rw p.png; $E -o p.png new", shared, 0,
+       0},
+      {"echo old > p.png; chmod 600 p.png; setfacl -m u:65534:rw p.png; $N $E -o p.png new", shared,
+       65534, 65534},
+      // Root's group had read: the new file's group (nobody's) gets nothing.
+      {"echo old > p.png; chmod 640 p.png; setfacl -m u:65534:rw,g:0:r p.png; $N $E -o p.png new",
+       "user::rw-\nuser:65534:rw-\ngroup::---\ngroup:0:r--\nmask::rw-\nother::---\n\n", 65534,
+       65534},
+      // A group that is kept keeps its entry.
+      {"echo old > p.png; chgrp 65534 p.png; chmod 640 p.png; setfacl -m u:65534:rw p.png;"
+       " $N $E -o p.png new",
+       "user::rw-\nuser:65534:rw-\ngroup::r--\nmask::rw-\nother::---\n\n", 65534, 65534},
+      // A file without an ACL gets none from the folder's default.
+      {"echo old > p.png; chmod 640 p.png; setfacl -d -m u:65534:rw .; $E -o p.png new",
+       "user::rw-\ngroup::r--\nother::---\n\n", 0, 0},
+      {"setfacl -d -m u:65534:rw,g::r,o::- .; umask 077; $E -o p.png new && touch ref &&"
+       " getfacl -nc ref",
+       "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    ASSERT_EQ(chmod(W().c_str(), 0777), 0);
+    const RunResult r = Run("N='" + nobody + "'; " + c.script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Run("getfacl -nc p.png").out, c.acl.empty() ? r.out : c.acl);
+    const struct stat st = Stat(W() / "p.png");
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.group);
+    EXPECT_EQ(DecodedFile(W() / "p.png"), "new");
+    for (const auto& name : Files(W())) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
+  }
+}
+
 // -------------------------------------------------------------- links
 
 TEST_F(Hostile, OutputThroughSymbolicLinksReplacesTheTarget) {
@@ -283,6 +336,90 @@ TEST_F(Hostile, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
     }
     for (const char* folder : {"t", "secret"})
       for (const auto& name : Files(W() / folder)) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
+  }
+}
+
+// The kernel's guard off, as a machine may have it, for as long as a test
+// runs: the program must refuse the links itself, not leave it to the
+// kernel. The old setting comes back afterwards. Where /proc/sys cannot be
+// written the setting stays as it is; the messages expected are still the
+// program's own, which the kernel's refusal would not give.
+class TProtectedSymlinksOff {
+ public:
+  TProtectedSymlinksOff() : FOld(tavrik_cli_test::ReadFile(kSetting)) {
+    WriteFile(kSetting, "0\n");
+  }
+  ~TProtectedSymlinksOff() { WriteFile(kSetting, FOld); }
+  TProtectedSymlinksOff(const TProtectedSymlinksOff&) = delete;
+  TProtectedSymlinksOff& operator=(const TProtectedSymlinksOff&) = delete;
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  std::string FOld;
+};
+
+// The same rule for a link anywhere on the path: a folder on the way, or a
+// link met while following another.
+TEST_F(Hostile, FolderLinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+  const TProtectedSymlinksOff guardOff;
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  const std::string setUp =
+      "mkdir -m 700 secret && echo secret > secret/conf && mkdir -m 1777 t && "
+      "nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; ";
+  const auto refused = [](const std::string& Name, const std::string& Link) {
+    return "cannot write " + Name + ": the symbolic link '" + Link +
+           "' belongs to another user in a shared folder (sticky and writable by all) and is "
+           "not followed\n";
+  };
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+    const char* written;  // where "hello" lands, or null when refused
+  };
+  const Case cases[] = {
+      {"nobody ln -s \"$W/secret\" t/d; $E --format png -o t/d/conf hello", 2,
+       "tavrik-encode: " + refused("'t/d/conf'", "t/d"), nullptr},
+      {"nobody ln -s ../secret t/d; $E -o t/d/new.png hello", 2,
+       "tavrik-encode: " + refused("'t/d/new.png'", "t/d"), nullptr},
+      // A chain: our own link leads through theirs.
+      {"ln -s t/d mine; nobody ln -s ../secret t/d; $E --format png -o mine/conf hello", 2,
+       "tavrik-encode: " + refused("'mine/conf'", "t/d"), nullptr},
+      {"ln -s t/d/conf mine.png; nobody ln -s ../secret t/d; $E -o mine.png hello", 2,
+       "tavrik-encode: " + refused("'mine.png'", "t/d"), nullptr},
+      // Their link deeper down, behind a folder of ours in the shared one.
+      {"mkdir -m 1777 t/u; nobody ln -s \"$W/secret\" t/u/d; $E --format png -o \"$W/t/u/d/conf\" "
+       "hello",
+       2,
+       "tavrik-encode: " +
+           refused("'" + (W() / "t/u/d/conf").string() + "'", (W() / "t/u/d").string()),
+       nullptr},
+      {"printf 'hello\\n' > ids; nobody ln -s ../secret t/d; $E --batch ids -o 't/d/{n}.png'", 1,
+       "tavrik-encode: line 1: " + refused("'t/d/1.png'", "t/d"), nullptr},
+      {"nobody ln -s ../secret t/d; $E --parts 2 -o 't/d/{n}.png' hello", 2,
+       "tavrik-encode: " + refused("'t/d/1.png'", "t/d"), nullptr},
+      // Allowed: our own folder link, the folder owner's, and one in a
+      // folder that is not sticky; a chain of them.
+      {"mkdir -m 700 mine; ln -s ../mine t/d; $E -o t/d/p.png hello", 0, "", "mine/p.png"},
+      {"mkdir -m 1777 u; chown 65534 u; mkdir -m 777 v; nobody ln -s ../v u/d;"
+       " $E -o u/d/p.png hello",
+       0, "", "v/p.png"},
+      {"mkdir -m 777 open v; nobody ln -s ../v open/d; ln -s open/d/p.png l.png; $E -o l.png hello",
+       0, "", "v/p.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(setUp + c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(W() / "secret" / "conf"), "secret\n");
+    EXPECT_EQ(Files(W() / "secret"), std::vector<std::string>{"conf"});
+    if (c.written != nullptr) {
+      EXPECT_EQ(DecodedFile(W() / c.written), "hello");
+    }
   }
 }
 
