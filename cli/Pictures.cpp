@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "PngWriter.h"
 #include "QuoteName.h"
+#include "SameFile.h"
 #include "SvgText.h"
 #include "TerminalText.h"
 
@@ -79,6 +80,17 @@ bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<
                        const TPictureSettings& Picture, TWriteFailure& Failure,
                        std::string& Failed) {
   Failure = TWriteFailure{};
+  // Two names of one file would each replace the other's picture.
+  std::vector<TFileIdentity> identities;
+  for (size_t i = 0; i < Paths.size(); ++i) {
+    identities.push_back(IdentifyOutput(Paths[i]));
+    for (size_t k = 0; k < i; ++k)
+      if (SameFile(identities[k], identities[i])) {
+        Failed = Paths[i];
+        Failure.Reason = "it is the same file as " + tavrik::QuoteName(Paths[k]);
+        return false;
+      }
+  }
   std::vector<TAtomicFile> files(Paths.size());
   for (size_t i = 0; i < Paths.size(); ++i) {
     Failed = Paths[i];

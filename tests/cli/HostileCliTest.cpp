@@ -369,6 +369,100 @@ TEST_F(Hostile, ATargetThatCannotBeReplacedLeavesTheOldSequenceWhole) {
   }
 }
 
+// Two outputs of one run that are one file would replace each other, and an
+// output that is the batch file would replace the list. --parts refuses the
+// run before writing anything; --batch refuses the line and writes the
+// others. Hard links are two names: each gets its own new file.
+TEST_F(Hostile, OutputsThatAreOneFileAreRefused) {
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+    std::vector<std::string> regular;                        // the regular files in w, at any depth
+    std::vector<std::pair<std::string, std::string>> texts;  // a picture and what zbar reads
+    std::vector<std::pair<std::string, std::string>> kept;   // a file and its bytes
+  };
+  const std::string lines = "printf 'a\\nb\\nc\\n' > l; ";
+  const std::string parts = " --parts 2 -o 'n-{n}.png' 'the text of two parts'";
+  const Case cases[] = {
+      {"ln -s n-2.png n-1.png; $E" + parts,
+       2,
+       "tavrik-encode: cannot write 'n-2.png': it is the same file as 'n-1.png'\n",
+       {},
+       {},
+       {}},
+      {"mkdir d; ln -s d d1; ln -s d d2; $E --parts 2 -o 'd{n}/f.png' 'the text of two parts'",
+       2,
+       "tavrik-encode: cannot write 'd2/f.png': it is the same file as 'd1/f.png'\n",
+       {},
+       {},
+       {}},
+      {"$E -o n-2.png old; ln n-2.png n-1.png; $E" + parts, 0, "", {"n-1.png", "n-2.png"}, {}, {}},
+      {lines + "ln -s 1.png 3.png; $E --batch l -o '{n}.png'",
+       1,
+       "tavrik-encode: line 3: cannot write '3.png': it is the same file as line 1's output "
+       "'1.png'\n",
+       {"1.png", "2.png", "l"},
+       {{"1.png", "a"}, {"2.png", "b"}},
+       {}},
+      {lines + "ln -s 3.png 1.png; $E --batch l -o '{n}.png'",
+       1,
+       "tavrik-encode: line 3: cannot write '3.png': it is the same file as line 1's output "
+       "'1.png'\n",
+       {"2.png", "3.png", "l"},
+       {{"3.png", "a"}, {"2.png", "b"}},
+       {}},
+      {lines + "mkdir d; ln -s d d1; ln -s d d2; mkdir d3; $E --batch l -o 'd{n}/f.png'",
+       1,
+       "tavrik-encode: line 2: cannot write 'd2/f.png': it is the same file as line 1's output "
+       "'d1/f.png'\n",
+       {"d/f.png", "d3/f.png", "l"},
+       {{"d/f.png", "a"}, {"d3/f.png", "c"}},
+       {}},
+      {"printf 'a\\nb\\n' > 1.txt; $E --batch 1.txt -o '{n}.txt'",
+       1,
+       "tavrik-encode: line 1: cannot write '1.txt': it is the batch file '1.txt'\n",
+       {"1.txt", "2.txt"},
+       {},
+       {{"1.txt", "a\nb\n"}}},
+      {"printf 'a\\nb\\n' > list.txt; ln -s list.txt 2.txt; $E --batch list.txt -o '{n}.txt'",
+       1,
+       "tavrik-encode: line 2: cannot write '2.txt': it is the batch file 'list.txt'\n",
+       {"1.txt", "list.txt"},
+       {},
+       {{"list.txt", "a\nb\n"}}},
+      {"printf 'a\\nb\\n' > 2.txt; $E --batch - -o '{n}.txt' < 2.txt",
+       1,
+       "tavrik-encode: line 2: cannot write '2.txt': it is the batch file, read from standard "
+       "input\n",
+       {"1.txt", "2.txt"},
+       {},
+       {{"2.txt", "a\nb\n"}}},
+      {lines + "ln l 1.png; $E --batch l -o '{n}.png'",
+       0,
+       "",
+       {"1.png", "2.png", "3.png", "l"},
+       {{"1.png", "a"}},
+       {{"l", "a\nb\nc\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> regular;
+    for (const auto& e : fs::recursive_directory_iterator(W()))
+      if (fs::is_regular_file(e.symlink_status()))
+        regular.push_back(fs::relative(e.path(), W()).string());
+    std::sort(regular.begin(), regular.end());
+    EXPECT_EQ(regular, c.regular);
+    for (const auto& [name, text] : c.texts) EXPECT_EQ(DecodedFile(W() / name), text) << name;
+    for (const auto& [name, bytes] : c.kept) EXPECT_EQ(ReadFile(W() / name), bytes) << name;
+  }
+}
+
 // ------------------------------------------------------- endless input
 
 TEST_F(Hostile, StandardInputIsReadOnlyUpToItsBound) {
