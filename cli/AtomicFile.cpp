@@ -395,6 +395,20 @@ bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Err
   return true;
 }
 
+int ReplaceRefusal(const std::string& Target) {
+  const std::string folder = Folder(Target);
+  const char* name = folder.empty() ? "." : folder.c_str();
+  struct stat dir {};
+  if (stat(name, &dir) != 0) return errno;
+  if (faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  struct stat st {};
+  if (lstat(Target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  const uid_t me = geteuid();
+  if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me && dir.st_uid != me) return EPERM;
+  return 0;
+}
+
 TAtomicFile::~TAtomicFile() { Discard(); }
 
 bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
@@ -504,7 +518,9 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   return true;
 }
 
-bool TAtomicFile::Commit(std::string& Error) {
+bool TAtomicFile::Commit(std::string& Error) { return Finish(Error) && Rename(Error); }
+
+bool TAtomicFile::Finish(std::string& Error) {
   FReach = TFailureReach::ThisFile;
   if (FStream == nullptr) {
     Error = "not open";
@@ -521,6 +537,35 @@ bool TAtomicFile::Commit(std::string& Error) {
     Discard();
     return false;
   }
+  return true;
+}
+
+void TAtomicFile::RenameFailed(int Number, std::string& Error) {
+  Error = std::strerror(Number);
+  // EACCES: the folder takes no more changes (EPERM is a sticky folder's
+  // answer for one file).
+  FReach = Number == EACCES && FInOwnFolder ? TFailureReach::Folder : ReachOf(Number);
+  Discard();
+}
+
+bool TAtomicFile::Replaceable(std::string& Error) {
+  FReach = TFailureReach::ThisFile;
+  if (FTempPath.empty() || FStream != nullptr) {
+    Error = "not finished";
+    return false;
+  }
+  const int number = ReplaceRefusal(FPath);
+  if (number == 0) return true;
+  RenameFailed(number, Error);
+  return false;
+}
+
+bool TAtomicFile::Rename(std::string& Error) {
+  FReach = TFailureReach::ThisFile;
+  if (FTempPath.empty() || FStream != nullptr) {
+    Error = "not finished";
+    return false;
+  }
   int number = 0;
   char* registered = nullptr;
   {
@@ -531,17 +576,45 @@ bool TAtomicFile::Commit(std::string& Error) {
       number = errno;
   }
   if (number != 0) {
-    Error = std::strerror(number);
-    // EACCES: the folder takes no more changes (EPERM is a sticky folder's
-    // answer for one file).
-    FReach = number == EACCES && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
-    Discard();
+    RenameFailed(number, Error);
     return false;
   }
   std::free(registered);
   FTempPath.clear();
   FSlot = -1;
   return true;
+}
+
+size_t TAtomicFile::RenameAll(std::vector<TAtomicFile>& Files, std::string& Error) {
+  for (size_t i = 0; i < Files.size(); ++i)
+    if (Files[i].FTempPath.empty() || Files[i].FStream != nullptr) {
+      Error = "not finished";
+      return i;
+    }
+  // Allocated before the window, in which nothing may allocate.
+  std::vector<char*> registered(Files.size(), nullptr);
+  size_t done = 0;
+  int number = 0;
+  {
+    // One window for all: a signal meanwhile stays pending and acts once
+    // the window closes, when the sequence is whole.
+    const TTemporaryWindow window;
+    for (; done < Files.size(); ++done) {
+      TAtomicFile& file = Files[done];
+      if (std::rename(file.FTempPath.c_str(), file.FPath.c_str()) != 0) {
+        number = errno;
+        break;
+      }
+      registered[done] = Unregister(file.FSlot);
+    }
+  }
+  for (size_t i = 0; i < done; ++i) {
+    std::free(registered[i]);
+    Files[i].FTempPath.clear();
+    Files[i].FSlot = -1;
+  }
+  if (done < Files.size()) Files[done].RenameFailed(number, Error);
+  return done;
 }
 
 TFailureReach ReachOf(int Number) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tavrik_cli {
 
@@ -50,7 +51,20 @@ class TAtomicFile {
 
   bool Open(const std::string& Path, std::string& Error);
   std::FILE* Stream() { return FStream; }
+  // Finish, then Rename.
   bool Commit(std::string& Error);
+  // Commit in steps, for files that must all be complete before any is
+  // renamed. Finish writes out and closes the temporary file.
+  bool Finish(std::string& Error);
+  // After Finish: whether the rename would be allowed (see MayReplace).
+  bool Replaceable(std::string& Error);
+  bool Rename(std::string& Error);
+  // Renames every finished file of Files into place, in order, with SIGINT,
+  // SIGTERM and SIGHUP held off until the last rename is done, so that a
+  // signal cannot leave some renamed and the rest removed. Stops at the
+  // first rename that fails and returns its index (Error says why; the
+  // files before it stay renamed); Files.size() when all are in place.
+  static size_t RenameAll(std::vector<TAtomicFile>& Files, std::string& Error);
   // After a failed Open or Commit.
   TFailureReach Reach() const { return FReach; }
   // After a failed Commit: the temporary file, when its folder no longer
@@ -59,6 +73,8 @@ class TAtomicFile {
 
  private:
   void Discard();
+  // Error and Reach for a rename that failed or would fail; drops the file.
+  void RenameFailed(int Number, std::string& Error);
 
   std::string FPath;  // the destination, links resolved
   std::string FTempPath;
@@ -76,5 +92,12 @@ class TAtomicFile {
 // missing last name is kept). False with a reason on a loop, an unreadable
 // link or folder, or another user's link in a sticky folder writable by all.
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error);
+
+// Whether a file of ours may be renamed over Target (links already
+// resolved), as the kernel will judge it: its folder takes changes from us,
+// no folder is in the way, and in a sticky folder an existing Target belongs
+// to us or to the folder's owner (root may replace any). Otherwise the errno
+// the rename would meet.
+int ReplaceRefusal(const std::string& Target);
 
 }  // namespace tavrik_cli

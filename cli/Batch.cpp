@@ -10,14 +10,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Input.h"
 #include "NumberedName.h"
 #include "Pictures.h"
 #include "QuoteName.h"
+#include "SameFile.h"
 #include "Symbol.h"
 #include "VelmarQRCode.h"
 
@@ -41,6 +44,7 @@ struct TLine {
   bool Stops = false;      // failed for a cause every later line meets too
   std::string LeftBehind;  // a temporary file its folder no longer lets go
   std::string Messages;    // whole lines, for stderr
+  std::string Clash;       // why its output is not its own (see TOutputClaims)
 };
 
 class TLineReader {
@@ -152,6 +156,64 @@ struct TBatch {
   std::atomic<bool> Stop{false};
 };
 
+// The files the lines will write, so that a line whose output is the batch
+// file or an earlier line's is refused instead of replacing it. A plain
+// name in the one output folder holds its own line number (NumberOf reads
+// it back), so only outputs that links lead elsewhere, or that lie in
+// folders of their own, are remembered.
+class TOutputClaims {
+ public:
+  TOutputClaims(const TBatchSettings& Settings, const std::string& Folder, bool OneFolder, int Fd)
+      : FTemplate(Settings.OutputTemplate),
+        FNameTemplate(Settings.OutputTemplate.substr(Folder.size())) {
+    struct stat st {};
+    FFolderKnown = OneFolder && stat(Folder.empty() ? "." : Folder.c_str(), &st) == 0;
+    FFolderDevice = st.st_dev;
+    FFolderInode = st.st_ino;
+    const bool named = Settings.Input != "-";
+    if (named) FInput = IdentifyOutput(Settings.Input);
+    if (!FInput.Known) FInput = IdentifyOpenFile(Fd);
+    FInputName = named ? "the batch file " + tavrik::QuoteName(Settings.Input)
+                       : "the batch file, read from standard input";
+  }
+
+  // Empty, or why line Number may not write its output.
+  std::string Claim(int64_t Number) {
+    const std::string path = NumberedName(FTemplate, Number);
+    const TFileIdentity output = IdentifyOutput(path);
+    if (!output.Known) return "";  // its write says why
+    const std::string refused = "cannot write " + tavrik::QuoteName(path) + ": it is ";
+    if (SameFile(output, FInput)) return refused + FInputName;
+    auto key = std::make_tuple(output.FolderDevice, output.FolderInode, output.Name);
+    int64_t earlier = 0;
+    if (const auto found = FElsewhere.find(key); found != FElsewhere.end()) {
+      earlier = found->second;
+    } else if (FFolderKnown && output.FolderDevice == FFolderDevice &&
+               output.FolderInode == FFolderInode) {
+      if (output.Name == NumberedName(FNameTemplate, Number)) return "";  // its own
+      // A link to another line's plain name: an earlier line's is taken; a
+      // later line finds this one remembered.
+      const int64_t other = NumberOf(FNameTemplate, output.Name);
+      if (other >= 1 && other < Number) earlier = other;
+    }
+    if (earlier != 0)
+      return refused + "the same file as line " + std::to_string(earlier) + "'s output " +
+             tavrik::QuoteName(NumberedName(FTemplate, earlier));
+    FElsewhere.emplace(std::move(key), Number);
+    return "";
+  }
+
+ private:
+  const std::string& FTemplate;
+  std::string FNameTemplate;  // after the folder
+  bool FFolderKnown = false;
+  dev_t FFolderDevice = 0;
+  ino_t FFolderInode = 0;
+  TFileIdentity FInput;
+  std::string FInputName;
+  std::map<std::tuple<dev_t, ino_t, std::string>, int64_t> FElsewhere;
+};
+
 void EncodeLine(TBatch& Batch, TLine& Line) {
   Line.Tried = true;
   if (Line.Oversized) {
@@ -160,6 +222,10 @@ void EncodeLine(TBatch& Batch, TLine& Line) {
                " bytes, more than any QR Code symbol holds; the batch stops here, as what "
                "follows cannot be trusted to start a line",
            true);
+    return;
+  }
+  if (!Line.Clash.empty()) {
+    Report(Line, Line.Clash, true);
     return;
   }
   std::u16string text;
@@ -352,6 +418,7 @@ int RunBatch(const TBatchSettings& Settings) {
   }
   TLineReader reader(fd);
   TProgress progress(fd);
+  TOutputClaims claims(Settings, folder, batch.OneFolder, fd);
   std::vector<TLine> lines(kChunkLines);
   int64_t number = 0;
   int64_t written = 0;
@@ -367,6 +434,9 @@ int RunBatch(const TBatchSettings& Settings) {
       line.Tried = line.Failed = line.Written = line.Stops = false;
       line.LeftBehind.clear();
       line.Messages.clear();
+      // In line order, before any thread writes: an earlier line's claim
+      // must be known when a later one is judged.
+      line.Clash = line.Oversized ? "" : claims.Claim(line.Number);
       ++count;
     }
     EncodeChunk(batch, lines.data(), count, progress, number - static_cast<int64_t>(count), before,

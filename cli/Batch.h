@@ -22,9 +22,10 @@ struct TBatchSettings {
 // written, except that the batch stops at a line longer than kMaxInputBytes
 // (reported as soon as it passes the bound) and at a failure every later line
 // would meet too (see TFailureReach), saying how many lines were written and
-// which were not. Returns the exit status: 0; 1 when any line failed or the
-// batch stopped; 2 when the batch file cannot be read or the output folder
-// cannot be written to.
+// which were not. A line whose output is the batch file, or the same file
+// as an earlier line's output (through links), fails. Returns the exit
+// status: 0; 1 when any line failed or the batch stopped; 2 when the batch
+// file cannot be read or the output folder cannot be written to.
 int RunBatch(const TBatchSettings& Settings);
 
 }  // namespace tavrik_cli

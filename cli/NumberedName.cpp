@@ -39,6 +39,20 @@ std::string NumberedName(const std::string& Template, int64_t Number) {
   return out;
 }
 
+int64_t NumberOf(const std::string& Template, const std::string& Name) {
+  const auto found = FindNumber(Template, 0);
+  if (!found || Name.compare(0, found->first, Template, 0, found->first) != 0) return 0;
+  // The number is some of the digits where the first {n} stands (the text
+  // after it may start with digits too); each is tried by writing it out.
+  int64_t number = 0;
+  for (size_t at = found->first; at < Name.size() && at < found->first + 18; ++at) {
+    if (Name[at] < '0' || Name[at] > '9') break;
+    number = number * 10 + (Name[at] - '0');
+    if (number >= 1 && NumberedName(Template, number) == Name) return number;
+  }
+  return 0;
+}
+
 bool HasNumber(const std::string& Template) { return FindNumber(Template, 0).has_value(); }
 
 std::string BadNumberWidth(const std::string& Template) {

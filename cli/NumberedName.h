@@ -11,6 +11,10 @@ namespace tavrik_cli {
 // zero-padded to W digits (1 to 9).
 std::string NumberedName(const std::string& Template, int64_t Number);
 
+// The number N >= 1 with NumberedName(Template, N) == Name, or 0 when
+// there is none.
+int64_t NumberOf(const std::string& Template, const std::string& Name);
+
 // True when Template holds {n} or {n:W}, so that every number names another
 // file.
 bool HasNumber(const std::string& Template);

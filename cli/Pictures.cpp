@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "PngWriter.h"
 #include "QuoteName.h"
+#include "SameFile.h"
 #include "SvgText.h"
 #include "TerminalText.h"
 
@@ -58,6 +59,13 @@ bool Commit(TAtomicFile& File, TWriteFailure& Failure) {
   return false;
 }
 
+bool Finish(TAtomicFile& File, TWriteFailure& Failure) {
+  if (File.Finish(Failure.Reason)) return true;
+  Failure.Reach = File.Reach();
+  Failure.LeftBehind = File.LeftBehind();
+  return false;
+}
+
 }  // namespace
 
 bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
@@ -72,17 +80,48 @@ bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<
                        const TPictureSettings& Picture, TWriteFailure& Failure,
                        std::string& Failed) {
   Failure = TWriteFailure{};
+  // Two names of one file would each replace the other's picture.
+  std::vector<TFileIdentity> identities;
+  for (size_t i = 0; i < Paths.size(); ++i) {
+    identities.push_back(IdentifyOutput(Paths[i]));
+    for (size_t k = 0; k < i; ++k)
+      if (SameFile(identities[k], identities[i])) {
+        Failed = Paths[i];
+        Failure.Reason = "it is the same file as " + tavrik::QuoteName(Paths[k]);
+        return false;
+      }
+  }
   std::vector<TAtomicFile> files(Paths.size());
   for (size_t i = 0; i < Paths.size(); ++i) {
     Failed = Paths[i];
     if (!Open(files[i], Paths[i], Failure) || !Write(files[i], Symbols[i], Picture, Failure))
       return false;
   }
+  // Every file complete before the first rename: a full disk shows here,
+  // while the old files are all still in place.
   for (size_t i = 0; i < Paths.size(); ++i) {
     Failed = Paths[i];
-    if (!Commit(files[i], Failure)) return false;
+    if (!Finish(files[i], Failure)) return false;
   }
-  return true;
+  for (size_t i = 0; i < Paths.size(); ++i) {
+    Failed = Paths[i];
+    if (!files[i].Replaceable(Failure.Reason)) {
+      Failure.Reach = files[i].Reach();
+      Failure.LeftBehind = files[i].LeftBehind();
+      return false;
+    }
+  }
+  std::string error;
+  const size_t renamed = TAtomicFile::RenameAll(files, error);
+  if (renamed == Paths.size()) return true;
+  // Only a rename refused against the checks above ends here.
+  Failed = Paths[renamed];
+  Failure.Reason = error;
+  Failure.Reach = files[renamed].Reach();
+  Failure.LeftBehind = files[renamed].LeftBehind();
+  for (size_t i = 0; i < renamed; ++i)
+    Failure.Reason += (i == 0 ? "; already in place: " : ", ") + tavrik::QuoteName(Paths[i]);
+  return false;
 }
 
 }  // namespace tavrik_cli

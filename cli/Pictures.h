@@ -40,10 +40,14 @@ struct TWriteFailure {
 bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
                       const TPictureSettings& Picture, TWriteFailure& Failure);
 
-// Symbols[i] to Paths[i], every one written under its temporary name
-// before any is renamed into place, so that a failed write leaves none of
-// them (only a failed rename, after the others, can leave some); Failed is
-// the path that failed.
+// Symbols[i] to Paths[i]: refused before anything is written when two
+// paths are one file (see SameFile); otherwise every one written, flushed
+// and closed under its temporary name, and every target checked to be
+// replaceable (see ReplaceRefusal), before the first is renamed into place,
+// and the renames done with the cleanup signals held off (see
+// TAtomicFile::RenameAll). So a failed write leaves none of them; only a
+// rename failing in spite of the checks, or a crash in the middle, can
+// leave some. Failed is the path that failed.
 bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<TSymbol>& Symbols,
                        const TPictureSettings& Picture, TWriteFailure& Failure,
                        std::string& Failed);

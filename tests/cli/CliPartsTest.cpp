@@ -18,6 +18,7 @@
 
 #include "AtomicFile.h"
 #include "Input.h"
+#include "NumberedName.h"
 #include "QuoteName.h"
 
 namespace fs = std::filesystem;
@@ -164,6 +165,23 @@ TEST(Input, AReadErrorGivesItsReason) {
   EXPECT_EQ(ReadWholeText(folder, text, &error), TReadResult::Error);
   EXPECT_EQ(error, EISDIR);
   std::fclose(folder);
+}
+
+// A batch reads a line's number back from a name that a link leads to.
+TEST(NumberedName, NumberOfReadsBackWhatNumberedNameWrote) {
+  struct Case {
+    const char* templ;
+    const char* name;
+    int64_t number;
+  };
+  const Case cases[] = {
+      {"{n}.png", "12.png", 12},     {"n-{n:3}.png", "n-007.png", 7},
+      {"n-{n:3}.png", "n-7.png", 0}, {"{n}1.png", "121.png", 12},
+      {"a{n}b{n}", "a12b12", 12},    {"a{n}b{n}", "a12b13", 0},
+      {"{n}.png", "0.png", 0},       {"{n}.png", "x.png", 0},
+      {"p{n}.png", "q1.png", 0},     {"{n}.png", "99999999999999999999.png", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberOf(c.templ, c.name), c.number) << c.name;
 }
 
 std::string Numbered(const char* Prefix, int Number) {

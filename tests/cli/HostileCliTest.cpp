@@ -4,11 +4,13 @@
 // message over several lines. Each command runs through /bin/sh, so the
 // cases read as a user would type them; $E is the program.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,8 +57,9 @@ class Hostile : public ::testing::Test {
   RunResult Run(const std::string& Script) {
     tavrik_cli_test::Process p;
     p.Argv = {"/bin/sh", "-c", "cd \"$W\" && { " + Script + "\n}"};
-    p.Env = tavrik_cli_test::EnvironmentWith(
-        {"E=" + std::string(TAVRIK_ENCODE), "W=" + (dir / "w").string()});
+    p.Env = tavrik_cli_test::EnvironmentWith({"E=" + std::string(TAVRIK_ENCODE),
+                                              "W=" + (dir / "w").string(),
+                                              "P=" + std::string(TAVRIK_SIGNAL_AT_RENAME)});
     p.Scratch = dir / "io";
     return tavrik_cli_test::RunProcess(p);
   }
@@ -431,6 +434,170 @@ TEST_F(Hostile, HardLinkedOutputGetsANewFile) {
   EXPECT_EQ(DecodedFile(W() / "p.png"), "new");
   EXPECT_EQ(DecodedFile(W() / "other.png"), "old");
   EXPECT_NE(Stat(W() / "p.png").st_ino, Stat(W() / "other.png").st_ino);
+}
+
+// ----------------------------------------------------------- sequences
+
+// A --parts sequence is replaced whole or not at all. A signal sent at the
+// first rename (by the preloaded $P, as kill would send it) acts once every
+// part is in place: the program dies by it, and the sequence is the new one.
+TEST_F(Hostile, ASignalDuringTheRenamesActsOnceTheSequenceIsWhole) {
+  const std::string setUp =
+      "mkdir ref && $E --parts 3 -o 'ref/n-{n}.png' 'the new sequence, in three parts' && "
+      "$E --parts 3 -o 'n-{n}.png' 'the old sequence, also three' && "
+      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+      "LD_PRELOAD=\"$P\" TAVRIK_TEST_SIGNAL_AT_RENAME=";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(W());
+    fs::create_directory(W());
+    // exec: the shell would report the signal on stderr.
+    const RunResult r =
+        Run(setUp + std::to_string(signal) +
+            " && exec $E --parts 3 -o 'n-{n}.png' 'the new sequence, in three parts'");
+    EXPECT_EQ(r.status, 128 + signal) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Files(W()), (std::vector<std::string>{"n-1.png", "n-2.png", "n-3.png", "ref"}));
+    for (const char* part : {"n-1.png", "n-2.png", "n-3.png"})
+      EXPECT_EQ(ReadFile(W() / part), ReadFile(W() / "ref" / part))
+          << part << " is not the new one";
+  }
+}
+
+// Before the first rename every target is checked as the kernel will judge
+// the rename: in a sticky folder (t, as /tmp) another user's file can be
+// replaced only by its owner, the folder's owner or root. The old sequence
+// t/n-1.png to t/n-3.png is nobody's but for the last, root's (writable by
+// all, so that only the rename is refused).
+TEST_F(Hostile, ATargetThatCannotBeReplacedLeavesTheOldSequenceWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(W().c_str(), 0777), 0);
+  const std::string setUp =
+      "nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }; "
+      "mkdir -m 1777 t && nobody $E --parts 3 -o 't/n-{n}.png' 'the old sequence, also three' && "
+      "chown 0 t/n-3.png && chmod 666 t/n-3.png && mkdir old && cp t/n-* old/ && ";
+  if (Run(setUp + "nobody $E --version").status != 0)
+    GTEST_SKIP() << "user 65534 cannot run " << TAVRIK_ENCODE << " from where it is built";
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+  };
+  const std::string run = "$E --parts 3 -o 't/n-{n}.png' 'the new sequence, in three parts'";
+  const Case cases[] = {
+      {"nobody " + run, 2, "tavrik-encode: cannot write 't/n-3.png': Operation not permitted\n"},
+      // The folder's owner and root may.
+      {"chown 65534 t && nobody " + run, 0, ""},
+      {run, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    ASSERT_EQ(chmod(W().c_str(), 0777), 0);
+    const RunResult r = Run(setUp + c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Files(W() / "t"), (std::vector<std::string>{"n-1.png", "n-2.png", "n-3.png"}));
+    for (const char* part : {"n-1.png", "n-2.png", "n-3.png"})
+      EXPECT_EQ(ReadFile(W() / "t" / part) == ReadFile(W() / "old" / part), c.status != 0)
+          << part << (c.status != 0 ? " was replaced" : " was not replaced");
+  }
+}
+
+// Two outputs of one run that are one file would replace each other, and an
+// output that is the batch file would replace the list. --parts refuses the
+// run before writing anything; --batch refuses the line and writes the
+// others. Hard links are two names: each gets its own new file.
+TEST_F(Hostile, OutputsThatAreOneFileAreRefused) {
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+    std::vector<std::string> regular;                        // the regular files in w, at any depth
+    std::vector<std::pair<std::string, std::string>> texts;  // a picture and what zbar reads
+    std::vector<std::pair<std::string, std::string>> kept;   // a file and its bytes
+  };
+  const std::string lines = "printf 'a\\nb\\nc\\n' > l; ";
+  const std::string parts = " --parts 2 -o 'n-{n}.png' 'the text of two parts'";
+  const Case cases[] = {
+      {"ln -s n-2.png n-1.png; $E" + parts,
+       2,
+       "tavrik-encode: cannot write 'n-2.png': it is the same file as 'n-1.png'\n",
+       {},
+       {},
+       {}},
+      {"mkdir d; ln -s d d1; ln -s d d2; $E --parts 2 -o 'd{n}/f.png' 'the text of two parts'",
+       2,
+       "tavrik-encode: cannot write 'd2/f.png': it is the same file as 'd1/f.png'\n",
+       {},
+       {},
+       {}},
+      {"$E -o n-2.png old; ln n-2.png n-1.png; $E" + parts, 0, "", {"n-1.png", "n-2.png"}, {}, {}},
+      {lines + "ln -s 1.png 3.png; $E --batch l -o '{n}.png'",
+       1,
+       "tavrik-encode: line 3: cannot write '3.png': it is the same file as line 1's output "
+       "'1.png'\n",
+       {"1.png", "2.png", "l"},
+       {{"1.png", "a"}, {"2.png", "b"}},
+       {}},
+      {lines + "ln -s 3.png 1.png; $E --batch l -o '{n}.png'",
+       1,
+       "tavrik-encode: line 3: cannot write '3.png': it is the same file as line 1's output "
+       "'1.png'\n",
+       {"2.png", "3.png", "l"},
+       {{"3.png", "a"}, {"2.png", "b"}},
+       {}},
+      {lines + "mkdir d; ln -s d d1; ln -s d d2; mkdir d3; $E --batch l -o 'd{n}/f.png'",
+       1,
+       "tavrik-encode: line 2: cannot write 'd2/f.png': it is the same file as line 1's output "
+       "'d1/f.png'\n",
+       {"d/f.png", "d3/f.png", "l"},
+       {{"d/f.png", "a"}, {"d3/f.png", "c"}},
+       {}},
+      {"printf 'a\\nb\\n' > 1.txt; $E --batch 1.txt -o '{n}.txt'",
+       1,
+       "tavrik-encode: line 1: cannot write '1.txt': it is the batch file '1.txt'\n",
+       {"1.txt", "2.txt"},
+       {},
+       {{"1.txt", "a\nb\n"}}},
+      {"printf 'a\\nb\\n' > list.txt; ln -s list.txt 2.txt; $E --batch list.txt -o '{n}.txt'",
+       1,
+       "tavrik-encode: line 2: cannot write '2.txt': it is the batch file 'list.txt'\n",
+       {"1.txt", "list.txt"},
+       {},
+       {{"list.txt", "a\nb\n"}}},
+      {"printf 'a\\nb\\n' > 2.txt; $E --batch - -o '{n}.txt' < 2.txt",
+       1,
+       "tavrik-encode: line 2: cannot write '2.txt': it is the batch file, read from standard "
+       "input\n",
+       {"1.txt", "2.txt"},
+       {},
+       {{"2.txt", "a\nb\n"}}},
+      {lines + "ln l 1.png; $E --batch l -o '{n}.png'",
+       0,
+       "",
+       {"1.png", "2.png", "3.png", "l"},
+       {{"1.png", "a"}},
+       {{"l", "a\nb\nc\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> regular;
+    for (const auto& e : fs::recursive_directory_iterator(W()))
+      if (fs::is_regular_file(e.symlink_status()))
+        regular.push_back(fs::relative(e.path(), W()).string());
+    std::sort(regular.begin(), regular.end());
+    EXPECT_EQ(regular, c.regular);
+    for (const auto& [name, text] : c.texts) EXPECT_EQ(DecodedFile(W() / name), text) << name;
+    for (const auto& [name, bytes] : c.kept) EXPECT_EQ(ReadFile(W() / name), bytes) << name;
+  }
 }
 
 // ------------------------------------------------------- endless input

@@ -4,7 +4,8 @@
 # failure, one saying how many lines were written and which were not, status
 # 1, no temporary file left, and every picture already written kept whole. A
 # cause that belongs to one file (its own folder among many, a link leading
-# elsewhere) fails that line only. Needs root, for a small tmpfs and for a
+# elsewhere) fails that line only. A --parts sequence that does not fit
+# leaves the older one whole. Needs root, for a small tmpfs and for a
 # second user; skipped (77) otherwise.
 #   full_disk_test.sh PATH/TO/tavrik-encode
 set -uo pipefail
@@ -162,6 +163,27 @@ status=$?
 [ "$(cat err)" = "tavrik-encode: line 2: cannot write 'q/o/2.png': Permission denied" ] ||
   fail "$case: $(cat err)"
 [ -f q/o/1.png ] && [ -f q/o/3.png ] || fail "$case: $(ls q/o)"
+
+# 6. A --parts sequence on a full disk that holds an older, shorter one:
+# every part is written out before the first rename, so the new sequence
+# fails whole and the old one stays as it was. One page is left free: the
+# renames free a page each only while there are old parts to replace.
+case="full disk under an older sequence"
+mkdir "$disk/s" old
+bin/tavrik-encode --parts 2 -o "$disk/s/n-{n}.png" 'the old sequence, in two parts'
+cp "$disk"/s/n-*.png old/
+head -c 4m /dev/zero >"$disk/filler" 2>/dev/null
+truncate -s "-$(getconf PAGESIZE)" "$disk/filler"
+bin/tavrik-encode --parts 4 -o "$disk/s/n-{n}.png" 'the new sequence, in four parts this time' 2>err
+status=$?
+[ "$status" -eq 2 ] || fail "$case: status $status, not 2"
+grep -Eqx "tavrik-encode: cannot write '$disk/s/n-[1-4].png': No space left on device" err ||
+  fail "$case: $(cat err)"
+left=$(ls -A "$disk/s" | tr '\n' ' ')
+[ "$left" = "n-1.png n-2.png " ] || fail "$case: left $left"
+cmp -s old/n-1.png "$disk/s/n-1.png" && cmp -s old/n-2.png "$disk/s/n-2.png" ||
+  fail "$case: the old sequence was replaced"
+rm -rf "$disk/s" "$disk/filler"
 
 [ $failures -eq 0 ] && echo "full disk test: all passed"
 exit $((failures > 0))
