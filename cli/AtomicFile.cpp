@@ -395,14 +395,13 @@ bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Err
   return true;
 }
 
-int ReplaceRefusal(const std::string& Target) {
-  const std::string folder = Folder(Target);
-  const char* name = folder.empty() ? "." : folder.c_str();
+int ReplaceRefusal(int Folder, const std::string& Name) {
   struct stat dir {};
-  if (stat(name, &dir) != 0) return errno;
-  if (faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  if (fstat(Folder, &dir) != 0) return errno;
+  if (faccessat(Folder, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
   struct stat st {};
-  if (lstat(Target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? 0 : errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
   const uid_t me = geteuid();
   if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me && dir.st_uid != me) return EPERM;
@@ -554,7 +553,7 @@ bool TAtomicFile::Replaceable(std::string& Error) {
     Error = "not finished";
     return false;
   }
-  const int number = ReplaceRefusal(FPath);
+  const int number = ReplaceRefusal(FFolder, FName);
   if (number == 0) return true;
   RenameFailed(number, Error);
   return false;
@@ -601,7 +600,7 @@ size_t TAtomicFile::RenameAll(std::vector<TAtomicFile>& Files, std::string& Erro
     const TTemporaryWindow window;
     for (; done < Files.size(); ++done) {
       TAtomicFile& file = Files[done];
-      if (std::rename(file.FTempPath.c_str(), file.FPath.c_str()) != 0) {
+      if (renameat(file.FFolder, file.FTempName.c_str(), file.FFolder, file.FName.c_str()) != 0) {
         number = errno;
         break;
       }

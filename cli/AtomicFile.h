@@ -93,11 +93,11 @@ class TAtomicFile {
 // link or folder, or another user's link in a sticky folder writable by all.
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error);
 
-// Whether a file of ours may be renamed over Target (links already
-// resolved), as the kernel will judge it: its folder takes changes from us,
-// no folder is in the way, and in a sticky folder an existing Target belongs
-// to us or to the folder's owner (root may replace any). Otherwise the errno
-// the rename would meet.
-int ReplaceRefusal(const std::string& Target);
+// Whether a file of ours may be renamed over Name in the open Folder (links
+// already resolved), as the kernel will judge it: the folder takes changes
+// from us, no folder is in the way, and in a sticky folder an existing file
+// belongs to us or to the folder's owner (root may replace any). Otherwise
+// the errno the rename would meet.
+int ReplaceRefusal(int Folder, const std::string& Name);
 
 }  // namespace tavrik_cli
