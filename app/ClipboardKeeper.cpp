@@ -97,27 +97,100 @@ class TLossWatch final : public QAbstractNativeEventFilter {
   xcb_atom_t FClipboard;
 };
 
-// Takes the X11 clipboard with the picture, only from TakeFrom (or nobody)
-// when given. True when this keeper owns it afterwards.
-bool TakeX11Clipboard(xcb_connection_t* Connection, QClipboard* Clipboard, QMimeData* Picture,
-                      std::optional<uint32_t> TakeFrom) {
-  std::unique_ptr<QMimeData> picture(Picture);
+// How a keeper's turn at the X11 clipboard went.
+enum class TTurn {
+  Taken,       // it owns the clipboard
+  Wait,        // the client it waits for still holds it
+  Superseded,  // another program holds it
+};
+
+// Takes the X11 clipboard with Picture, as When says from Client when given,
+// else at once; Picture stays with the caller unless it was taken.
+TTurn TakeX11Clipboard(xcb_connection_t* Connection, std::unique_ptr<QMimeData>& Picture,
+                       std::optional<uint32_t> Client, TKeeperTake When) {
   std::optional<TServerGrab> grab;
-  if (TakeFrom) {
+  if (Client) {
     grab.emplace(Connection);
     const xcb_window_t owner = SelectionOwner(Connection, "CLIPBOARD");
-    if (owner != XCB_NONE && !CreatedBy(Connection, owner, *TakeFrom)) return false;
+    const bool clients = CreatedBy(Connection, owner, *Client);
+    if (clients && When == TKeeperTake::AfterClient) return TTurn::Wait;
+    if (owner != XCB_NONE && !clients) return TTurn::Superseded;
   }
-  Clipboard->setMimeData(picture.release(), QClipboard::Clipboard);  // the clipboard owns it
-  return CreatedBy(Connection, SelectionOwner(Connection, "CLIPBOARD"), ThisClient(Connection));
+  // The clipboard owns the picture from here on.
+  QGuiApplication::clipboard()->setMimeData(Picture.release(), QClipboard::Clipboard);
+  return CreatedBy(Connection, SelectionOwner(Connection, "CLIPBOARD"), ThisClient(Connection))
+             ? TTurn::Taken
+             : TTurn::Superseded;
 }
+
+// Serves the clipboard once it is this keeper's: it ends when another
+// program takes it.
+void Serve(QClipboard* Clipboard) {
+  QObject::connect(Clipboard, &QClipboard::changed, qApp, [Clipboard](QClipboard::Mode Mode) {
+    if (Mode == QClipboard::Clipboard && !Clipboard->ownsClipboard()) QCoreApplication::quit();
+  });
+  Answer(kKeeperServing);
+}
+
+// With kAfterOption: takes another turn at the clipboard at every change of
+// its owner until the client waited for has let it go.
+class TOwnerWatch final : public QAbstractNativeEventFilter {
+ public:
+  TOwnerWatch(xcb_connection_t* Connection, std::unique_ptr<QMimeData> Picture, uint32_t Client)
+      : FConnection(Connection),
+        FClipboard(AtomNamed(Connection, "CLIPBOARD")),
+        FPicture(std::move(Picture)),
+        FClient(Client) {}
+
+  // Takes the first turn, once every later change of owner will be heard of;
+  // false when the keeper is done already.
+  bool Start() {
+    if (WatchOwner(FConnection, "CLIPBOARD")) return Turn();
+    Answer(kKeeperNoClipboard);  // it could not tell when the client has gone
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+    if (Type == "xcb_generic_event_t" && FPicture &&
+        IsOwnerChange(FConnection, static_cast<const xcb_generic_event_t*>(Message), FClipboard))
+      // From the event loop, not from inside Qt's handling of this event.
+      QMetaObject::invokeMethod(
+          qApp, [this] { Turn(); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  // False when the keeper ends.
+  bool Turn() {
+    if (!FPicture) return true;  // taken already
+    switch (TakeX11Clipboard(FConnection, FPicture, FClient, TKeeperTake::AfterClient)) {
+      case TTurn::Wait:
+        return true;
+      case TTurn::Taken:
+        Serve(QGuiApplication::clipboard());
+        return true;
+      case TTurn::Superseded:
+        FPicture.reset();
+        Answer(kKeeperSuperseded);
+        QCoreApplication::quit();
+        return false;
+    }
+    return false;
+  }
+
+  xcb_connection_t* FConnection;
+  xcb_atom_t FClipboard;
+  std::unique_ptr<QMimeData> FPicture;
+  uint32_t FClient;
+};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   SettleAsKeeper();
-  std::optional<uint32_t> takeFrom;
-  if (!TakeFromArgument(argc, argv, takeFrom)) return 2;
+  std::optional<uint32_t> client;
+  TKeeperTake when = TKeeperTake::FromClient;
+  if (!ClientArgument(argc, argv, client, when)) return 2;
   std::vector<uint8_t> bytes;
   switch (ReadPicture(bytes)) {
     case TPictureRead::Read:
@@ -134,8 +207,9 @@ int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   QImageReader::setAllocationLimit(kLargestPictureMiB);
   std::optional<TLossWatch> watch;
+  std::optional<TOwnerWatch> ownerWatch;
   QClipboard* clipboard = QGuiApplication::clipboard();
-  auto picture = std::make_unique<TPngMimeData>(std::move(png));
+  std::unique_ptr<QMimeData> picture = std::make_unique<TPngMimeData>(std::move(png));
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("xcb")) {
     auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
@@ -147,7 +221,12 @@ int main(int argc, char* argv[]) {
     // Watching before taking: a loss right after is not missed.
     watch.emplace(AtomNamed(connection, "CLIPBOARD"));
     app.installNativeEventFilter(&*watch);
-    if (!TakeX11Clipboard(connection, clipboard, picture.release(), takeFrom)) {
+    if (client && when == TKeeperTake::AfterClient) {
+      ownerWatch.emplace(connection, std::move(picture), *client);
+      app.installNativeEventFilter(&*ownerWatch);
+      return ownerWatch->Start() ? app.exec() : 0;
+    }
+    if (TakeX11Clipboard(connection, picture, client, when) != TTurn::Taken) {
       Answer(kKeeperSuperseded);
       return 0;
     }
@@ -162,9 +241,6 @@ int main(int argc, char* argv[]) {
     Answer(kKeeperNoClipboard);
     return 1;
   }
-  QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-    if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) QCoreApplication::quit();
-  });
-  Answer(kKeeperServing);
+  Serve(clipboard);
   return app.exec();
 }

@@ -228,14 +228,19 @@ void TQtExtendedClipboardService::KeepAfterExit() {
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     std::string path, error;
     if (connection == nullptr || !clipboard->ownsClipboard() ||
-        tavrik_clipboard::ClipboardManagerRuns(connection) ||
         !tavrik_clipboard::KeeperPath(path, error))
       return letGo(false);
     // The keeper takes the clipboard only while it is still this program's
     // (or nobody's, once it has gone): a text copied elsewhere in the
-    // meantime stays.
-    kept = HandOver(
-        FLast, tavrik_clipboard::KeeperCommand(path, tavrik_clipboard::ThisClient(connection)));
+    // meantime stays. Where a clipboard manager runs, Qt offers it the
+    // clipboard as the program ends (SAVE_TARGETS); the keeper then waits
+    // until this program has gone and takes the clipboard only if the
+    // manager, declining or silent, left it to nobody.
+    const auto when = tavrik_clipboard::ClipboardManagerRuns(connection)
+                          ? tavrik_clipboard::TKeeperTake::AfterClient
+                          : tavrik_clipboard::TKeeperTake::FromClient;
+    kept = HandOver(FLast, tavrik_clipboard::KeeperCommand(
+                               path, tavrik_clipboard::ThisClient(connection), when));
   } else if (OnWayland()) {
     // Before the first input, wl-copy already serves the last picture (or
     // the clipboard never was ours); after it, Qt knows whether it still is.

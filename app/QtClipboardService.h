@@ -28,7 +28,8 @@ namespace tavrik {
 // it still owns the clipboard, the picture goes to a process that stays,
 // tavrik-clipboard-keeper on X11 and wl-copy on Wayland, unless a clipboard
 // manager takes it (X11's CLIPBOARD_MANAGER, to which Qt itself hands the
-// clipboard as it ends).
+// clipboard as it ends; the keeper then waits for that hand-over and serves
+// only when the manager declined or never answered).
 //
 // Helpers are started, never waited for: the picture goes down a pipe, and
 // a helper's end is learnt from the event loop. A newer picture ends an

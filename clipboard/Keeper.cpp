@@ -49,12 +49,12 @@ bool KeeperPath(std::string& Path, std::string& Error) {
   return true;
 }
 
-TCommand KeeperCommand(const std::string& Path, std::optional<uint32_t> TakeFrom) {
+TCommand KeeperCommand(const std::string& Path, std::optional<uint32_t> Client, TKeeperTake When) {
   TCommand command{Path, {}, false};
-  if (TakeFrom) {
+  if (Client) {
     char client[16];
-    std::snprintf(client, sizeof client, "0x%x", static_cast<unsigned>(*TakeFrom));
-    command.Arguments = {kTakeFromOption, client};
+    std::snprintf(client, sizeof client, "0x%x", static_cast<unsigned>(*Client));
+    command.Arguments = {When == TKeeperTake::AfterClient ? kAfterOption : kTakeFromOption, client};
   }
   return command;
 }
@@ -143,11 +143,14 @@ void Answer(char Word) {
   ToNull(STDOUT_FILENO);
 }
 
-bool TakeFromArgument(int Argc, char* Argv[], std::optional<uint32_t>& Client) {
+bool ClientArgument(int Argc, char* Argv[], std::optional<uint32_t>& Client, TKeeperTake& When) {
   Client.reset();
+  When = TKeeperTake::FromClient;
   for (int i = 1; i < Argc; ++i) {
-    if (std::string_view(Argv[i]) != kTakeFromOption) continue;
+    const std::string_view option(Argv[i]);
+    if (option != kTakeFromOption && option != kAfterOption) continue;
     if (i + 1 == Argc) return false;
+    When = option == kAfterOption ? TKeeperTake::AfterClient : TKeeperTake::FromClient;
     char* end = nullptr;
     errno = 0;
     const unsigned long value = std::strtoul(Argv[i + 1], &end, 16);

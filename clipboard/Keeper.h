@@ -21,9 +21,16 @@ namespace tavrik_clipboard {
 // program cannot be found.
 bool KeeperPath(std::string& Path, std::string& Error);
 
-// The keeper at Path, taking the clipboard only from TakeFrom (an X
-// client's resource-id base) when given; see kTakeFromOption.
-TCommand KeeperCommand(const std::string& Path, std::optional<uint32_t> TakeFrom = std::nullopt);
+// When a keeper started for an X client takes the clipboard.
+enum class TKeeperTake {
+  FromClient,   // at once, while the client or nobody holds it (kTakeFromOption)
+  AfterClient,  // once the client has let it go, while nobody holds it (kAfterOption)
+};
+
+// The keeper at Path, taking the clipboard as When says from Client (an X
+// client's resource-id base) when given, else at once.
+TCommand KeeperCommand(const std::string& Path, std::optional<uint32_t> Client = std::nullopt,
+                       TKeeperTake When = TKeeperTake::FromClient);
 
 // How a hand-over to the keeper ended.
 enum class TKeeperOutcome {
@@ -68,8 +75,9 @@ TPictureRead ReadPicture(std::vector<uint8_t>& Png);
 // output at /dev/null: whoever waits for the answer stops waiting there.
 void Answer(char Word);
 
-// The X client named by a --take-from argument in Client, or none when the
-// arguments hold none. False when the argument is malformed.
-bool TakeFromArgument(int Argc, char* Argv[], std::optional<uint32_t>& Client);
+// The X client named by a --take-from or --after argument in Client, and
+// which of them in When, or no client when the arguments hold neither.
+// False when the argument is malformed.
+bool ClientArgument(int Argc, char* Argv[], std::optional<uint32_t>& Client, TKeeperTake& When);
 
 }  // namespace tavrik_clipboard

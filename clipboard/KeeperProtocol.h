@@ -18,8 +18,9 @@ constexpr char kKeeperServing = 'R';
 // The Qt platform in use has no system clipboard (offscreen, minimal...).
 constexpr char kKeeperNoClipboard = 'N';
 // Another program holds the clipboard: a newer picture (another keeper
-// started at the same time), or, with kTakeFromOption, whatever took the
-// clipboard from the program that handed the picture over. Nothing is kept.
+// started at the same time), or, with kTakeFromOption or kAfterOption,
+// whatever took the clipboard from the program that handed the picture over
+// (a clipboard manager too). Nothing is kept.
 constexpr char kKeeperSuperseded = 'S';
 // The input is no PNG within the bounds below (its signature, its IHDR, its
 // size); the clipboard is left as it was.
@@ -55,5 +56,12 @@ constexpr uint64_t kLargestKeptPng =
 // taken in one step; a program that hands its own picture over as it ends
 // passes itself, so that whatever another program copied meanwhile stays.
 inline constexpr const char* kTakeFromOption = "--take-from";
+
+// "--after CLIENT": wait while the X client CLIENT holds the clipboard, and
+// once it has let it go (ended, or handed it to a clipboard manager) take it
+// only when nobody holds it. A program ending while a clipboard manager runs
+// passes itself: a manager that takes the clipboard keeps it, one that
+// declines or never answers leaves it to the keeper.
+inline constexpr const char* kAfterOption = "--after";
 
 }  // namespace tavrik_clipboard

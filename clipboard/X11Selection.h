@@ -31,6 +31,15 @@ uint32_t ThisClient(xcb_connection_t* Connection);
 // another process on the same server).
 bool CreatedBy(xcb_connection_t* Connection, xcb_window_t Window, uint32_t Client);
 
+// Asks the server (XFixes) to tell this connection of every change of the
+// owner of the selection named Name, including an owner that ends or
+// destroys its window. False when the server cannot.
+bool WatchOwner(xcb_connection_t* Connection, const char* Name);
+
+// Whether Event tells of such a change of the owner of Selection.
+bool IsOwnerChange(xcb_connection_t* Connection, const xcb_generic_event_t* Event,
+                   xcb_atom_t Selection);
+
 // Holds the server for this connection alone while it lives, so that a
 // look at the clipboard's owner and taking it are one step to every other
 // client.

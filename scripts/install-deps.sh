@@ -12,8 +12,9 @@ web=$(cd "$(dirname "$0")/../web" && pwd)
 # Build and run the library, the window and tavrik-encode.
 RUNTIME_PACKAGES=(
   g++ cmake make pkg-config
-  # the window; libxcb and libwayland to ask the display before Qt does
-  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk libxcb1-dev libwayland-dev
+  # the window; libxcb and libwayland to ask the display before Qt does,
+  # and XFixes for the keeper to learn when a clipboard's owner has gone
+  qt6-base-dev qt6-qpa-plugins fonts-noto-cjk libxcb1-dev libxcb-xfixes0-dev libwayland-dev
   # the window and --clipboard natively on Wayland sessions
   qt6-wayland wl-clipboard
   # tavrik-encode's PNG files (linked from the static archives, so zlib's too)
@@ -37,6 +38,8 @@ TEST_PACKAGES=(
   # a clipboard manager that takes the clipboard as its owner ends
   # (CLIPBOARD_MANAGER, SAVE_TARGETS): xfsettingsd, on a session bus of its own
   xfce4-settings dbus-daemon
+  # and a fake one, which refuses SAVE_TARGETS or never answers
+  python3-xlib
   # the same under a headless Wayland compositor, typed into by a virtual keyboard
   sway wtype grim
   # robustness: sanitizers, libFuzzer, memcheck

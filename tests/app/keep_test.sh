@@ -9,13 +9,16 @@
 #   keep_test.sh TAVRIK CLIPBOARD_PICTURE X11_TOOL [--with-manager]
 # With --with-manager (run it under dbus-run-session too) a clipboard
 # manager, xfsettingsd, owns CLIPBOARD_MANAGER: it takes the picture as the
-# window ends (SAVE_TARGETS) and no keeper starts.
+# window ends (SAVE_TARGETS) and no keeper stays.
+# With --with-fake-manager refuse|silent a manager owns CLIPBOARD_MANAGER but
+# answers SAVE_TARGETS with None, or never: a keeper serves the picture.
 set -uo pipefail
 
 TAVRIK=$1
 PICTURE=$2
 X11_TOOL=$3
 MODE=${4:-}
+BEHAVIOUR=${5:-}
 STEP_TIMEOUT=${STEP_TIMEOUT:-20}
 
 INITIAL="132x132 pure 51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
@@ -105,29 +108,76 @@ kept_picture() {
   fi
 }
 
+# wait_manager WHAT: waits until $manager owns CLIPBOARD_MANAGER.
+wait_manager() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$("$X11_TOOL" owner CLIPBOARD_MANAGER)" != 0x0 ]; do
+    kill -0 "$manager" 2>/dev/null || fail "$1 ended: $(tail -n 3 "$work/manager.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "nobody owns CLIPBOARD_MANAGER"
+    sleep 0.2
+  done
+  echo "clipboard manager: $1 owns CLIPBOARD_MANAGER ($("$X11_TOOL" owner CLIPBOARD_MANAGER))"
+}
+
 if [ "$MODE" = "--with-manager" ]; then
   command -v xfsettingsd >/dev/null || fail "xfsettingsd (xfce4-settings) is not installed"
   [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no session bus; run this under dbus-run-session"
   HOME=$work XDG_RUNTIME_DIR=$work xfsettingsd --disable-wm-check >"$work/manager.log" 2>&1 &
   manager=$!
-  deadline=$((SECONDS + STEP_TIMEOUT))
-  until [ "$("$X11_TOOL" owner CLIPBOARD_MANAGER)" != 0x0 ]; do
-    kill -0 "$manager" 2>/dev/null || fail "xfsettingsd ended: $(tail -n 3 "$work/manager.log")"
-    [ "$SECONDS" -lt "$deadline" ] || fail "nobody owns CLIPBOARD_MANAGER"
-    sleep 0.2
-  done
-  echo "clipboard manager: xfsettingsd owns CLIPBOARD_MANAGER ($("$X11_TOOL" owner CLIPBOARD_MANAGER))"
+  wait_manager xfsettingsd
 
   open_window 0 0
   type_text "Kept by a manager"
   cp "$work/clip.png" "$work/before.png"
   "$X11_TOOL" close "$window" || fail "cannot close the window"
   ended_cleanly "WM_DELETE_WINDOW"
-  [ "$(keeper_count)" -eq 0 ] || fail "a keeper started although a clipboard manager runs"
+  # A keeper waits for the manager's answer; once the manager has taken the
+  # picture none stays.
+  wait_keepers 0 "after the manager took the picture"
   kept_picture "$(picture_of "Kept by a manager")" "clipboard after the close, from the manager"
   owner=$("$X11_TOOL" owner CLIPBOARD)
   manager_window=$("$X11_TOOL" owner CLIPBOARD_MANAGER)
   echo "clipboard owner $owner, manager $manager_window; no keeper"
+  echo "PASS"
+  exit 0
+fi
+
+if [ "$MODE" = "--with-fake-manager" ]; then
+  case "$BEHAVIOUR" in
+    refuse) answer=refused ;;
+    silent) answer=ignored ;;
+    *) fail "--with-fake-manager takes refuse or silent, not '$BEHAVIOUR'" ;;
+  esac
+  /usr/bin/python3 "$(dirname "$0")/fake_clipboard_manager.py" "$BEHAVIOUR" >"$work/manager.log" 2>&1 &
+  manager=$!
+  wait_manager "a fake manager ($BEHAVIOUR)"
+
+  open_window 0 0
+  type_text "Manager: $BEHAVIOUR"
+  cp "$work/clip.png" "$work/before.png"
+  "$X11_TOOL" close "$window" || fail "cannot close the window"
+  ended_cleanly "WM_DELETE_WINDOW"
+  grep -qx "SAVE_TARGETS $answer" "$work/manager.log" ||
+    fail "the manager was not asked to save the clipboard: $(cat "$work/manager.log")"
+  kept_picture "$(picture_of "Manager: $BEHAVIOUR")" "clipboard after the close, from the keeper"
+  wait_keepers 1 "after the close, the manager asked in vain"
+  [ "$BEHAVIOUR" = silent ] || { echo "PASS"; exit 0; }
+
+  # Another program copies while the window still waits for the silent
+  # manager: that text stays, and the keeper goes without taking over.
+  open_window 0 0
+  wait_keepers 0 "once a new window took the clipboard"
+  "$X11_TOOL" close "$window" || fail "cannot close the window"
+  deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$(grep -cx "SAVE_TARGETS $answer" "$work/manager.log")" -eq 2 ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the manager was not asked again: $(cat "$work/manager.log")"
+    sleep 0.1
+  done
+  kill -0 "$app" 2>/dev/null || fail "the window did not wait for the manager"
+  printf 'copied meanwhile' | xclip -selection clipboard -i || fail "xclip cannot take the clipboard"
+  ended_cleanly "WM_DELETE_WINDOW"
+  wait_keepers 0 "after a text copied while the window waited for the manager"
+  [ "$(timeout 5 xclip -selection clipboard -o)" = "copied meanwhile" ] || fail "the text copied meanwhile is gone"
   echo "PASS"
   exit 0
 fi

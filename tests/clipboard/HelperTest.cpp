@@ -267,36 +267,47 @@ TEST_F(Folder, WlCopyGetsThePictureOrSaysWhyNot) {
   unsetenv("RECEIVED");
 }
 
-TEST(KeeperArguments, TakeFromNamesAClientInHexadecimal) {
+TEST(KeeperArguments, TakeFromAndAfterNameAClientInHexadecimal) {
+  constexpr TKeeperTake kFrom = TKeeperTake::FromClient, kAfter = TKeeperTake::AfterClient;
   struct Case {
     std::vector<std::string> args;
     bool valid;
     std::optional<uint32_t> client;
+    TKeeperTake when;
   } cases[] = {
-      {{"keeper"}, true, std::nullopt},
-      {{"keeper", kTakeFromOption, "0x2600000"}, true, 0x2600000u},
-      {{"keeper", kTakeFromOption, "2600000"}, true, 0x2600000u},
-      {{"keeper", kTakeFromOption}, false, std::nullopt},
-      {{"keeper", kTakeFromOption, ""}, false, std::nullopt},
-      {{"keeper", kTakeFromOption, "0x26zz"}, false, std::nullopt},
-      {{"keeper", kTakeFromOption, "0x100000000"}, false, std::nullopt},
+      {{"keeper"}, true, std::nullopt, kFrom},
+      {{"keeper", kTakeFromOption, "0x2600000"}, true, 0x2600000u, kFrom},
+      {{"keeper", kTakeFromOption, "2600000"}, true, 0x2600000u, kFrom},
+      {{"keeper", kTakeFromOption}, false, std::nullopt, kFrom},
+      {{"keeper", kTakeFromOption, ""}, false, std::nullopt, kFrom},
+      {{"keeper", kTakeFromOption, "0x26zz"}, false, std::nullopt, kFrom},
+      {{"keeper", kTakeFromOption, "0x100000000"}, false, std::nullopt, kFrom},
+      {{"keeper", kAfterOption, "0x1400000"}, true, 0x1400000u, kAfter},
+      {{"keeper", kAfterOption}, false, std::nullopt, kAfter},
+      {{"keeper", kAfterOption, "0x14zz"}, false, std::nullopt, kAfter},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv;
     for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
     SCOPED_TRACE(c.args.back());
     std::optional<uint32_t> client;
-    EXPECT_EQ(TakeFromArgument(static_cast<int>(argv.size()), argv.data(), client), c.valid);
+    TKeeperTake when = kAfter;
+    EXPECT_EQ(ClientArgument(static_cast<int>(argv.size()), argv.data(), client, when), c.valid);
     if (c.valid) {
       EXPECT_EQ(client, c.client);
+      EXPECT_EQ(when, c.when);
     }
   }
-  // What the window passes reads back as itself.
-  const TCommand command = KeeperCommand("/keeper", 0x3a00000u);
-  std::vector<char*> argv = {const_cast<char*>("/keeper")};
-  for (const std::string& arg : command.Arguments) argv.push_back(const_cast<char*>(arg.c_str()));
-  std::optional<uint32_t> client;
-  EXPECT_TRUE(TakeFromArgument(static_cast<int>(argv.size()), argv.data(), client));
-  EXPECT_EQ(client, 0x3a00000u);
-  EXPECT_FALSE(command.SearchPath);
+  // What the window passes reads back as itself, in either way of taking.
+  for (const TKeeperTake given : {kFrom, kAfter}) {
+    const TCommand command = KeeperCommand("/keeper", 0x3a00000u, given);
+    std::vector<char*> argv = {const_cast<char*>("/keeper")};
+    for (const std::string& arg : command.Arguments) argv.push_back(const_cast<char*>(arg.c_str()));
+    std::optional<uint32_t> client;
+    TKeeperTake when = given == kFrom ? kAfter : kFrom;
+    EXPECT_TRUE(ClientArgument(static_cast<int>(argv.size()), argv.data(), client, when));
+    EXPECT_EQ(client, 0x3a00000u);
+    EXPECT_EQ(when, given);
+    EXPECT_FALSE(command.SearchPath);
+  }
 }
