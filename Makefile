@@ -1,6 +1,9 @@
 # Thin wrapper over CMake for the README's commands.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# ccache (used when CMake finds it) serves one tree's objects to another only
+# when it sees their paths relative to the sources.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: deps deps-tests configure configure-run build build-run run check test unit-test bench package package-test
 
@@ -38,7 +41,10 @@ test: format-check unit-test abi-check web-test sanitize memcheck fuzz-smoke pac
 
 # The shared library's exported ABI against the baseline of its SONAME
 # (packaging/abi/), from a tree with debug information; abi-baseline
-# rewrites the baseline when a new SONAME is announced.
+# rewrites the baseline when a new SONAME is announced. The tree is the
+# library alone, built as the baseline was: the sanitizer tree's library,
+# though also RelWithDebInfo, exports other instances of the standard
+# library's templates (the sanitizers change what gets inlined).
 ABI_BUILD ?= build-abi
 .PHONY: abi-check abi-baseline abi-build
 abi-build: deps-tests
@@ -68,7 +74,7 @@ wasm: deps-tests
 	cmake --build $(WASM_BUILD) -j$(JOBS)
 
 web-test: build wasm
-	ctest --test-dir $(WASM_BUILD) --output-on-failure
+	ctest --test-dir $(WASM_BUILD) --output-on-failure -j$(JOBS)
 
 .PHONY: format format-check
 format:
@@ -101,23 +107,25 @@ bench: deps-tests wasm
 
 # Robustness: every test (library, window and its system tests) under
 # AddressSanitizer + UBSan in a build of their own, the encoder's tests
-# under valgrind, and the libFuzzer targets (clang 14) for a bounded time
-# each.
-.PHONY: sanitize memcheck fuzz fuzz-smoke
+# under valgrind (in JOBS shards side by side), and the libFuzzer targets
+# (clang 14) side by side for a bounded time each.
+.PHONY: sanitize asan-configure asan-build memcheck fuzz fuzz-smoke
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 900
-sanitize: deps-tests
+asan-configure: deps-tests
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_SANITIZE=ON -DTAVRIK_BUILD_APP=ON
+asan-build: asan-configure
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
+sanitize: asan-build
 	ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 memcheck: build
-	bash scripts/memcheck.sh $(BUILD)/tests/encoder_tests
+	JOBS=$(JOBS) bash scripts/memcheck.sh $(BUILD)/tests/encoder_tests
 
 fuzz-smoke: deps-tests
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
@@ -126,7 +134,10 @@ fuzz: deps-tests
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) keep
 
 # Debian packages (tavrik, libvelmarqrcode2, libvelmarqrcode-dev) from a
-# Release build of their own installed under /usr.
+# Release tree of their own, installed under /usr and linking libpng and
+# zlib as the archive ships them. Its objects are the Release tree's (the
+# same flags; see picture/CMakeLists.txt), so with ccache only its links
+# are new after make build.
 PACKAGE_BUILD ?= build-package
 package: deps-tests
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_STATIC_PNG=OFF -DTAVRIK_BUILD_APP=ON

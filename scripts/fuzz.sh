@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang 14 and runs each for a bounded
-# time, one after the other (one job each).
+# time, all side by side (one job each): every target still gets its
+# SECONDS, and the run takes SECONDS rather than five times that.
 #
 #   scripts/fuzz.sh BUILD_DIR SECONDS [scratch|keep]
 #
@@ -24,11 +25,13 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$BUILD_DIR" -j"$JOBS" --target fuzz_symbol fuzz_request fuzz_codepage fuzz_bitarray fuzz_polynomial
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+pids=()
+# A run stopped early ends its fuzzers too.
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$scratch"' EXIT
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-failed=()
-for target in fuzz_symbol fuzz_request fuzz_codepage fuzz_bitarray fuzz_polynomial; do
+targets=(fuzz_symbol fuzz_request fuzz_codepage fuzz_bitarray fuzz_polynomial)
+for target in "${targets[@]}"; do
   case $target in
     fuzz_codepage) max_len=8192 ;;  # long texts, byte for byte
     *) max_len=4096 ;;
@@ -41,11 +44,18 @@ for target in fuzz_symbol fuzz_request fuzz_codepage fuzz_bitarray fuzz_polynomi
   mkdir -p "$corpus" "$scratch/artifacts/$target"
   cp -n fuzz/corpus/$target/* "$corpus/" 2>/dev/null || true
 
+  "$BUILD_DIR/fuzz/$target" "$corpus" \
+    -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len \
+    -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+    -artifact_prefix="$scratch/artifacts/$target/" 2>"$scratch/$target.log" &
+  pids+=($!)
+done
+
+failed=()
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   echo "== $target: ${SECONDS_PER_TARGET}s"
-  if ! "$BUILD_DIR/fuzz/$target" "$corpus" \
-      -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len \
-      -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
-      -artifact_prefix="$scratch/artifacts/$target/" 2>"$scratch/$target.log"; then
+  if ! wait "${pids[$i]}"; then
     failed+=("$target")
     tail -n 60 "$scratch/$target.log"
     for f in "$scratch/artifacts/$target"/*; do
@@ -60,6 +70,7 @@ for target in fuzz_symbol fuzz_request fuzz_codepage fuzz_bitarray fuzz_polynomi
     grep -E '^(Done|stat::)' "$scratch/$target.log"
   fi
 done
+pids=()
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: findings in ${failed[*]}"

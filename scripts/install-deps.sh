@@ -24,6 +24,8 @@ RUNTIME_PACKAGES=(
 # Tests, benchmarks and robustness runs.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the same objects in several trees and runs compiled once (make test)
+  ccache
   # an independent decoder for round trips
   libzbar-dev
   # peers for the benchmarks and cross-checks, also as whole processes

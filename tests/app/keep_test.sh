@@ -19,9 +19,6 @@ PICTURE=$2
 X11_TOOL=$3
 MODE=${4:-}
 BEHAVIOUR=${5:-}
-STEP_TIMEOUT=${STEP_TIMEOUT:-20}
-
-INITIAL="132x132 pure 51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
 
 source "$(dirname "$0")/window_test_lib.sh"
 require xclip xdotool compare
@@ -32,19 +29,9 @@ picture_of() {
   echo "116x116 pure $(printf '%s' "$1" | od -An -tx1 | tr 'a-f\n' 'A-F ' | tr -s ' ' | sed 's/^ //; s/ $//')"
 }
 
-# The keepers serving this display (xvfb-run gives every run its own).
-keepers() {
-  local pid
-  for pid in $(pgrep -f -- '/tavrik-clipboard-keeper( |$)'); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
-  done
-}
-keeper_count() { keepers | wc -l; }
 manager=""
 end_all() {
-  local pids
-  pids=$(keepers)
-  [ -z "$pids" ] || kill $pids 2>/dev/null
+  end_keepers
   [ -z "$manager" ] || kill "$manager" 2>/dev/null
   cleanup
 }
@@ -84,16 +71,6 @@ ended_cleanly() {
   status=$?
   [ "$status" -eq 0 ] || fail "tavrik exited with status $status after $1"
   app=""
-}
-
-# wait_keepers N WHAT: polls until N keepers serve this display.
-wait_keepers() {
-  local deadline=$((SECONDS + STEP_TIMEOUT))
-  until [ "$(keeper_count)" -eq "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$(keeper_count) keepers, expected $1, $2"
-    sleep 0.1
-  done
-  echo "$2: $1 keeper(s)"
 }
 
 # kept_picture EXPECTED WHAT: the clipboard holds EXPECTED after the window

@@ -1,8 +1,15 @@
-# Shared steps of the tests that drive the real window on an X display.
-# Source it after setting TAVRIK, PICTURE and STEP_TIMEOUT; it provides
-# $work (a scratch folder removed at exit), fail, require, read_clipboard,
-# wait_for and start_tavrik (which sets $app and $window). Add process ids
-# to $extra_pids to have them ended at exit too.
+# Shared steps of the tests that drive the real window or the clipboard
+# keeper on a display. Source it after setting TAVRIK and PICTURE (and
+# STEP_TIMEOUT, 20 seconds unless set); it provides $INITIAL, $work (a
+# scratch folder removed at exit), fail, require, read_clipboard, wait_for,
+# start_tavrik (which sets $app and $window), focus_text_field and the
+# keepers' keeper_pids, keeper_count, end_keepers and wait_keepers. Add
+# process ids to $extra_pids to have them ended at exit too.
+
+STEP_TIMEOUT=${STEP_TIMEOUT:-20}
+# The window's first picture, of its Japanese sample text as Shift-JIS, as
+# the clipboard reader prints it.
+INITIAL="132x132 pure 51 52 83 52 81 5B 83 68 82 C9 82 B5 82 BD 82 A2 95 B6 8E 9A 97 F1"
 
 work=$(mktemp -d)
 app=""
@@ -77,4 +84,28 @@ start_tavrik() {
 focus_text_field() {
   xdotool mousemove --window "$window" 320 70 click 1 || fail "could not click into the window"
   sleep 0.2
+}
+
+# The keepers serving this display (xvfb-run gives every run its own).
+keeper_pids() {
+  local pid
+  for pid in $(pgrep -f -- '/tavrik-clipboard-keeper( |$)'); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+}
+keeper_count() { keeper_pids | wc -l; }
+end_keepers() {
+  local pids
+  pids=$(keeper_pids)
+  [ -z "$pids" ] || kill $pids 2>/dev/null
+}
+
+# wait_keepers N WHAT: polls until N keepers serve this display.
+wait_keepers() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$(keeper_count)" -eq "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$(keeper_count) keepers, expected $1, $2"
+    sleep 0.1
+  done
+  echo "$2: $1 keeper(s)"
 }

@@ -11,38 +11,12 @@ set -uo pipefail
 
 ENCODE=$1
 PICTURE=$2
-STEP_TIMEOUT=${STEP_TIMEOUT:-20}
-
-work=$(mktemp -d)
 text="clipboard check $$ $RANDOM"
-# The keepers serving this display (xvfb-run gives every run its own).
-keeper_pids() {
-  local pid
-  for pid in $(pgrep -f -- '/tavrik-clipboard-keeper( |$)'); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
-  done
-}
+
+source "$(dirname "$0")/../app/window_test_lib.sh"
 keeper_running() { [ -n "$(keeper_pids)" ]; }
-# wait_keepers N WHAT: polls until N keepers serve this display.
-wait_keepers() {
-  local deadline=$((SECONDS + STEP_TIMEOUT))
-  until [ "$(keeper_pids | wc -l)" -eq "$1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "$(keeper_pids | wc -l) keepers $2, expected $1"
-    sleep 0.2
-  done
-}
-cleanup() {
-  local pids
-  pids=$(keeper_pids)
-  [ -z "$pids" ] || kill $pids 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
-
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY; run this under xvfb-run"
-command -v xclip >/dev/null || fail "xclip is not installed"
+trap 'end_keepers; cleanup' EXIT
+require xclip
 
 # Command substitution waits for every holder of the output pipe: the keeper
 # must not hold it.
