@@ -16,6 +16,7 @@
 #include "PictureStyle.h"
 #include "PngWriter.h"
 #include "SvgText.h"
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace {
@@ -64,7 +65,7 @@ constexpr int32_t kBoost = 1;
 constexpr int32_t kECI = 2;
 constexpr int32_t kGS1 = 4;
 
-bool IsFamily(int32_t Family) { return Family >= velmar::sfQR && Family <= velmar::sfRMQR; }
+bool IsFamily(int32_t Family) { return Family >= 0 && Family < velmar::FamilyCount(); }
 
 velmar::TErrorCorrectionLevel LevelOf(int32_t Bits) {
   velmar::TErrorCorrectionLevel level;
@@ -185,20 +186,21 @@ const char* velmar_family_name(int32_t Family) {
 // for ECI, GS1 and structured append, in that order (Field 0 to 5).
 int32_t velmar_family_fact(int32_t Family, int32_t Field) {
   if (!IsFamily(Family)) return 0;
-  const auto family = static_cast<velmar::TSymbolFamily>(Family);
+  const velmar::TFamilyDescription& family =
+      *velmar::DescriptionOf(static_cast<velmar::TSymbolFamily>(Family));
   switch (Field) {
     case 0:
-      return velmar::SymbolSizeCount(family);
+      return family.SizeCount;
     case 1:
-      return velmar::SymbolMaskCount(family);
+      return family.MaskCount;
     case 2:
-      return velmar::SymbolQuietZone(family);
+      return family.QuietZone;
     case 3:
-      return velmar::SymbolHasECI(family) ? 1 : 0;
+      return family.HasECI ? 1 : 0;
     case 4:
-      return velmar::SymbolHasGS1(family) ? 1 : 0;
+      return family.HasGS1 ? 1 : 0;
     case 5:
-      return velmar::SymbolHasStructuredAppend(family) ? 1 : 0;
+      return family.HasStructuredAppend ? 1 : 0;
     default:
       return 0;
   }
