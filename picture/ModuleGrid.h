@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "VelmarQRCode.h"
 #include "VelmarQREncoder.h"
 
 namespace tavrik {
@@ -16,6 +17,9 @@ class TModuleGrid {
   // Takes Matrix's Width() x Height() modules (dark where Get answers 1) and
   // a light margin of QuietZone modules on every side.
   TModuleGrid(const velmar::TByteMatrix& Matrix, int32_t Version, int32_t QuietZone);
+  // The component's area as it stands, quiet zone included; without a
+  // symbol, or before the first encoding, the quiet zone alone.
+  explicit TModuleGrid(const velmar::TVelmarQRCode& Symbol);
 
   int32_t Version() const { return FVersion; }
   // The symbol without the quiet zone: modules across and down.

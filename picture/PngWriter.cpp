@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "ModulePixels.h"
+
 namespace tavrik {
 
 namespace {
@@ -82,14 +84,13 @@ bool WritePngRows(TPngJob& Job) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  const TModuleGrid& grid = *Job.Grid;
-  const int32_t scale = Job.Style->Scale;
-  const auto width = static_cast<png_uint_32>(grid.Columns() * scale);
+  const TModulePixels pixels(*Job.Grid, *Job.Style);
   if (Job.Memory != nullptr)
     png_set_write_fn(png, &Job, AppendToMemory, FlushMemory);
   else
     png_init_io(png, Job.File);
-  WriteHeader(png, info, *Job.Style, width, static_cast<png_uint_32>(grid.Rows() * scale));
+  WriteHeader(png, info, *Job.Style, static_cast<png_uint_32>(pixels.Width()),
+              static_cast<png_uint_32>(pixels.Height()));
   // A symbol's rows repeat Scale times, which zlib's longer searches gain
   // nothing on, and its smaller blocks fit their Huffman codes better: level
   // 4 with memory level 5 writes files 5 to 10 % smaller than the defaults
@@ -99,19 +100,11 @@ bool WritePngRows(TPngJob& Job) {
   png_set_compression_mem_level(png, 5);
   png_write_info(png, info);
   // Grey: a set bit is white. Palette: a set bit is the foreground. Each row
-  // of modules is Scale equal rows of pixels, each module Scale equal bits:
-  // the very pixels PaintModules paints, without painting them first.
-  const bool setLight = Job.Style->IsWindowColours();
-  const size_t rowBytes = (width + 7) / 8;
-  for (int32_t r = 0; r < grid.Rows(); ++r) {
-    std::memset(Job.Row, 0, rowBytes);
-    for (int32_t c = 0; c < grid.Columns(); ++c) {
-      if (grid.IsBlack(r, c) == setLight) continue;
-      const auto first = static_cast<png_uint_32>(c * scale);
-      for (png_uint_32 x = first; x < first + static_cast<png_uint_32>(scale); ++x)
-        Job.Row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
-    }
-    for (int32_t y = 0; y < scale; ++y) png_write_row(png, Job.Row);
+  // of modules is Scale equal rows of pixels: made once, written Scale times.
+  const bool setDark = !Job.Style->IsWindowColours();
+  for (int32_t r = 0; r < pixels.Grid().Rows(); ++r) {
+    pixels.BitRow(r, setDark, Job.Row);
+    for (int32_t y = 0; y < pixels.Scale(); ++y) png_write_row(png, Job.Row);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -120,8 +113,7 @@ bool WritePngRows(TPngJob& Job) {
 
 bool Write(std::FILE* File, std::vector<uint8_t>* Memory, const TModuleGrid& Grid,
            const TPictureStyle& Style, std::string& Error) {
-  std::vector<uint8_t> row(
-      (static_cast<size_t>(Grid.Columns()) * static_cast<size_t>(Style.Scale) + 7) / 8);
+  std::vector<uint8_t> row((static_cast<size_t>(TModulePixels(Grid, Style).Width()) + 7) / 8);
   TPngJob job{File, Memory, &Grid, &Style, row.data(), {}};
   if (WritePngRows(job)) return true;
   Error = job.Message;
