@@ -29,6 +29,12 @@ class TModuleGrid {
   // The whole area.
   int32_t Columns() const { return FWidth + 2 * FQuietZone; }
   int32_t Rows() const { return FHeight + 2 * FQuietZone; }
+  // Row Row of the symbol alone (0 its top row), Width() cells, nonzero
+  // where dark; null for a row outside the symbol.
+  const uint8_t* SymbolRow(int32_t Row) const {
+    if (Row < 0 || Row >= FHeight) return nullptr;
+    return FDark.data() + static_cast<size_t>(Row) * static_cast<size_t>(FWidth);
+  }
   bool IsBlack(int32_t Row, int32_t Column) const {
     const int32_t r = Row - FQuietZone;
     const int32_t c = Column - FQuietZone;

@@ -39,13 +39,26 @@ class TModulePixels {
   template <typename RunFn>
   void ForEachRun(int32_t Row, RunFn&& Run) const {
     const int32_t columns = FGrid.Columns();
-    for (int32_t first = 0; first < columns;) {
-      const bool dark = FGrid.IsBlack(Row, first);
-      int32_t end = first + 1;
-      while (end < columns && FGrid.IsBlack(Row, end) == dark) ++end;
-      Run(first, end, dark);
-      first = end;
+    if (columns == 0) return;
+    // Read straight from the symbol's row: this is the PNG writer's and the
+    // window's inner loop.
+    const uint8_t* cells = FGrid.SymbolRow(Row - FGrid.QuietZone());
+    if (cells == nullptr) {
+      Run(0, columns, false);
+      return;
     }
+    const int32_t from = FGrid.QuietZone();
+    const int32_t to = from + FGrid.Width();
+    int32_t first = 0;
+    bool dark = from == 0 && to > 0 && cells[0] != 0;
+    for (int32_t c = 1; c < columns; ++c) {
+      const bool d = c >= from && c < to && cells[c - from] != 0;
+      if (d == dark) continue;
+      Run(first, c, dark);
+      first = c;
+      dark = d;
+    }
+    Run(first, columns, dark);
   }
 
   // Each of the Scale equal rows of pixels of module row Row, as Width()
