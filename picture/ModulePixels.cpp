@@ -23,7 +23,7 @@ void SetBits(uint8_t* Row, int32_t From, int32_t To) {
 TModulePixels::TModulePixels(const TModuleGrid& Grid, const TPictureStyle& Style)
     : FGrid(Grid),
       FScale(Style.Scale),
-      FForeground(Style.Foreground),
+      FForeground(Blend(Style.Foreground, Style.Background)),
       FBackground(Style.Background) {}
 
 void TModulePixels::ColourRow(int32_t Row, TAlphaColor* Out) const {

@@ -17,8 +17,10 @@ namespace tavrik {
 // module: Width() = Columns() * Scale across and Height() = Rows() * Scale
 // down, kept apart since an rMQR symbol is wider than high. Module (Row,
 // Column) is the Scale x Scale square whose top left pixel is (Left(Column),
-// Top(Row)), Style.Foreground where it is dark and Style.Background
-// elsewhere. Holds Grid by reference.
+// Top(Row)): Style.Background where the module is light, and where it is
+// dark Style.Foreground painted over the background (Blend), which is what
+// a PNG's palette holds and an SVG's path over its rectangle shows. Holds
+// Grid by reference.
 class TModulePixels {
  public:
   TModulePixels(const TModuleGrid& Grid, const TPictureStyle& Style);

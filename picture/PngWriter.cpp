@@ -48,21 +48,23 @@ png_color Rgb(TAlphaColor Color) {
           static_cast<png_byte>(Color)};
 }
 
-void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style, png_uint_32 Width,
-                 png_uint_32 Height) {
+void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style,
+                 const TModulePixels& Pixels) {
+  const auto width = static_cast<png_uint_32>(Pixels.Width());
+  const auto height = static_cast<png_uint_32>(Pixels.Height());
   if (Style.IsWindowColours()) {
     // One bit per pixel, 1 white: all the window's picture needs.
-    png_set_IHDR(Png, Info, Width, Height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+    png_set_IHDR(Png, Info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   } else {
-    // Index 0 the background, 1 the foreground painted over it, as an SVG
-    // shows its path over its rectangle.
-    png_set_IHDR(Png, Info, Width, Height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    // Index 0 the light pixels' colour, 1 the dark ones'.
+    png_set_IHDR(Png, Info, width, height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const TAlphaColor ink = Blend(Style.Foreground, Style.Background);
-    const png_color palette[2] = {Rgb(Style.Background), Rgb(ink)};
+    const TAlphaColor paper = Pixels.Colour(false);
+    const TAlphaColor ink = Pixels.Colour(true);
+    const png_color palette[2] = {Rgb(paper), Rgb(ink)};
     png_set_PLTE(Png, Info, palette, 2);
-    const png_byte alpha[2] = {static_cast<png_byte>(Style.Background >> 24),
+    const png_byte alpha[2] = {static_cast<png_byte>(paper >> 24),
                                static_cast<png_byte>(ink >> 24)};
     if (alpha[0] != 0xFF || alpha[1] != 0xFF) png_set_tRNS(Png, Info, alpha, 2, nullptr);
   }
@@ -89,8 +91,7 @@ bool WritePngRows(TPngJob& Job) {
     png_set_write_fn(png, &Job, AppendToMemory, FlushMemory);
   else
     png_init_io(png, Job.File);
-  WriteHeader(png, info, *Job.Style, static_cast<png_uint_32>(pixels.Width()),
-              static_cast<png_uint_32>(pixels.Height()));
+  WriteHeader(png, info, *Job.Style, pixels);
   // A symbol's rows repeat Scale times, which zlib's longer searches gain
   // nothing on, and its smaller blocks fit their Huffman codes better: level
   // 4 with memory level 5 writes files 5 to 10 % smaller than the defaults

@@ -17,8 +17,8 @@ constexpr int32_t QRQuietZone = 4;
 
 // Paints Grid's whole area into the bitmap as TModulePixels lays it out:
 // the bitmap becomes its Width() x Height() pixels, every one of them
-// written, Style's colours painted over transparent (an opaque colour as it
-// is). Reports one change for the size and one for the picture.
+// written with the rule's colour. Reports one change for the size and one
+// for the picture.
 void PaintModules(TBitmap& bmp, const TModuleGrid& Grid, const TPictureStyle& Style);
 
 // The bitmap becomes (symbol side + 8) * 4 pixels square; a text that fits

@@ -81,7 +81,7 @@ TEST(ModulePixels, EachModuleIsAScaleSquareOfItsColour) {
     pixels.BitRow(y / kScale, false, lightBits.data());
     for (int x = 0; x < width; ++x) {
       const bool dark = Dark(y / kScale, x / kScale);
-      const TAlphaColor want = dark ? kInk : kPaper;
+      const TAlphaColor want = dark ? Blend(kInk, kPaper) : kPaper;
       const uint8_t* p = &rgba[static_cast<size_t>((y * width + x) * 4)];
       const bool darkBit = (darkBits[static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
       const bool lightBit = (lightBits[static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
@@ -98,8 +98,8 @@ TEST(ModulePixels, EachModuleIsAScaleSquareOfItsColour) {
   EXPECT_EQ(wrong, 0);
 }
 
-// The window's painting is the same rule: any grid, any scale and colours
-// (painted over transparent), every pixel written.
+// The window's painting is the same rule: any grid, any scale and colours,
+// the foreground over the background, every pixel written.
 TEST(PaintModules, PaintsTheRulesPixelsOfAnyGrid) {
   struct Case {
     TAlphaColor ink, paper;
@@ -118,7 +118,8 @@ TEST(PaintModules, PaintsTheRulesPixelsOfAnyGrid) {
     int wrong = 0;
     for (int y = 0; y < bmp.Height(); ++y)
       for (int x = 0; x < bmp.Width(); ++x)
-        wrong += bmp.Pixel(x, y) != (Dark(y / kScale, x / kScale) ? c.ink : c.paper);
+        wrong +=
+            bmp.Pixel(x, y) != (Dark(y / kScale, x / kScale) ? Blend(c.ink, c.paper) : c.paper);
     EXPECT_EQ(wrong, 0);
   }
 }
