@@ -214,5 +214,22 @@ export declare function toSVG(symbol: QRSymbol, options?: SvgOptions): string;
  */
 export declare function toPNG(symbol: QRSymbol, options?: PngOptions): Uint8Array;
 
+/** A picture's pixels, as a canvas's ImageData holds them. */
+export interface Pixels {
+  /** Pixels across: the symbol's width in modules times the scale. */
+  width: number;
+  /** Pixels down. */
+  height: number;
+  /** R, G, B, A bytes, row by row: new ImageData(data, width, height). */
+  data: Uint8ClampedArray;
+}
+
+/**
+ * The pixels of toPNG's picture (foreground and background as given, alpha
+ * included), from the same rule as every picture of the library.
+ * @throws RangeError as toPNG does.
+ */
+export declare function toPixels(symbol: QRSymbol, options?: PictureOptions): Pixels;
+
 /** The name the first release gave toSVG's options. */
 export type SvgOptions = PictureOptions;

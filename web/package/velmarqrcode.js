@@ -2,7 +2,7 @@
 // rMQR after ISO/IEC 23941), the library behind Tavrik, compiled to
 // WebAssembly for Node and browsers.
 //
-//   import { encode, toSVG, toPNG } from 'velmarqrcode';
+//   import { encode, toSVG, toPNG, toPixels } from 'velmarqrcode';
 //   const symbol = encode('QRコードにしたい文字列');   // Shift-JIS, level L, quiet zone 4
 //   symbol.isDark(row, col);
 //
@@ -330,6 +330,7 @@ function argb(colour, name, caller) {
 
 const PNG = 0;
 const SVG = 1;
+const RGBA = 2;
 
 // The symbol as tavrik-encode's file of that format, through the picture
 // layer compiled into the module.
@@ -354,6 +355,10 @@ function picture(symbol, options, format, caller) {
   });
   const at = wasm._velmar_picture_data();
   if (length < 0) throw new RangeError(`${caller}: ${cString(at)}`);
+  if (format === RGBA) {
+    const data = new Uint8ClampedArray(wasm.HEAPU8.subarray(at, at + length));
+    return { width: symbol.width * scale, height: symbol.height * scale, data };
+  }
   return format === PNG ? wasm.HEAPU8.slice(at, at + length) : utf8.decode(wasm.HEAPU8.subarray(at, at + length));
 }
 
@@ -376,4 +381,14 @@ export function toSVG(symbol, options = {}) {
  */
 export function toPNG(symbol, options = {}) {
   return picture(symbol, options, PNG, 'toPNG');
+}
+
+/**
+ * The symbol's pixels, those of toPNG's picture, as a canvas's ImageData
+ * holds them: { width, height, data }, data a Uint8ClampedArray of R, G, B,
+ * A bytes row by row, for new ImageData(data, width, height). Options as
+ * toSVG's.
+ */
+export function toPixels(symbol, options = {}) {
+  return picture(symbol, options, RGBA, 'toPixels');
 }

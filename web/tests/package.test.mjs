@@ -268,6 +268,27 @@ describe('velmarqrcode from its tarball', () => {
     }
   });
 
+  // The page draws these: the PNG's very pixels, colours and alpha included,
+  // at any scale and for a symbol wider than high.
+  test('toPixels gives the pixels of toPNG\'s picture', async () => {
+    const { encode, toPNG, toPixels } = await load();
+    const cases = [
+      ...FILES,
+      { text: 'R7x139', options: { version: 'R7x139' }, style: { scale: 3, foreground: '#80ff0000' } },
+      { text: 'a'.repeat(2954), options: { quietZone: 1 }, style: { scale: 1 } },
+    ];
+    for (const { text, options = {}, style = {} } of cases) {
+      const what = `${JSON.stringify(text.slice(0, 20))} ${JSON.stringify(options)} ${JSON.stringify(style)}`;
+      const symbol = encode(text, options);
+      const { dpi, ...pixelStyle } = style;
+      const pixels = toPixels(symbol, pixelStyle);
+      const png = PNG.sync.read(Buffer.from(toPNG(symbol, style)));
+      assert.ok(pixels.data instanceof Uint8ClampedArray, what);
+      assert.deepEqual([pixels.width, pixels.height], [png.width, png.height], what);
+      assert.ok(Buffer.from(pixels.data.buffer, pixels.data.byteOffset, pixels.data.length).equals(png.data), what);
+    }
+  });
+
   // The library's options through the package: each symbol module for
   // module as zint makes it with the same size, mask and level pinned, its
   // facts as asked, and QR Code read back by zbar.
@@ -480,7 +501,7 @@ describe('velmarqrcode from its tarball', () => {
         '--moduleResolution', 'nodenext', 'consumer.ts'], { cwd: SCRATCH, encoding: 'utf8' });
     };
     const good = compile([
-      "import { encode, encodeSequence, toSVG, toPNG, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
+      "import { encode, encodeSequence, toSVG, toPNG, toPixels, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
       "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
@@ -493,7 +514,8 @@ describe('velmarqrcode from its tarball', () => {
       "const parts: QRSymbol[] = encodeSequence('abc', { parts: 2 });",
       'const svg: string = toSVG(s, { scale: 2, foreground: \'#000000\' });',
       "const png: Uint8Array = toPNG(s, { dpi: 300, background: '#ffffff00' });",
-      'export { dark, facts, names, tooLong, parts, svg, png };',
+      'const rgba: Uint8ClampedArray = toPixels(s, { scale: 2 }).data;',
+      'export { dark, facts, names, tooLong, parts, svg, png, rgba };',
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([

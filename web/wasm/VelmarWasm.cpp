@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ModuleGrid.h"
+#include "ModulePixels.h"
 #include "PictureStyle.h"
 #include "PngWriter.h"
 #include "SvgText.h"
@@ -299,7 +300,8 @@ uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
 
 // The area in the buffer, a symbol inside a quiet zone of QuietZone
 // modules, as the file tavrik-encode writes: Format 0 a PNG, 1 an SVG
-// document; Scale pixels per module (1 to 64), the colours as ARGB, Dpi (0
+// document; or 2 its pixels as the bytes R, G, B, A, row by row (a canvas's
+// ImageData); Scale pixels per module (1 to 64), the colours as ARGB, Dpi (0
 // none) in a PNG's pHYs. Answers the file's length (its bytes at
 // velmar_picture_data), or -1 with the reason there, ended by a NUL.
 int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32_t Scale,
@@ -307,7 +309,7 @@ int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32
   const int32_t width = gAreaWidth - 2 * QuietZone;
   const int32_t height = gAreaHeight - 2 * QuietZone;
   std::string error;
-  if (Format < 0 || Format > 1 || QuietZone < 0 || width < 0 || height < 0 || Scale < 1 ||
+  if (Format < 0 || Format > 2 || QuietZone < 0 || width < 0 || height < 0 || Scale < 1 ||
       Scale > 64 || Dpi < 0) {
     error = "arguments out of range";
   } else {
@@ -323,6 +325,17 @@ int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32
     style.Background = Background;
     style.Dpi = Dpi;
     gPicture.clear();
+    if (Format == 2) {
+      // Four bytes a pixel: the length must stay a positive int32_t.
+      const tavrik::TModulePixels pixels(grid, style);
+      if (static_cast<int64_t>(pixels.Width()) * pixels.Height() > INT32_MAX / 4) {
+        error = "the pixels do not fit in memory";
+        gPicture.assign(error.c_str(), error.c_str() + error.size() + 1);
+        return -1;
+      }
+      tavrik::RgbaPixels(pixels, gPicture);
+      return static_cast<int32_t>(gPicture.size());
+    }
     if (Format == 1) {
       const std::string svg = tavrik::SvgText(grid, style);
       gPicture.assign(svg.begin(), svg.end());
