@@ -69,7 +69,44 @@ TMode MainMode(const TSegmentList& Segments) {
 // The level bits from weakest to strongest: L, M, Q, H.
 constexpr int32_t kLevelsByStrength[4] = {1, 0, 3, 2};
 
+// The sizes a request allows, in search order: the one it fixes, or the
+// family's (at the rMQR height it fixes).
+std::vector<int32_t> AllowedSizes(const TSymbolRequest& Request) {
+  const TSymbolFamily family = Request.Family;
+  if (Request.Version >= 1 && Request.Version <= SymbolSizeCount(family)) return {Request.Version};
+  return SizeSearchOrder(family, family == sfRMQR ? Request.Height : 0);
+}
+
+// The largest symbol allowed: the size of most capacity at the level.
+int32_t LargestSize(TSymbolFamily Family, const std::vector<int32_t>& Order,
+                    const TErrorCorrectionLevel& ECLevel) {
+  int32_t last = Order.empty() ? 0 : Order.back();
+  for (int32_t v : Order)
+    if (SizeCapacityBits(Family, v, ECLevel) >= SizeCapacityBits(Family, last, ECLevel)) last = v;
+  return last;
+}
+
 }  // namespace
+
+bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encoding,
+                                    const TErrorCorrectionLevel& ECLevel,
+                                    const TSymbolRequest& Request, TSymbolFacts& Facts) {
+  if (Content.size() <= static_cast<size_t>(kLongestText)) return false;
+  Facts = TSymbolFacts();
+  Facts.Family = Request.Family;
+  Facts.Mode = qmCodeUnits;
+  Facts.Encoding =
+      Request.GS1
+          ? qrOptimal
+          : static_cast<TQRCodeEncoding>((Encoding >= 0 && Encoding <= 0xFF) ? Encoding : 0xFF);
+  Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Content.size(), INT32_MAX));
+  Facts.PayloadCapacity = kLongestText;
+  Facts.DataBits = INT32_MAX;
+  Facts.CapacityVersion = LargestSize(Request.Family, AllowedSizes(Request), ECLevel);
+  Facts.CapacityBits = SizeCapacityBits(Request.Family, Facts.CapacityVersion, ECLevel);
+  FEncoderError = true;
+  return true;
+}
 
 int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, TSymbolFamily Family,
                    const std::vector<int32_t>& Order, const TErrorCorrectionLevel& ECLevel) {
@@ -114,7 +151,8 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
                            TQRCode& QRCode) {
   TSymbolFacts facts;
   TPayload payload;
-  if (PreparePayload(Content, Encoding, Request, payload, facts)) {
+  if (!RefuseLongText(Content, Encoding, ECLevel, Request, facts) &&
+      PreparePayload(Content, Encoding, Request, payload, facts)) {
     MakeSymbol(payload, OpeningSegments(payload, TSequencePlace()), ECLevel, Request, facts,
                QRCode);
   } else {
@@ -200,14 +238,8 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
   plan.Family = family;
   plan.Level = ECLevel;
   Facts.Family = family;
-  const std::vector<int32_t> order =
-      Request.Version >= 1 && Request.Version <= SymbolSizeCount(family)
-          ? std::vector<int32_t>{Request.Version}
-          : SizeSearchOrder(family, family == sfRMQR ? Request.Height : 0);
-  // The largest symbol allowed: the size of most capacity at the level.
-  int32_t last = order.empty() ? 0 : order.back();
-  for (int32_t v : order)
-    if (SizeCapacityBits(family, v, ECLevel) >= SizeCapacityBits(family, last, ECLevel)) last = v;
+  const std::vector<int32_t> order = AllowedSizes(Request);
+  const int32_t last = LargestSize(family, order, ECLevel);
   // The opening segments have no count field: the same bits at every size.
   const int64_t openingBits = SegmentListBits(Opening, family, last);
   const bool split = Payload.Mode == qmTerminator;

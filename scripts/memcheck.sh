@@ -7,9 +7,9 @@ set -euo pipefail
 
 TESTS=${1:?path to encoder_tests}
 # Every test runs under memcheck but the few whose work is sheer volume
-# (bit buffers of 2^31 bits, a text of 90 million characters, every
+# (bit buffers of 2^31 bits, texts of 90 and 100 million characters, every
 # character beyond the BMP through iconv); the sanitizer build runs those.
-FILTER=${MEMCHECK_FILTER:--HostileBitArray.StopsAt*:HostileBitArray.AppendBitsKeeps*:HostileBitArray.Reserving*:HostileSegment.*:HostileText.*:CodePageIconv.EveryCharacterBeyondTheBmp*}
+FILTER=${MEMCHECK_FILTER:--HostileBitArray.StopsAt*:HostileBitArray.AppendBitsKeeps*:HostileBitArray.Reserving*:HostileSegment.*:HostileText.*:HugeText.*:CodePageIconv.EveryCharacterBeyondTheBmp*}
 
 valgrind --error-exitcode=1 --leak-check=full \
   --suppressions="$(dirname "$0")/memcheck.supp" \
