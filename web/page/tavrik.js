@@ -6,6 +6,7 @@
 import { encode } from './velmarqrcode/velmarqrcode.js';
 
 const PIXELS_PER_MODULE = 4;
+const QUIET_ZONE = 4;
 const BLACK = 0xff000000; // ABGR in a little-endian Uint32Array
 const WHITE = 0xffffffff;
 
@@ -17,8 +18,21 @@ const state = document.documentElement.dataset;
 state.clipboardWrites = '0';
 state.clipboardRefusals = '0';
 
+// The symbol of the text; a text longer than any symbol or sequence holds,
+// which encode refuses by its length, is too long like any other: the
+// quiet zone alone.
+function symbolOf(text) {
+  try {
+    return encode(text, { encoding: 'shift-jis', level: 'L', quietZone: QUIET_ZONE });
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    const side = 2 * QUIET_ZONE;
+    return { width: side, height: side, version: -1, modules: new Uint8Array(side * side) };
+  }
+}
+
 function paint(text) {
-  const symbol = encode(text, { encoding: 'shift-jis', level: 'L', quietZone: 4 });
+  const symbol = symbolOf(text);
   // Across and down apart: the same code draws any member of the family.
   const { width, height } = symbol;
   const across = width * PIXELS_PER_MODULE;
