@@ -111,7 +111,8 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
                            TQRCode& QRCode) {
   TSymbolFacts facts;
   TPayload payload;
-  if (PreparePayload(Content, Encoding, Request, payload, facts)) {
+  if (!RefuseLongText(Content, Encoding, ECLevel, Request, facts) &&
+      PreparePayload(Content, Encoding, Request, payload, facts)) {
     MakeSymbol(payload, OpeningSegments(payload, TSequencePlace()), ECLevel, Request, facts,
                QRCode);
   } else {
@@ -236,6 +237,28 @@ int32_t PayloadCapacityOf(const TFamilyDescription& Family, int32_t Last, TMode 
 }
 
 }  // namespace
+
+bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encoding,
+                                    const TErrorCorrectionLevel& ECLevel,
+                                    const TSymbolRequest& Request, TSymbolFacts& Facts) {
+  if (Content.size() <= static_cast<size_t>(kLongestText)) return false;
+  Facts = TSymbolFacts();
+  Facts.Family = Request.Family;
+  Facts.Mode = qmCodeUnits;
+  Facts.Encoding =
+      Request.GS1
+          ? qrOptimal
+          : static_cast<TQRCodeEncoding>((Encoding >= 0 && Encoding <= 0xFF) ? Encoding : 0xFF);
+  Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Content.size(), INT32_MAX));
+  Facts.PayloadCapacity = kLongestText;
+  Facts.DataBits = INT32_MAX;
+  if (const TFamilyDescription* family = DescriptionOf(Request.Family)) {
+    Facts.CapacityVersion = LargestSize(*family, AllowedSizes(*family, Request), ECLevel);
+    Facts.CapacityBits = family->CapacityBits(Facts.CapacityVersion, ECLevel);
+  }
+  FEncoderError = true;
+  return true;
+}
 
 TSegmentBits TEncoderStages::SingleSegment(const TPayload& Payload) {
   TSegmentBits segment;

@@ -164,6 +164,13 @@ class TEncoderStages : public TEncoder {
   // The whole pipeline on this encoder's flag; TEncoder::BuildSymbol runs it.
   void Build(const std::u16string& Content, int32_t Encoding, const TErrorCorrectionLevel& ECLevel,
              const TSymbolRequest& Request, TQRCode& QRCode);
+  // A text longer than kLongestText, which nothing holds: the facts say so
+  // in code units, with the capacity of the largest symbol the request
+  // allows, the flag is set and true is answered; nothing of the text is
+  // read beyond its length. False, Facts untouched, for any other text.
+  bool RefuseLongText(const std::u16string& Content, int32_t Encoding,
+                      const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                      TSymbolFacts& Facts);
   // The text as data: the mode choice, the filter and the conversion, or
   // the GS1 check. Fills the facts it knows (mode, option, characters left
   // out or replaced, GS1's refusal); false when GS1 refused the text.

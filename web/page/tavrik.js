@@ -6,6 +6,7 @@
 import { encode, toPixels } from './velmarqrcode/velmarqrcode.js';
 
 const PIXELS_PER_MODULE = 4;
+const QUIET_ZONE = 4;
 
 const field = document.getElementById('Edit1');
 const canvas = document.getElementById('Image1');
@@ -15,8 +16,25 @@ const state = document.documentElement.dataset;
 state.clipboardWrites = '0';
 state.clipboardRefusals = '0';
 
+function paintQuietZone() {
+  canvas.width = canvas.height = 2 * QUIET_ZONE * PIXELS_PER_MODULE;
+  const context = canvas.getContext('2d');
+  context.fillStyle = '#ffffff';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  state.version = '-1';
+}
+
 function paint(text) {
-  const symbol = encode(text, { encoding: 'shift-jis', level: 'L', quietZone: 4 });
+  let symbol;
+  try {
+    symbol = encode(text, { encoding: 'shift-jis', level: 'L', quietZone: QUIET_ZONE });
+  } catch (error) {
+    // A text longer than any symbol or sequence holds, refused by its
+    // length, is too long like any other: the quiet zone alone.
+    if (!(error instanceof RangeError)) throw error;
+    paintQuietZone();
+    return;
+  }
   // The library's own pixels, width and height apart, black on white: the
   // same rule as the window's bitmap and tavrik-encode's PNG.
   const { width, height, data } = toPixels(symbol, { scale: PIXELS_PER_MODULE });

@@ -6,6 +6,7 @@
 // encoding costs one call. The names (encodings, levels, families, sizes)
 // come from the library here, so the JavaScript side keeps no list of its
 // own.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -66,7 +67,22 @@ constexpr int32_t kBoost = 1;
 constexpr int32_t kECI = 2;
 constexpr int32_t kGS1 = 4;
 
+// The widest quiet zone a request takes, in modules.
+constexpr int32_t kMostQuietZone = 100;
+
 bool IsFamily(int32_t Family) { return Family >= 0 && Family < velmar::FamilyCount(); }
+
+// The longest side of any area Publish hands out: the largest symbol of
+// every family in the widest quiet zone. velmar_area_buffer takes no more.
+int32_t MostAreaSide() {
+  int32_t most = 0;
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
+    const auto family = static_cast<velmar::TSymbolFamily>(f);
+    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
+      most = std::max({most, velmar::SymbolWidth(family, v), velmar::SymbolHeight(family, v)});
+  }
+  return most + 2 * kMostQuietZone;
+}
 
 velmar::TErrorCorrectionLevel LevelOf(int32_t Bits) {
   velmar::TErrorCorrectionLevel level;
@@ -132,7 +148,7 @@ bool RequestOf(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t F
                int32_t Version, int32_t Mask, int32_t Flags, int32_t Height,
                velmar::TSymbolRequest& Request) {
   if (Encoding < velmar::qrAuto || Encoding >= velmar::kEncodingCount || LevelBits < 0 ||
-      LevelBits > 3 || QuietZone < 0 || QuietZone > 100 || !IsFamily(Family))
+      LevelBits > 3 || QuietZone < 0 || QuietZone > kMostQuietZone || !IsFamily(Family))
     return false;
   Request.Family = static_cast<velmar::TSymbolFamily>(Family);
   Request.Version = Version;
@@ -149,14 +165,19 @@ bool RequestOf(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t F
 extern "C" {
 
 // Room for Length code units; the text Encode reads, and the name the
-// *_from_name functions read. Null when Length is negative. Memory that
-// cannot grow that far throws (JavaScript sees a number, which
-// velmarqrcode.js turns into a RangeError).
+// *_from_name functions read. Null when Length is negative or beyond
+// velmar_longest_text, which no symbol holds. Memory that cannot grow that
+// far throws (JavaScript sees a number, which velmarqrcode.js turns into a
+// RangeError).
 char16_t* velmar_text_buffer(int32_t Length) {
-  if (Length < 0) return nullptr;
+  if (Length < 0 || Length > velmar::kLongestText) return nullptr;
   gText.resize(static_cast<size_t>(Length));
   return gText.data();
 }
+
+// The longest text, in UTF-16 code units, that a symbol or sequence of any
+// family could hold; the library refuses a longer one by its length.
+int32_t velmar_longest_text() { return velmar::kLongestText; }
 
 // ---------------------------------------------------------------- names
 
@@ -289,9 +310,11 @@ const char* velmar_gs1_message() { return Hand(velmar::DescribeGS1Error(gText));
 // ---------------------------------------------------------------- pictures
 
 // Room for an area of Width x Height modules, one byte each (1 dark), that
-// velmar_picture draws; null for a negative size.
+// velmar_picture draws; null for a negative size or a side longer than any
+// area velmar_encode publishes.
 uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
-  if (Width < 0 || Height < 0) return nullptr;
+  const int32_t most = MostAreaSide();
+  if (Width < 0 || Height < 0 || Width > most || Height > most) return nullptr;
   gArea.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
   gAreaWidth = Width;
   gAreaHeight = Height;
@@ -306,13 +329,13 @@ uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
 // velmar_picture_data), or -1 with the reason there, ended by a NUL.
 int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32_t Scale,
                        uint32_t Foreground, uint32_t Background, int32_t Dpi) {
-  const int32_t width = gAreaWidth - 2 * QuietZone;
-  const int32_t height = gAreaHeight - 2 * QuietZone;
   std::string error;
-  if (Format < 0 || Format > 2 || QuietZone < 0 || width < 0 || height < 0 || Scale < 1 ||
-      Scale > 64 || Dpi < 0) {
+  if (Format < 0 || Format > 2 || QuietZone < 0 || QuietZone > kMostQuietZone ||
+      2 * QuietZone > std::min(gAreaWidth, gAreaHeight) || Scale < 1 || Scale > 64 || Dpi < 0) {
     error = "arguments out of range";
   } else {
+    const int32_t width = gAreaWidth - 2 * QuietZone;
+    const int32_t height = gAreaHeight - 2 * QuietZone;
     velmar::TByteMatrix matrix(width, height);
     for (int32_t y = 0; y < height; ++y)
       std::memcpy(matrix.Row(y),
