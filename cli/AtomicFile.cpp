@@ -282,107 +282,235 @@ void PushNames(const std::string& Text, std::vector<std::string>& Names) {
   Names.insert(Names.end(), names.rbegin(), names.rend());
 }
 
+// Link's text, read from Folder; false with errno set.
+bool ReadLink(int Folder, const std::string& Link, const struct stat& LinkStat, std::string& Text) {
+  std::vector<char> link(static_cast<size_t>(LinkStat.st_size > 0 ? LinkStat.st_size : 255) + 1);
+  for (;;) {
+    const ssize_t n = readlinkat(Folder, Link.c_str(), link.data(), link.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < link.size()) {
+      Text.assign(link.data(), static_cast<size_t>(n));
+      return true;
+    }
+    link.resize(link.size() * 2);  // the link changed under us
+  }
+}
+
 // Walks Path one name at a time, as the kernel would, but reads each link
 // itself and judges it by MayFollow first, wherever it is: a folder on the
 // way, the last name, or a name inside another link. Each folder is opened
 // from the last without following links. False with Error and errno's
 // Number (0 for a refused link) otherwise.
-bool Walk(const std::string& Path, TDestination& D, int& Number, std::string& Error) {
+class TWalk {
+ public:
+  TWalk(TDestination& D, int& Number, std::string& Error) : D(D), Number(Number), Error(Error) {}
+
+  bool Run(const std::string& Path) {
+    if (Path.empty()) return Fail(ENOENT);
+    PushNames(Path, FNames);
+    if (FNames.empty()) return Fail(EISDIR);  // "/"
+    FAbsolute = Path.front() == '/';
+    D.Folder = open(FAbsolute ? "/" : ".", kPathFlags);
+    if (D.Folder < 0) return Fail(errno);
+    while (!FNames.empty()) {
+      const std::string name = FNames.back();
+      FNames.pop_back();
+      const bool last = FNames.empty();
+      if (last && (name == "." || name == "..")) return Fail(EISDIR);
+      if (last && FAtOwnName && fstat(D.Folder, &FOwnFolder) != 0) return Fail(errno);
+      if (name == ".") continue;
+      struct stat st {};
+      if (name != ".." && fstatat(D.Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (!last || errno != ENOENT) return Fail(errno);
+        D.Name = name;  // a new file
+        break;
+      }
+      if (name != ".." && S_ISLNK(st.st_mode)) {
+        if (!Follow(name, st, last)) return false;
+        continue;
+      }
+      if (last) {
+        D.Name = name;
+        D.Exists = true;
+        D.Stat = st;
+        break;
+      }
+      if (!Enter(name, st)) return false;
+    }
+    D.Path = FolderText() + D.Name;
+    D.InOwnFolder = InOwnFolderNow();
+    return true;
+  }
+
+ private:
   // As many links as the kernel follows in one path (MAXSYMLINKS).
-  constexpr int kMaxLinks = 40;
-  bool atOwnName = true;  // no link at the end of Path followed yet
-  struct stat ownFolder {};
-  // Whether the walk is still in (or back in) the folder Path names.
-  const auto ownFolderNow = [&] {
-    struct stat now {};
-    return atOwnName || (fstat(D.Folder, &now) == 0 && now.st_dev == ownFolder.st_dev &&
-                         now.st_ino == ownFolder.st_ino);
-  };
-  const auto fail = [&](int N) {
+  static constexpr int kMaxLinks = 40;
+
+  bool Fail(int N) {
     Number = N;
     Error = std::strerror(N);
-    D.InOwnFolder = ownFolderNow();
+    D.InOwnFolder = InOwnFolderNow();
     return false;
-  };
-  if (Path.empty()) return fail(ENOENT);
-  std::vector<std::string> names;
-  PushNames(Path, names);
-  if (names.empty()) return fail(EISDIR);  // "/"
-  bool absolute = Path.front() == '/';
-  std::vector<std::string> shown;  // the folders walked, as text
-  const auto folderText = [&] {
-    std::string text = absolute ? "/" : "";
-    for (const std::string& name : shown) text += name + "/";
+  }
+
+  // Whether the walk is still in (or back in) the folder Path names.
+  bool InOwnFolderNow() const {
+    struct stat now {};
+    return FAtOwnName || (fstat(D.Folder, &now) == 0 && now.st_dev == FOwnFolder.st_dev &&
+                          now.st_ino == FOwnFolder.st_ino);
+  }
+
+  // The folders walked, as text.
+  std::string FolderText() const {
+    std::string text = FAbsolute ? "/" : "";
+    for (const std::string& name : FShown) text += name + "/";
     return text;
-  };
-  D.Folder = open(absolute ? "/" : ".", kPathFlags);
-  if (D.Folder < 0) return fail(errno);
-  int links = 0;
-  while (!names.empty()) {
-    const std::string name = names.back();
-    names.pop_back();
-    const bool last = names.empty();
-    if (last && (name == "." || name == "..")) return fail(EISDIR);
-    if (last && atOwnName && fstat(D.Folder, &ownFolder) != 0) return fail(errno);
-    if (name == ".") continue;
-    struct stat st {};
-    if (name != ".." && fstatat(D.Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (!last || errno != ENOENT) return fail(errno);
-      D.Name = name;  // a new file
-      break;
+  }
+
+  // Puts the link's names in its own place; Last: the link is Path's last
+  // name.
+  bool Follow(const std::string& Name, const struct stat& St, bool Last) {
+    if (++FLinks > kMaxLinks) return Fail(ELOOP);
+    if (!MayFollow(D.Folder, FolderText() + Name, St, Error)) {
+      Number = 0;
+      return false;
     }
-    if (name != ".." && S_ISLNK(st.st_mode)) {
-      if (++links > kMaxLinks) return fail(ELOOP);
-      if (!MayFollow(D.Folder, folderText() + name, st, Error)) {
-        Number = 0;
-        return false;
-      }
-      std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-      for (;;) {
-        const ssize_t n = readlinkat(D.Folder, name.c_str(), link.data(), link.size());
-        if (n < 0) return fail(errno);
-        if (static_cast<size_t>(n) < link.size()) {
-          link.resize(static_cast<size_t>(n));
-          break;
-        }
-        link.resize(link.size() * 2);  // the link changed under us
-      }
-      const std::string text(link.begin(), link.end());
-      if (text.empty()) return fail(ENOENT);
-      if (last) atOwnName = false;
-      // A relative link is relative to the folder that holds it.
-      if (text.front() == '/') {
-        close(D.Folder);
-        D.Folder = open("/", kPathFlags);
-        if (D.Folder < 0) return fail(errno);
-        absolute = true;
-        shown.clear();
-      }
-      PushNames(text, names);
-      continue;
+    std::string text;
+    if (!ReadLink(D.Folder, Name, St, text)) return Fail(errno);
+    if (text.empty()) return Fail(ENOENT);
+    if (Last) FAtOwnName = false;
+    // A relative link is relative to the folder that holds it.
+    if (text.front() == '/') {
+      close(D.Folder);
+      D.Folder = open("/", kPathFlags);
+      if (D.Folder < 0) return Fail(errno);
+      FAbsolute = true;
+      FShown.clear();
     }
-    if (last) {
-      D.Name = name;
-      D.Exists = true;
-      D.Stat = st;
-      break;
-    }
-    if (name != ".." && !S_ISDIR(st.st_mode)) return fail(ENOTDIR);
-    const int next = openat(D.Folder, name.c_str(), kPathFlags);
-    if (next < 0) return fail(errno);
+    PushNames(text, FNames);
+    return true;
+  }
+
+  // Opens the folder Name (or "..") from the current one.
+  bool Enter(const std::string& Name, const struct stat& St) {
+    if (Name != ".." && !S_ISDIR(St.st_mode)) return Fail(ENOTDIR);
+    const int next = openat(D.Folder, Name.c_str(), kPathFlags);
+    if (next < 0) return Fail(errno);
     close(D.Folder);
     D.Folder = next;
     // Every folder walked is a real one, so ".." takes the last away.
-    if (name != "..")
-      shown.push_back(name);
-    else if (!shown.empty() && shown.back() != "..")
-      shown.pop_back();
-    else if (!absolute)
-      shown.push_back(name);
+    if (Name != "..")
+      FShown.push_back(Name);
+    else if (!FShown.empty() && FShown.back() != "..")
+      FShown.pop_back();
+    else if (!FAbsolute)
+      FShown.push_back(Name);
+    return true;
   }
-  D.Path = folderText() + D.Name;
-  D.InOwnFolder = ownFolderNow();
+
+  TDestination& D;
+  int& Number;
+  std::string& Error;
+  std::vector<std::string> FNames;  // a stack: the next name last
+  std::vector<std::string> FShown;  // the folders walked
+  bool FAbsolute = false;
+  bool FAtOwnName = true;  // no link at the end of Path followed yet
+  struct stat FOwnFolder {};
+  int FLinks = 0;
+};
+
+bool Walk(const std::string& Path, TDestination& D, int& Number, std::string& Error) {
+  return TWalk(D, Number, Error).Run(Path);
+}
+
+// The reach of a failure to create in the destination's folder: refused
+// by the name's own folder, not by a link's elsewhere, it reaches the
+// folder.
+TFailureReach CreateReach(int Number, bool InOwnFolder) {
+  const bool refused = Number == EACCES || Number == EPERM;
+  return refused && InOwnFolder ? TFailureReach::Folder : ReachOf(Number);
+}
+
+// Whether the file at To may be replaced: Exists and Old tell what is
+// there (also what the kernel reaches and we cannot). False with Error.
+bool MayReplace(const std::string& Path, const TDestination& To, bool& Exists, struct stat& Old,
+                std::string& Error) {
+  // A name the kernel reaches but we cannot, such as /dev/stderr on a pipe
+  // (its last link reads "pipe:[...]"), is judged by what it reaches.
+  if (!Exists && stat(Path.c_str(), &Old) == 0 && !S_ISREG(Old.st_mode)) Exists = true;
+  if (!Exists) return true;
+  // Renaming over a device or a pipe (a link to /dev/null, say) would
+  // replace the device node itself.
+  if (!S_ISREG(Old.st_mode)) {
+    Error = S_ISDIR(Old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+  // Replacing a file we may not write to would sidestep its permissions.
+  if (faccessat(To.Folder, To.Name.c_str(), W_OK, 0) != 0) {
+    Error = std::strerror(errno);
+    return false;
+  }
   return true;
+}
+
+// The old file opened to read its owner, mode and ACL from (a write-only
+// file is opened for writing, but not written), and Old restated from it;
+// -1 with Error.
+int OpenOld(const TDestination& To, struct stat& Old, std::string& Error) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = openat(To.Folder, To.Name.c_str(), O_RDONLY | kFlags);
+  if (fd < 0 && errno == EACCES) fd = openat(To.Folder, To.Name.c_str(), O_WRONLY | kFlags);
+  if (fd < 0 || fstat(fd, &Old) != 0 || !S_ISREG(Old.st_mode)) {
+    Error = fd < 0 ? std::strerror(errno) : "not a regular file";
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A temporary file beside the destination, registered for the handler.
+struct TTemporary {
+  int Fd = -1;
+  char* Path = nullptr;  // malloc'ed; the handler's, through Slot
+  size_t NameAt = 0;     // where the name in the folder starts in Path
+  int Slot = -1;
+  int Number = 0;  // errno when none was made; 0 when every slot is taken
+};
+
+// Creates the temporary file in To's folder and registers it, both in one
+// TTemporaryWindow, so a signal finds it registered or not there at all.
+// The path is allocated first: nothing in the window may.
+bool CreateRegistered(const TDestination& To, bool Replacing, TTemporary& T) {
+  // The handler gets the whole path, its random letters filled in below.
+  const std::string folder = Folder(To.Path);
+  constexpr char kPrefix[] = ".tavrik-encode-";
+  T.Path = strdup((folder + kPrefix + "XXXXXX").c_str());
+  if (T.Path == nullptr) {
+    T.Number = ENOMEM;
+    return false;
+  }
+  T.NameAt = folder.size();
+  char* const letters = T.Path + T.NameAt + sizeof kPrefix - 1;
+  {
+    const TTemporaryWindow window;
+    // A new file gets what the kernel gives any new file there (the umask,
+    // or the folder's default ACL); a replacement starts private.
+    T.Fd = CreateTemporary(To.Folder, T.Path + T.NameAt, letters, Replacing ? 0600 : 0666);
+    T.Number = errno;
+    if (T.Fd >= 0) {
+      T.Slot = Register(T.Path);
+      if (T.Slot < 0) {
+        close(T.Fd);
+        unlinkat(To.Folder, T.Path + T.NameAt, 0);
+        T.Fd = -1;
+        T.Number = 0;
+      }
+    }
+  }
+  if (T.Fd >= 0) return true;
+  std::free(T.Path);
+  T.Path = nullptr;
+  return false;
 }
 
 }  // namespace
@@ -418,97 +546,39 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   TDestination to;
   int number = 0;
   if (!Walk(Path, to, number, Error)) {
-    // Refused by the name's own folder, not by a link's elsewhere.
-    const bool refused = number == EACCES || number == EPERM;
-    FReach = refused && to.InOwnFolder ? TFailureReach::Folder : ReachOf(number);
+    FReach = CreateReach(number, to.InOwnFolder);
     return false;
   }
   struct stat old = to.Stat;
   bool exists = to.Exists;
-  // A name the kernel reaches but we cannot, such as /dev/stderr on a pipe
-  // (its last link reads "pipe:[...]"), is judged by what it reaches.
-  if (!exists && stat(Path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) exists = true;
-  // Renaming over a device or a pipe (a link to /dev/null, say) would
-  // replace the device node itself.
-  if (exists && !S_ISREG(old.st_mode)) {
-    Error = S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    return false;
-  }
-  // Replacing a file we may not write to would sidestep its permissions.
-  if (exists && faccessat(to.Folder, to.Name.c_str(), W_OK, 0) != 0) {
-    Error = std::strerror(errno);
-    return false;
-  }
-  // Its owner, mode and ACL are read from the file itself; a write-only file
-  // is opened for writing, but not written.
-  int oldFd = -1;
-  if (exists) {
-    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    oldFd = openat(to.Folder, to.Name.c_str(), O_RDONLY | kFlags);
-    if (oldFd < 0 && errno == EACCES) oldFd = openat(to.Folder, to.Name.c_str(), O_WRONLY | kFlags);
-    if (oldFd < 0 || fstat(oldFd, &old) != 0 || !S_ISREG(old.st_mode)) {
-      Error = oldFd < 0 ? std::strerror(errno) : "not a regular file";
-      if (oldFd >= 0) close(oldFd);
-      return false;
-    }
-  }
+  if (!MayReplace(Path, to, exists, old, Error)) return false;
+  const int oldFd = exists ? OpenOld(to, old, Error) : -1;
+  if (exists && oldFd < 0) return false;
 
   FInOwnFolder = to.InOwnFolder;
-  // The handler gets the whole path, its random letters filled in below.
-  const std::string folder = Folder(to.Path);
-  constexpr char kPrefix[] = ".tavrik-encode-";
-  char* temp = strdup((folder + kPrefix + "XXXXXX").c_str());
-  if (temp == nullptr) {
+  TTemporary temp;
+  if (!CreateRegistered(to, exists, temp)) {
     if (oldFd >= 0) close(oldFd);
-    Error = std::strerror(ENOMEM);
+    Error = temp.Number == 0 ? "too many files open at once" : std::strerror(temp.Number);
+    FReach = CreateReach(temp.Number, FInOwnFolder);
     return false;
   }
-  char* const letters = temp + folder.size() + sizeof kPrefix - 1;
-  int fd = -1;
-  number = 0;
-  {
-    const TTemporaryWindow window;
-    // A new file gets what the kernel gives any new file there (the umask,
-    // or the folder's default ACL); a replacement starts private.
-    fd = CreateTemporary(to.Folder, temp + folder.size(), letters, exists ? 0600 : 0666);
-    number = errno;
-    if (fd >= 0) {
-      FSlot = Register(temp);
-      if (FSlot < 0) {
-        close(fd);
-        unlinkat(to.Folder, temp + folder.size(), 0);
-        fd = -1;
-        number = 0;
-      }
-    }
-  }
-  if (fd < 0) {
-    if (oldFd >= 0) close(oldFd);
-    std::free(temp);
-    if (number == 0) {
-      Error = "too many files open at once";
-      return false;
-    }
-    Error = std::strerror(number);
-    const bool refused = number == EACCES || number == EPERM;
-    FReach = refused && FInOwnFolder ? TFailureReach::Folder : ReachOf(number);
-    return false;
-  }
-  FTempPath = temp;
-  FTempName = FTempPath.substr(folder.size());
+  FSlot = temp.Slot;
+  FTempPath = temp.Path;
+  FTempName = FTempPath.substr(temp.NameAt);
   FFolder = to.Folder;
   to.Folder = -1;
-  bool ok = !exists || KeepOwnerAndMode(fd, oldFd, old, Error);
+  bool ok = !exists || KeepOwnerAndMode(temp.Fd, oldFd, old, Error);
   if (oldFd >= 0) close(oldFd);
   if (ok) {
-    FStream = fdopen(fd, "wb");
+    FStream = fdopen(temp.Fd, "wb");
     if (FStream == nullptr) {
       Error = std::strerror(errno);
       ok = false;
     }
   }
   if (!ok) {
-    close(fd);
+    close(temp.Fd);
     Discard();
     return false;
   }

@@ -385,29 +385,89 @@ std::string InputName(const std::string& Name) {
   return Name == "-" ? "standard input" : tavrik::QuoteName(Name);
 }
 
+// A folder that is missing or may not be written to would fail every
+// line alike: said once, before any line. Folder is as the output template
+// writes it, empty for the current folder.
+bool CanWriteInto(const std::string& Folder) {
+  const char* path = Folder.empty() ? "." : Folder.c_str();
+  struct stat st {};
+  const int problem = stat(path, &st) != 0             ? errno
+                      : !S_ISDIR(st.st_mode)           ? ENOTDIR
+                      : access(path, W_OK | X_OK) != 0 ? errno
+                                                       : 0;
+  if (problem == 0) return true;
+  std::fprintf(stderr, "tavrik-encode: cannot write into %s: %s\n",
+               Folder.empty() ? "the current folder" : tavrik::QuoteName(Folder).c_str(),
+               std::strerror(problem));
+  return false;
+}
+
+// What the chunks add up to.
+struct TTally {
+  int64_t Lines = 0;  // read so far, the last line's number
+  int64_t Written = 0;
+  bool AnyFailed = false;
+};
+
+// Reads the next chunk into Lines, numbered on from Tally.Lines. More turns
+// false at the end of the input or on a read error (Error says why).
+size_t ReadChunk(TLineReader& Reader, TOutputClaims& Claims, std::vector<TLine>& Lines,
+                 TTally& Tally, bool& More, std::string& Error) {
+  size_t count = 0;
+  while (count < Lines.size() && (More = Reader.Next(Lines[count], Error))) {
+    TLine& line = Lines[count];
+    line.Number = ++Tally.Lines;
+    line.Tried = line.Failed = line.Written = line.Stops = false;
+    line.LeftBehind.clear();
+    line.Messages.clear();
+    // In line order, before any thread writes: an earlier line's claim
+    // must be known when a later one is judged.
+    line.Clash = line.Oversized ? "" : Claims.Claim(line.Number);
+    ++count;
+  }
+  return count;
+}
+
+// Reports an encoded chunk's lines in order and counts them into Tally.
+// The closing line when the batch stops on this chunk, otherwise empty;
+// MoreToRead: lines are left unread.
+std::string ReportChunk(const TLine* Lines, size_t Count, TProgress& Progress, TTally& Tally,
+                        bool MoreToRead) {
+  bool cleared = false;
+  int64_t firstStop = 0;
+  std::string leftBehind;  // by the lines that go unreported
+  for (size_t i = 0; i < Count; ++i) {
+    const TLine& line = Lines[i];
+    Tally.AnyFailed = Tally.AnyFailed || line.Failed;
+    Tally.Written += line.Written ? 1 : 0;
+    // Of the lines that failed for the cause that stops the batch, the
+    // first speaks for all.
+    const bool repeat = line.Stops && firstStop != 0;
+    if (line.Stops && firstStop == 0) firstStop = line.Number;
+    if (repeat && !line.LeftBehind.empty())
+      leftBehind += (leftBehind.empty() ? "" : ", ") + tavrik::QuoteName(line.LeftBehind);
+    if (line.Messages.empty() || repeat) continue;
+    if (!cleared) Progress.Clear();
+    cleared = true;
+    std::fputs(line.Messages.c_str(), stderr);
+  }
+  if (firstStop == 0) return "";
+  Progress.Clear();
+  std::string stopped = "tavrik-encode: stopped, as every later line would fail alike: " +
+                        std::to_string(Tally.Written) + (Tally.Written == 1 ? " line" : " lines") +
+                        " written; not written: " + NotWritten(Lines, Count, firstStop, MoreToRead);
+  if (!leftBehind.empty()) stopped += "; the folder no longer lets " + leftBehind + " be removed";
+  return stopped;
+}
+
 }  // namespace
 
 int RunBatch(const TBatchSettings& Settings) {
-  // A folder that is missing or may not be written to would fail every
-  // line alike: say it once.
   const size_t slash = Settings.OutputTemplate.find_last_of('/');
   const std::string folder =
       slash == std::string::npos ? "" : Settings.OutputTemplate.substr(0, slash + 1);
   TBatch batch{Settings, !HasNumber(folder)};
-  if (batch.OneFolder) {
-    const char* path = folder.empty() ? "." : folder.c_str();
-    struct stat st {};
-    const int problem = stat(path, &st) != 0             ? errno
-                        : !S_ISDIR(st.st_mode)           ? ENOTDIR
-                        : access(path, W_OK | X_OK) != 0 ? errno
-                                                         : 0;
-    if (problem != 0) {
-      std::fprintf(stderr, "tavrik-encode: cannot write into %s: %s\n",
-                   folder.empty() ? "the current folder" : tavrik::QuoteName(folder).c_str(),
-                   std::strerror(problem));
-      return 2;
-    }
-  }
+  if (batch.OneFolder && !CanWriteInto(folder)) return 2;
   const std::string& name = Settings.Input;
   const bool standardInput = name == "-";
   const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -420,54 +480,15 @@ int RunBatch(const TBatchSettings& Settings) {
   TProgress progress(fd);
   TOutputClaims claims(Settings, folder, batch.OneFolder, fd);
   std::vector<TLine> lines(kChunkLines);
-  int64_t number = 0;
-  int64_t written = 0;
-  bool anyFailed = false;
+  TTally tally;
   std::string error;
   std::string stopped;  // the closing line of a stopped batch
   for (bool more = true; more && stopped.empty() && !reader.Stopped();) {
     const uint64_t before = reader.Consumed();
-    size_t count = 0;
-    while (count < lines.size() && (more = reader.Next(lines[count], error))) {
-      TLine& line = lines[count];
-      line.Number = ++number;
-      line.Tried = line.Failed = line.Written = line.Stops = false;
-      line.LeftBehind.clear();
-      line.Messages.clear();
-      // In line order, before any thread writes: an earlier line's claim
-      // must be known when a later one is judged.
-      line.Clash = line.Oversized ? "" : claims.Claim(line.Number);
-      ++count;
-    }
-    EncodeChunk(batch, lines.data(), count, progress, number - static_cast<int64_t>(count), before,
-                reader.Consumed());
-    bool cleared = false;
-    int64_t firstStop = 0;
-    std::string leftBehind;  // by the lines that go unreported
-    for (size_t i = 0; i < count; ++i) {
-      const TLine& line = lines[i];
-      anyFailed = anyFailed || line.Failed;
-      written += line.Written ? 1 : 0;
-      // Of the lines that failed for the cause that stops the batch, the
-      // first speaks for all.
-      const bool repeat = line.Stops && firstStop != 0;
-      if (line.Stops && firstStop == 0) firstStop = line.Number;
-      if (repeat && !line.LeftBehind.empty())
-        leftBehind += (leftBehind.empty() ? "" : ", ") + tavrik::QuoteName(line.LeftBehind);
-      if (line.Messages.empty() || repeat) continue;
-      if (!cleared) progress.Clear();
-      cleared = true;
-      std::fputs(line.Messages.c_str(), stderr);
-    }
-    if (firstStop != 0) {
-      progress.Clear();
-      stopped = "tavrik-encode: stopped, as every later line would fail alike: " +
-                std::to_string(written) + (written == 1 ? " line" : " lines") +
-                " written; not written: " +
-                NotWritten(lines.data(), count, firstStop, !reader.Ended() && error.empty());
-      if (!leftBehind.empty())
-        stopped += "; the folder no longer lets " + leftBehind + " be removed";
-    }
+    const size_t count = ReadChunk(reader, claims, lines, tally, more, error);
+    EncodeChunk(batch, lines.data(), count, progress, tally.Lines - static_cast<int64_t>(count),
+                before, reader.Consumed());
+    stopped = ReportChunk(lines.data(), count, progress, tally, !reader.Ended() && error.empty());
   }
   if (!standardInput) close(fd);
   if (!stopped.empty()) {
@@ -477,10 +498,10 @@ int RunBatch(const TBatchSettings& Settings) {
   if (!error.empty()) {
     progress.Clear();
     std::fprintf(stderr, "tavrik-encode: cannot read %s after line %lld: %s\n",
-                 InputName(name).c_str(), static_cast<long long>(number), error.c_str());
+                 InputName(name).c_str(), static_cast<long long>(tally.Lines), error.c_str());
     return 2;
   }
-  return anyFailed ? 1 : 0;
+  return tally.AnyFailed ? 1 : 0;
 }
 
 }  // namespace tavrik_cli

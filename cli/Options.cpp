@@ -171,18 +171,6 @@ std::string SettleSymbol(TOptions& o, const TGiven& Given) {
   if (o.Parts != 1 && !velmar::SymbolHasStructuredAppend(family))
     return "--parts does not apply to " + title + ": structured append is QR Code's alone";
 
-  // A fixed size may lack the mode an encoding always uses (M1 holds
-  // digits only): the empty text in that encoding shows it, the library
-  // being the one that knows.
-  if (version > 0 && !request.GS1 && o.Encoding != velmar::qrAuto &&
-      o.Encoding != velmar::qrOptimal) {
-    velmar::TEncoder encoder;
-    velmar::TQRCode probe;
-    encoder.BuildSymbol(u"", o.Encoding, o.Level, request, probe);
-    if (probe.Matrix() == nullptr && probe.Facts().PayloadCapacity == 0)
-      return sized + " cannot hold " + velmar::PayloadUnit(probe.Facts()) + " (--encoding " +
-             velmar::EncodingName(o.Encoding) + "): choose a larger size or another encoding";
-  }
   return "";
 }
 
@@ -198,243 +186,325 @@ std::string FindChoice(const TOptionRow& Row, const std::string& Value) {
   return "";
 }
 
-}  // namespace
+// One option of the command line: its row, its name as given, and its
+// value checked by the row's kind.
+struct TArgument {
+  const TOptionRow* Row = nullptr;
+  std::string Name;
+  std::optional<std::string> Value;
+  int32_t Number = 0;  // of a Number row
+  std::string Choice;  // of a Choice row, as the row writes it
+};
 
-TParseResult ParseOptions(const std::vector<std::string>& Args) {
-  TParseResult result;
-  TOptions& o = result.Options;
-  std::vector<std::string> positional;
-  std::optional<TOutputFormat> format;
-  std::string formatName;  // as given
-  std::string outputName;  // as given
-  TGiven given;
-  auto fail = [&result](std::string message) {
-    result.Error = std::move(message);
-    return result;
-  };
+// What the command line said besides the options' own settings.
+struct TCommandLine {
+  std::vector<std::string> Positional;
+  std::optional<TOutputFormat> Format;
+  std::string FormatName;  // as given
+  std::string OutputName;  // as given
+  TGiven Given;
+};
 
+// Splits "--name=value" and "-oFILE" into A's name and value.
+void SplitArgument(const std::string& Arg, TArgument& A) {
+  A.Name = Arg;
+  if (Arg.rfind("--", 0) == 0) {
+    const size_t eq = Arg.find('=');
+    if (eq != std::string::npos) {
+      A.Name = Arg.substr(0, eq);
+      A.Value = Arg.substr(eq + 1);
+    }
+  } else if (Arg.size() > 2) {
+    const TOptionRow* shortRow = FindOption(Arg.substr(0, 2));
+    if (shortRow != nullptr && shortRow->Kind != TValueKind::Flag) {
+      A.Name = Arg.substr(0, 2);
+      A.Value = Arg.substr(2);
+    }
+  }
+}
+
+// The value checked by its row's kind: a number in range, one of the
+// choices. An error message, or empty.
+std::string CheckValue(TArgument& A) {
+  const TOptionRow& row = *A.Row;
+  if (row.Kind == TValueKind::Number) {
+    const auto n = ParseRange(*A.Value, row.Min, row.Max);
+    if (!n)
+      return A.Name + " takes a whole number from " + std::to_string(row.Min) + " to " +
+             std::to_string(row.Max) + ", not " + tavrik::QuoteName(*A.Value);
+    A.Number = *n;
+  } else if (row.Kind == TValueKind::Choice) {
+    A.Choice = FindChoice(row, *A.Value);
+    if (A.Choice.empty())
+      return std::string("unknown ") + row.ValueWhat + " " + tavrik::QuoteName(*A.Value) +
+             ": use " + Alternatives(ValuesOf(row));
+  }
+  return "";
+}
+
+// The parse step for the option at Args[At]: its row and value, taking
+// the next argument as the value where the option needs one.
+std::string ReadOption(const std::vector<std::string>& Args, size_t& At, TArgument& A) {
+  const std::string& arg = Args[At];
+  SplitArgument(arg, A);
+  A.Row = FindOption(A.Name);
+  if (A.Row == nullptr) return "unknown option " + tavrik::QuoteName(arg);
+  if (A.Row->Kind == TValueKind::Flag && A.Value) return "option '" + A.Name + "' takes no value";
+  if (A.Row->Kind != TValueKind::Flag && !A.Value) {
+    if (At + 1 >= Args.size()) return "option '" + A.Name + "' needs a value";
+    A.Value = Args[++At];
+  }
+  return CheckValue(A);
+}
+
+// The apply step for the options that shape the symbol.
+std::string ApplySymbolOption(const TArgument& A, TGiven& Given, TOptions& o) {
+  const std::string& value = *A.Value;
+  switch (A.Row->Id) {
+    case TOptionId::Encoding:
+      velmar::EncodingFromName(A.Choice, o.Encoding);
+      Given.Encoding = true;
+      break;
+    case TOptionId::Level:
+      o.Level = LevelNamed(A.Choice[0]);
+      Given.Level = true;
+      break;
+    case TOptionId::QuietZone:
+      o.QuietZone = A.Number;
+      Given.QuietZone = true;
+      break;
+    case TOptionId::Symbol:
+      velmar::SymbolFamilyFromName(A.Choice, o.Request.Family);
+      Given.Family = true;
+      break;
+    case TOptionId::SymbolVersion:
+      Given.Size = ParseSize(value);
+      if (!Given.Size)
+        return "--symversion takes a version 1 to 40, a Micro QR size M1 to M4, an rMQR size "
+               "R7x43 to R17x139 or an rMQR height R7 to R17, not " +
+               tavrik::QuoteName(value);
+      Given.SizeName = value;
+      break;
+    case TOptionId::Mask:
+      o.Request.MaskPattern = A.Number;
+      Given.Mask = value;
+      break;
+    case TOptionId::Parts:
+      if (Lower(value) == "auto") {
+        o.Parts = 0;
+      } else if (const auto n = ParseRange(value, kFewestParts, kMostParts)) {
+        o.Parts = *n;
+      } else {
+        return "--parts takes a whole number from " + std::to_string(kFewestParts) + " to " +
+               std::to_string(kMostParts) + " or auto, not " + tavrik::QuoteName(value);
+      }
+      break;
+    case TOptionId::Boost:
+      o.Request.Boost = true;
+      break;
+    case TOptionId::ECI:
+      o.Request.ECI = true;
+      break;
+    case TOptionId::GS1:
+      o.Request.GS1 = true;
+      break;
+    default:  // the program's and the picture's options: ApplyOption's
+      break;
+  }
+  return "";
+}
+
+// The apply step: the option's setting in o, or an error message.
+std::string ApplyOption(const TArgument& A, TCommandLine& Line, TOptions& o) {
+  switch (A.Row->Id) {
+    case TOptionId::Help:
+      o.Help = true;
+      break;
+    case TOptionId::Version:
+      o.Version = true;
+      break;
+    case TOptionId::Clipboard:
+      o.Clipboard = true;
+      break;
+    case TOptionId::Invert:
+      o.Invert = true;
+      break;
+    case TOptionId::Output:
+      if (A.Value->empty()) return "option '" + A.Name + "' needs a file name";
+      Line.OutputName = *A.Value;
+      o.OutputFile = IsStandardOutputName(*A.Value) ? "-" : *A.Value;
+      break;
+    case TOptionId::Format:
+      Line.FormatName = *A.Value;
+      Line.Format = FormatNamed(A.Choice);
+      break;
+    case TOptionId::Foreground:
+    case TOptionId::Background: {
+      const auto colour = ParseColour(*A.Value);
+      if (!colour)
+        return A.Name + " takes a colour #RRGGBB or #RRGGBBAA, not " + tavrik::QuoteName(*A.Value);
+      (A.Row->Id == TOptionId::Foreground ? o.Foreground : o.Background) = *colour;
+      break;
+    }
+    case TOptionId::Dpi:
+      o.Dpi = A.Number;
+      break;
+    case TOptionId::Batch:
+      if (A.Value->empty()) return "option '--batch' needs a file name (or - for standard input)";
+      o.BatchFile = *A.Value;
+      break;
+    case TOptionId::Scale:
+      o.Scale = A.Number;
+      break;
+    case TOptionId::Encoding:
+    case TOptionId::Level:
+    case TOptionId::QuietZone:
+    case TOptionId::Symbol:
+    case TOptionId::SymbolVersion:
+    case TOptionId::Mask:
+    case TOptionId::Parts:
+    case TOptionId::Boost:
+    case TOptionId::ECI:
+    case TOptionId::GS1:
+      return ApplySymbolOption(A, Line.Given, o);
+  }
+  return "";
+}
+
+// Parses and applies every argument in order; the first error stops it.
+std::string ReadArguments(const std::vector<std::string>& Args, TCommandLine& Line, TOptions& o) {
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
     if (arg == "--") {
-      positional.insert(positional.end(), Args.begin() + static_cast<ptrdiff_t>(i) + 1, Args.end());
+      Line.Positional.insert(Line.Positional.end(), Args.begin() + static_cast<ptrdiff_t>(i) + 1,
+                             Args.end());
       break;
     }
     if (arg.size() < 2 || arg[0] != '-') {  // includes "-", standard input
-      positional.push_back(arg);
+      Line.Positional.push_back(arg);
       continue;
     }
-
-    // Split "--name=value" and "-oFILE"; a value may also be the next argument.
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (arg.rfind("--", 0) == 0) {
-      const size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-      }
-    } else if (arg.size() > 2) {
-      const TOptionRow* shortRow = FindOption(arg.substr(0, 2));
-      if (shortRow != nullptr && shortRow->Kind != TValueKind::Flag) {
-        name = arg.substr(0, 2);
-        value = arg.substr(2);
-      }
-    }
-
-    const TOptionRow* row = FindOption(name);
-    if (row == nullptr) return fail("unknown option " + tavrik::QuoteName(arg));
-    if (row->Kind == TValueKind::Flag && value) return fail("option '" + name + "' takes no value");
-    if (row->Kind != TValueKind::Flag && !value) {
-      if (i + 1 >= Args.size()) return fail("option '" + name + "' needs a value");
-      value = Args[++i];
-    }
-
-    // The value checked by its kind: a number in range, one of the choices.
-    int32_t number = 0;
-    std::string choice;
-    if (row->Kind == TValueKind::Number) {
-      const auto n = ParseRange(*value, row->Min, row->Max);
-      if (!n)
-        return fail(name + " takes a whole number from " + std::to_string(row->Min) + " to " +
-                    std::to_string(row->Max) + ", not " + tavrik::QuoteName(*value));
-      number = *n;
-    } else if (row->Kind == TValueKind::Choice) {
-      choice = FindChoice(*row, *value);
-      if (choice.empty())
-        return fail(std::string("unknown ") + row->ValueWhat + " " + tavrik::QuoteName(*value) +
-                    ": use " + Alternatives(ValuesOf(*row)));
-    }
-
-    switch (row->Id) {
-      case TOptionId::Help:
-        o.Help = true;
-        break;
-      case TOptionId::Version:
-        o.Version = true;
-        break;
-      case TOptionId::Clipboard:
-        o.Clipboard = true;
-        break;
-      case TOptionId::Invert:
-        o.Invert = true;
-        break;
-      case TOptionId::Output:
-        if (value->empty()) return fail("option '" + name + "' needs a file name");
-        outputName = *value;
-        o.OutputFile = IsStandardOutputName(*value) ? "-" : *value;
-        break;
-      case TOptionId::Format:
-        formatName = *value;
-        format = FormatNamed(choice);
-        break;
-      case TOptionId::Foreground:
-      case TOptionId::Background: {
-        const auto colour = ParseColour(*value);
-        if (!colour)
-          return fail(name + " takes a colour #RRGGBB or #RRGGBBAA, not " +
-                      tavrik::QuoteName(*value));
-        (row->Id == TOptionId::Foreground ? o.Foreground : o.Background) = *colour;
-        break;
-      }
-      case TOptionId::Dpi:
-        o.Dpi = number;
-        break;
-      case TOptionId::Batch:
-        if (value->empty())
-          return fail("option '--batch' needs a file name (or - for standard input)");
-        o.BatchFile = *value;
-        break;
-      case TOptionId::Encoding:
-        velmar::EncodingFromName(choice, o.Encoding);
-        given.Encoding = true;
-        break;
-      case TOptionId::Level:
-        o.Level = LevelNamed(choice[0]);
-        given.Level = true;
-        break;
-      case TOptionId::QuietZone:
-        o.QuietZone = number;
-        given.QuietZone = true;
-        break;
-      case TOptionId::Symbol:
-        velmar::SymbolFamilyFromName(choice, o.Request.Family);
-        given.Family = true;
-        break;
-      case TOptionId::SymbolVersion: {
-        const std::optional<TSize> size = ParseSize(*value);
-        if (!size)
-          return fail(
-              "--symversion takes a version 1 to 40, a Micro QR size M1 to M4, an rMQR "
-              "size R7x43 to R17x139 or an rMQR height R7 to R17, not " +
-              tavrik::QuoteName(*value));
-        given.Size = *size;
-        given.SizeName = *value;
-        break;
-      }
-      case TOptionId::Mask:
-        o.Request.MaskPattern = number;
-        given.Mask = *value;
-        break;
-      case TOptionId::Boost:
-        o.Request.Boost = true;
-        break;
-      case TOptionId::ECI:
-        o.Request.ECI = true;
-        break;
-      case TOptionId::GS1:
-        o.Request.GS1 = true;
-        break;
-      case TOptionId::Parts:
-        if (Lower(*value) == "auto") {
-          o.Parts = 0;
-        } else if (const auto n = ParseRange(*value, kFewestParts, kMostParts)) {
-          o.Parts = *n;
-        } else {
-          return fail("--parts takes a whole number from " + std::to_string(kFewestParts) + " to " +
-                      std::to_string(kMostParts) + " or auto, not " + tavrik::QuoteName(*value));
-        }
-        break;
-      case TOptionId::Scale:
-        o.Scale = number;
-        break;
-    }
+    TArgument argument;
+    if (std::string error = ReadOption(Args, i, argument); !error.empty()) return error;
+    if (std::string error = ApplyOption(argument, Line, o); !error.empty()) return error;
   }
+  return "";
+}
 
-  if (o.Help || o.Version) return result;
-  if (positional.size() > 1)
-    return fail("more than one text given (" + std::to_string(positional.size()) +
-                " arguments); quote a text that holds spaces");
-  if (positional.size() == 1 && positional[0] != "-") o.Text = positional[0];
-
-  // The picture format: --format, else the output name's extension; PNG on
-  // standard output, the terminal drawing without -o.
-  if (format) {
-    o.Format = *format;
+// The picture format: --format, else the output name's extension; PNG on
+// standard output, the terminal drawing without -o.
+std::string ChooseFormat(const std::optional<TOutputFormat>& Format, TOptions& o) {
+  if (Format) {
+    o.Format = *Format;
   } else if (o.OutputFile == "-") {
     o.Format = TOutputFormat::Png;
   } else if (!o.OutputFile.empty()) {
     const auto byName = FormatForFile(o.OutputFile);
     if (!byName)
-      return fail("cannot tell the picture format of " + tavrik::QuoteName(o.OutputFile) +
-                  ": name it .png, .svg or .txt, or give --format");
+      return "cannot tell the picture format of " + tavrik::QuoteName(o.OutputFile) +
+             ": name it .png, .svg or .txt, or give --format";
     o.Format = *byName;
   }
+  return "";
+}
+
+// The format, then where a picture without -o goes.
+std::string SettleFormat(TCommandLine& Line, TOptions& o) {
+  std::optional<TOutputFormat>& format = Line.Format;
+  if (std::string error = ChooseFormat(format, o); !error.empty()) return error;
   // The clipboard takes a PNG; without -o, --format png says no more than
   // that, and another format has no file to go to.
   if (o.Clipboard && o.OutputFile.empty() && format) {
     if (*format != TOutputFormat::Png)
-      return fail("--clipboard takes a PNG picture; --format " + tavrik::QuoteName(formatName) +
-                  " needs -o FILE for its own picture");
+      return "--clipboard takes a PNG picture; --format " + tavrik::QuoteName(Line.FormatName) +
+             " needs -o FILE for its own picture";
     format.reset();
   }
   // --format png or svg without -o: the picture goes to standard output.
-  if (o.OutputFile.empty() && format && *format != TOutputFormat::Terminal) o.OutputFile = "-";
+  // (A string, not the literal: GCC 12 warns falsely of -Wrestrict here.)
+  if (o.OutputFile.empty() && format && *format != TOutputFormat::Terminal)
+    o.OutputFile = std::string("-");
   if (o.OutputFile == "-" && o.Clipboard)
-    return fail("--clipboard and -o " + tavrik::QuoteName(outputName) +
-                " (standard output) do not go together; write the picture to a file");
+    return "--clipboard and -o " + tavrik::QuoteName(Line.OutputName) +
+           " (standard output) do not go together; write the picture to a file";
+  return "";
+}
 
-  if (std::string error = SettleSymbol(o, given); !error.empty()) return fail(error);
-  if (o.Parts != 1) {
-    if (o.BatchFile) return fail("--parts and --batch do not go together");
-    if (o.Clipboard) return fail("--parts writes files; it does not go with --clipboard");
-    if (o.OutputFile.empty() || o.OutputFile == "-")
-      return fail(
-          "--parts writes one file per symbol: give -o with {n} in the name, e.g. -o "
-          "'part-{n}.png'");
-    if (const std::string bad = BadNumberWidth(o.OutputFile); !bad.empty())
-      return fail("the output name " + tavrik::QuoteName(o.OutputFile) + " has " +
-                  tavrik::QuoteName(bad) + ": the width W of {n:W} is one digit, 1 to 9");
-    if (!HasNumber(o.OutputFile))
-      return fail("the output name " + tavrik::QuoteName(o.OutputFile) +
-                  " has no {n}: every symbol would write the same file");
-    if (o.Request.GS1)
-      return fail("--parts and --gs1 do not go together: a GS1 string opens with FNC1 once");
-  }
+// A numbered output name that can number: a {n} with a one-digit width.
+// Each is what one of them writes ("symbol", "line").
+std::string CheckNumberedOutput(const std::string& Name, const char* Each) {
+  if (const std::string bad = BadNumberWidth(Name); !bad.empty())
+    return "the output name " + tavrik::QuoteName(Name) + " has " + tavrik::QuoteName(bad) +
+           ": the width W of {n:W} is one digit, 1 to 9";
+  if (!HasNumber(Name))
+    return "the output name " + tavrik::QuoteName(Name) + " has no {n}: every " + Each +
+           " would write the same file";
+  return "";
+}
+
+std::string CheckParts(const TOptions& o) {
+  if (o.Parts == 1) return "";
+  if (o.BatchFile) return "--parts and --batch do not go together";
+  if (o.Clipboard) return "--parts writes files; it does not go with --clipboard";
+  if (o.OutputFile.empty() || o.OutputFile == "-")
+    return "--parts writes one file per symbol: give -o with {n} in the name, e.g. -o "
+           "'part-{n}.png'";
+  if (std::string error = CheckNumberedOutput(o.OutputFile, "symbol"); !error.empty()) return error;
+  if (o.Request.GS1)
+    return "--parts and --gs1 do not go together: a GS1 string opens with FNC1 once";
+  return "";
+}
+
+std::string CheckECIAndGS1(const TOptions& o, const TGiven& Given) {
   if (o.Request.ECI) {
     if (o.Request.GS1)
-      return fail("--eci and --gs1 do not go together: a GS1 element string carries no ECI");
+      return "--eci and --gs1 do not go together: a GS1 element string carries no ECI";
     // auto carries the designator of the character set it chooses (none
     // when it chooses digits or capitals).
     if (velmar::ECIDesignator(o.Encoding) == 0 && o.Encoding != velmar::qrAuto)
-      return fail("--eci and --encoding " + std::string(velmar::EncodingName(o.Encoding)) +
-                  " do not go together: its characters read the same in every character set, so "
-                  "no ECI designator names one");
+      return "--eci and --encoding " + std::string(velmar::EncodingName(o.Encoding)) +
+             " do not go together: its characters read the same in every character set, so no "
+             "ECI designator names one";
   }
-  if (o.Request.GS1 && given.Encoding)
-    return fail("--gs1 chooses the segments itself; leave out --encoding");
+  if (o.Request.GS1 && Given.Encoding)
+    return "--gs1 chooses the segments itself; leave out --encoding";
+  return "";
+}
 
-  if (o.BatchFile) {
-    if (!positional.empty()) return fail("--batch reads the texts from its file; give no TEXT");
-    if (o.Clipboard) return fail("--batch and --clipboard do not go together");
-    if (o.OutputFile.empty() || o.OutputFile == "-")
-      return fail("--batch needs -o with {n} in the name, e.g. -o 'out/{n}.png'");
-    if (const std::string bad = BadNumberWidth(o.OutputFile); !bad.empty())
-      return fail("the output name " + tavrik::QuoteName(o.OutputFile) + " has " +
-                  tavrik::QuoteName(bad) + ": the width W of {n:W} is one digit, 1 to 9");
-    if (!HasNumber(o.OutputFile))
-      return fail("the output name " + tavrik::QuoteName(o.OutputFile) +
-                  " has no {n}: every line would write the same file");
-  }
+std::string CheckBatch(const TOptions& o, const TCommandLine& Line) {
+  if (!o.BatchFile) return "";
+  if (!Line.Positional.empty()) return "--batch reads the texts from its file; give no TEXT";
+  if (o.Clipboard) return "--batch and --clipboard do not go together";
+  if (o.OutputFile.empty() || o.OutputFile == "-")
+    return "--batch needs -o with {n} in the name, e.g. -o 'out/{n}.png'";
+  return CheckNumberedOutput(o.OutputFile, "line");
+}
+
+// The check step: the text, the format, the symbol (the Probe last, where
+// the library is asked), then how the options go together. The first error
+// found, in this order, or empty.
+std::string CheckOptions(TCommandLine& Line, TOptions& o, TSymbolProbe Probe) {
+  if (Line.Positional.size() > 1)
+    return "more than one text given (" + std::to_string(Line.Positional.size()) +
+           " arguments); quote a text that holds spaces";
+  if (Line.Positional.size() == 1 && Line.Positional[0] != "-") o.Text = Line.Positional[0];
+  std::string error = SettleFormat(Line, o);
+  if (error.empty()) error = SettleSymbol(o, Line.Given);
+  if (error.empty() && Probe != nullptr) error = Probe(o);
+  if (error.empty()) error = CheckParts(o);
+  if (error.empty()) error = CheckECIAndGS1(o, Line.Given);
+  if (error.empty()) error = CheckBatch(o, Line);
+  return error;
+}
+
+}  // namespace
+
+TParseResult ParseOptions(const std::vector<std::string>& Args, TSymbolProbe Probe) {
+  TParseResult result;
+  TOptions& o = result.Options;
+  TCommandLine line;
+  result.Error = ReadArguments(Args, line, o);
+  if (result.Error.empty() && !o.Help && !o.Version) result.Error = CheckOptions(line, o, Probe);
   return result;
 }
 

@@ -54,8 +54,14 @@ struct TParseResult {
   std::string Error;  // empty when the command line is good
 };
 
-// Args are the arguments after the program name.
-TParseResult ParseOptions(const std::vector<std::string>& Args);
+// Whether the symbol the options settle on can be made at all: an error
+// message, or empty. Parsing encodes nothing itself; the caller asks the
+// encoder, and the answer takes its place among the checks, after the
+// family's and before how the options go together.
+using TSymbolProbe = std::string (*)(const TOptions& Options);
+
+// Args are the arguments after the program name. Probe may be null.
+TParseResult ParseOptions(const std::vector<std::string>& Args, TSymbolProbe Probe);
 
 // The whole of --help.
 std::string HelpText();

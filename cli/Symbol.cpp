@@ -141,4 +141,19 @@ TEncodeResult EncodeText(const std::u16string& Text, const TSymbolSettings& Sett
   return Settings.Parts == 1 ? EncodeOne(Text, Settings) : EncodeSequence(Text, Settings);
 }
 
+std::string SizeLacksEncoding(const TSymbolSettings& Settings) {
+  const velmar::TSymbolRequest& request = Settings.Request;
+  // auto and optimal choose their modes by the text; GS1 chooses its own.
+  if (request.Version <= 0 || request.GS1 || Settings.Encoding == velmar::qrAuto ||
+      Settings.Encoding == velmar::qrOptimal)
+    return "";
+  velmar::TEncoder encoder;
+  velmar::TQRCode probe;
+  encoder.BuildSymbol(u"", Settings.Encoding, Settings.Level, request, probe);
+  if (probe.Matrix() != nullptr || probe.Facts().PayloadCapacity != 0) return "";
+  return velmar::SymbolSizeName(request.Family, request.Version) + " cannot hold " +
+         velmar::PayloadUnit(probe.Facts()) + " (--encoding " +
+         velmar::EncodingName(Settings.Encoding) + "): choose a larger size or another encoding";
+}
+
 }  // namespace tavrik_cli

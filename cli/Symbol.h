@@ -45,4 +45,9 @@ struct TEncodeResult {
 
 TEncodeResult EncodeText(const std::u16string& Text, const TSymbolSettings& Settings);
 
+// A fixed size may lack the mode an encoding always uses (M1 holds digits
+// only), whatever the text: a usage error naming both, found by encoding
+// the empty text, or empty when the settings can make a symbol.
+std::string SizeLacksEncoding(const TSymbolSettings& Settings);
+
 }  // namespace tavrik_cli

@@ -82,6 +82,12 @@ struct TOutput {
   bool Clipboard = false;
 };
 
+// Asked while the options are checked: a fixed size that lacks the
+// encoding's mode is a usage error before any text is read.
+std::string ProbeSymbol(const TOptions& Options) {
+  return SizeLacksEncoding(SymbolSettingsOf(Options));
+}
+
 // The picture to standard output (-o -), or the terminal drawing.
 int WriteToStandardOutput(const TPictureSettings& Picture, const TSymbol& Symbol) {
   std::string error;
@@ -133,7 +139,7 @@ int WriteSequence(const std::string& Template, const TPictureSettings& Picture,
 
 int Run(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const TParseResult parsed = ParseOptions(args);
+  const TParseResult parsed = ParseOptions(args, ProbeSymbol);
   if (!parsed.Error.empty()) return Fail(parsed.Error + " (see --help)");
   const TOptions& options = parsed.Options;
   if (options.Help) return WriteText(HelpText());
