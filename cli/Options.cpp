@@ -256,7 +256,7 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
     const TOptionRow* row = FindOption(name);
     if (row == nullptr) return fail("unknown option " + tavrik::QuoteName(arg));
     if (row->Kind == TValueKind::Flag && value) return fail("option '" + name + "' takes no value");
-    if (row->Kind != TValueKind::Flag && !value) {
+    if (row->Kind != TValueKind::Flag && row->Kind != TValueKind::Maybe && !value) {
       if (i + 1 >= Args.size()) return fail("option '" + name + "' needs a value");
       value = Args[++i];
     }
@@ -356,6 +356,12 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
       case TOptionId::GS1:
         o.Request.GS1 = true;
         break;
+      case TOptionId::GS1DigitalLink:
+        o.GS1DigitalLink = value.value_or("");
+        break;
+      case TOptionId::GS1NoAssociations:
+        o.GS1Options |= velmar::kGS1NoAssociations;
+        break;
       case TOptionId::Parts:
         if (Lower(*value) == "auto") {
           o.Parts = 0;
@@ -432,6 +438,9 @@ TParseResult ParseOptions(const std::vector<std::string>& Args) {
                   " do not go together: its characters read the same in every character set, so "
                   "no ECI designator names one");
   }
+  if (!o.Request.GS1 && (o.GS1DigitalLink || o.GS1Options != 0))
+    return fail(std::string(o.GS1DigitalLink ? "--gs1-digital-link" : "--gs1-no-associations") +
+                " needs --gs1");
   if (o.Request.GS1 && given.Encoding)
     return fail("--gs1 chooses the segments itself; leave out --encoding");
 
