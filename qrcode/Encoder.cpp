@@ -137,7 +137,8 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
     // GS1 data has its own character set: the option and ECI do not apply.
     // A Digital Link URI is plain ASCII text, split as such: no FNC1.
     const bool link = LooksLikeGS1DigitalLink(Content);
-    TGS1Result gs1 = link ? ParseGS1DigitalLink(Content, GS1Options) : ParseGS1(Content, GS1Options);
+    TGS1Result gs1 =
+        link ? ParseGS1DigitalLink(Content, GS1Options) : ParseGS1(Content, GS1Options);
     Facts.Encoding = qrOptimal;
     if (gs1.Error != geNone) {
       Facts.GS1Error = gs1.Error;

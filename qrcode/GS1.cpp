@@ -50,7 +50,9 @@ constexpr std::string_view kCSET82 =
     "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kCSET32 = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 
-bool InCSET82(char16_t C) { return C < 0x80 && C != 0 && kCSET82.find(static_cast<char>(C)) != kCSET82.npos; }
+bool InCSET82(char16_t C) {
+  return C < 0x80 && C != 0 && kCSET82.find(static_cast<char>(C)) != kCSET82.npos;
+}
 bool InCSET39(char16_t C) {
   return IsDigit(C) || IsUpper(C) || C == u'#' || C == u'-' || C == u'/';
 }
@@ -125,9 +127,10 @@ bool Listed(const T (&Codes)[N], const T& Code) {
   return std::binary_search(std::begin(Codes), std::end(Codes), Code);
 }
 bool ListedAlpha2(std::string_view D) {
-  return D.size() == 2 &&
-         std::binary_search(std::begin(kISO3166Alpha2), std::end(kISO3166Alpha2), D,
-                            [](auto a, auto b) { return std::string_view(a) < std::string_view(b); });
+  return D.size() == 2 && std::binary_search(std::begin(kISO3166Alpha2), std::end(kISO3166Alpha2),
+                                             D, [](auto a, auto b) {
+                                               return std::string_view(a) < std::string_view(b);
+                                             });
 }
 
 // Whether D is exactly three digits naming a code of the list.
@@ -173,7 +176,8 @@ TGS1Lint GcpLint(std::string_view D, size_t From, int& Offset) {
   constexpr size_t kShortest = 4;
   if (D.size() < From + kShortest) return Offset = static_cast<int>(From), glTooShortForGcp;
   for (size_t i = From; i < From + kShortest; ++i)
-    if (!IsDigit(static_cast<unsigned char>(D[i]))) return Offset = static_cast<int>(i), glInvalidGcpPrefix;
+    if (!IsDigit(static_cast<unsigned char>(D[i])))
+      return Offset = static_cast<int>(i), glInvalidGcpPrefix;
   return glOk;
 }
 
@@ -202,8 +206,7 @@ TGS1Lint IbanLint(std::string_view D, int& Offset) {
 TGS1Lint PositionInSequence(std::string_view D, int& Offset) {
   const size_t slash = D.find('/');
   if (slash == D.npos || slash == 0 || slash + 1 == D.size() ||
-      NonDigitAt(D.substr(0, slash)) >= 0 || NonDigitAt(D.substr(slash + 1)) >= 0 ||
-      D.size() > 9)
+      NonDigitAt(D.substr(0, slash)) >= 0 || NonDigitAt(D.substr(slash + 1)) >= 0 || D.size() > 9)
     return glPositionInSequenceMalformed;
   if (D[0] == '0') return glIllegalZeroPrefix;
   if (D[slash + 1] == '0') return Offset = static_cast<int>(slash + 1), glIllegalZeroPrefix;
@@ -217,7 +220,8 @@ TGS1Lint PieceOfTotal(std::string_view D, int& Offset) {
   const std::string_view piece = D.substr(0, half), total = D.substr(half);
   Offset = 0;
   if (piece.find_first_not_of('0') == piece.npos) return glZeroPieceNumber;
-  if (total.find_first_not_of('0') == total.npos) return Offset = static_cast<int>(half), glZeroTotalPieces;
+  if (total.find_first_not_of('0') == total.npos)
+    return Offset = static_cast<int>(half), glZeroTotalPieces;
   // Equal widths: the strings compare as the numbers do.
   return piece > total ? glPieceNumberExceedsTotal : glOk;
 }
@@ -448,7 +452,8 @@ TGS1Lint RunGS1Linter(TGS1Linter Linter, std::string_view D, int& Offset) {
     case glPackageType:
       if (D.empty() || D.size() > 4) return glInvalidPackageType;
       for (size_t i = 0; i < D.size(); ++i)
-        if (!IsDigit(static_cast<unsigned char>(D[i])) && !IsUpper(static_cast<unsigned char>(D[i])))
+        if (!IsDigit(static_cast<unsigned char>(D[i])) &&
+            !IsUpper(static_cast<unsigned char>(D[i])))
           return Offset = static_cast<int>(i), glInvalidPackageType;
       return glOk;
     case glPcEnc:
@@ -478,134 +483,277 @@ TGS1Lint RunGS1Linter(TGS1Linter Linter, std::string_view D, int& Offset) {
 }
 
 const char* GS1LinterName(TGS1Linter Linter) {
-  static constexpr const char* kNames[] = {
-      "",         "couponcode", "couponposoffer", "csum",       "csumalpha",     "gcppos1",
-      "gcppos2",  "hasnondigit", "hh",            "hhmi",       "hyphen",        "iban",
-      "importeridx", "iso3166", "iso3166999",     "iso3166alpha2", "iso4217",    "iso5218",
-      "latitude", "longitude",  "mediatype",      "mi",         "nonzero",       "nozeroprefix",
-      "packagetype", "pcenc",   "pieceoftotal",   "posinseqslash", "ss",         "winding",
-      "yesno",    "yymmd0",     "yymmdd",         "yyyymmdd",   "zero"};
+  static constexpr const char* kNames[] = {"",
+                                           "couponcode",
+                                           "couponposoffer",
+                                           "csum",
+                                           "csumalpha",
+                                           "gcppos1",
+                                           "gcppos2",
+                                           "hasnondigit",
+                                           "hh",
+                                           "hhmi",
+                                           "hyphen",
+                                           "iban",
+                                           "importeridx",
+                                           "iso3166",
+                                           "iso3166999",
+                                           "iso3166alpha2",
+                                           "iso4217",
+                                           "iso5218",
+                                           "latitude",
+                                           "longitude",
+                                           "mediatype",
+                                           "mi",
+                                           "nonzero",
+                                           "nozeroprefix",
+                                           "packagetype",
+                                           "pcenc",
+                                           "pieceoftotal",
+                                           "posinseqslash",
+                                           "ss",
+                                           "winding",
+                                           "yesno",
+                                           "yymmd0",
+                                           "yymmdd",
+                                           "yyyymmdd",
+                                           "zero"};
   static_assert(std::size(kNames) == glLinterCount);
   return Linter < glLinterCount ? kNames[Linter] : "";
 }
 
 const char* GS1LintPhrase(TGS1Lint Lint) {
   switch (Lint) {
-    case glOk: return "is fine";
-    case glNonDigitCharacter: return "holds a character that is not a digit";
-    case glIncorrectCheckDigit: return "has a wrong check digit";
-    case glTooShortForCheckDigit: return "is too short for a check digit";
-    case glIncorrectCheckPair: return "has a wrong check character pair";
-    case glTooShortForCheckPair: return "is too short for a check character pair";
-    case glTooLongForCheckPairImplementation: return "is too long for a check character pair";
-    case glInvalidCset82Character: return "holds a character outside GS1's 82-character set";
-    case glInvalidGcpPrefix: return "does not start with a GS1 Company Prefix";
-    case glTooShortForGcp: return "is too short to start with a GS1 Company Prefix";
-    case glRequiresNonDigitCharacter: return "holds digits only, and needs another character";
-    case glHourTooShort: return "is too short for an hour HH";
-    case glHourTooLong: return "is too long for an hour HH";
-    case glIllegalHour: return "has an hour above 23";
-    case glHourWithMinuteTooShort: return "is too short for a time HHMI";
-    case glHourWithMinuteTooLong: return "is too long for a time HHMI";
-    case glMinuteTooShort: return "is too short for minutes MI";
-    case glMinuteTooLong: return "is too long for minutes MI";
-    case glIllegalMinute: return "has a minute above 59";
-    case glSecondTooShort: return "is too short for seconds SS";
-    case glSecondTooLong: return "is too long for seconds SS";
-    case glIllegalSecond: return "has a second above 59";
-    case glNotHyphen: return "is not a hyphen";
-    case glIncorrectIbanChecksum: return "has a wrong IBAN checksum";
-    case glIbanTooShort: return "is too short for an IBAN";
-    case glIbanTooLong: return "is too long for an IBAN";
-    case glInvalidIbanCharacter: return "holds a character an IBAN cannot have there";
-    case glIllegalIbanCountryCode: return "does not start with an ISO 3166 country code";
-    case glInvalidImportIdxCharacter: return "is not an importer index character";
-    case glImporterIdxMustBeOneCharacter: return "is not one character, as an importer index is";
-    case glNotIso3166Or999: return "is neither an ISO 3166 country code nor 999";
-    case glNotIso3166: return "is not an ISO 3166 country code";
-    case glNotIso3166Alpha2: return "is not an ISO 3166 two-letter country code";
-    case glNotIso4217: return "is not an ISO 4217 currency code";
-    case glInvalidBiologicalSexCode: return "is not an ISO/IEC 5218 sex code (0, 1, 2 or 9)";
-    case glLatitudeInvalidLength: return "is not 10 digits, as a latitude is";
-    case glInvalidLatitude: return "is a latitude above 1800000000";
-    case glLongitudeInvalidLength: return "is not 10 digits, as a longitude is";
-    case glInvalidLongitude: return "is a longitude above 3600000000";
-    case glInvalidMediaType: return "is not an AIDC media type";
-    case glIllegalZeroValue: return "is zero";
-    case glIllegalZeroPrefix: return "starts with a zero";
-    case glInvalidPackageType: return "is not a package type code";
-    case glInvalidPercentSequence: return "has '%' without two hexadecimal digits";
-    case glInvalidLengthForPieceOfTotal: return "is not of even length, as a piece of total is";
-    case glZeroPieceNumber: return "has piece number zero";
-    case glZeroTotalPieces: return "has zero pieces in total";
-    case glPieceNumberExceedsTotal: return "has a piece number above the total";
-    case glPositionInSequenceMalformed: return "is not a position <pos>/<end>";
-    case glPositionExceedsEnd: return "has a position after its end";
-    case glInvalidWindingDirection: return "is not a winding direction (0, 1 or 9)";
-    case glNotZeroOrOne: return "is neither 0 nor 1";
-    case glDateTooShort: return "is too short for a date";
-    case glDateTooLong: return "is too long for a date";
-    case glIllegalMonth: return "has no such month";
-    case glIllegalDay: return "has no such day in its month";
-    case glNotZero: return "is not 0";
-    case glCouponMissingGcpVli: return "lacks the GCP length indicator";
-    case glCouponInvalidGcpLength: return "has a GCP length indicator above 6";
-    case glCouponTruncatedGcp: return "ends within the GCP or offer code";
-    case glCouponMissingSaveValueVli: return "lacks the save value length indicator";
-    case glCouponInvalidSaveValueLength: return "has a save value length indicator outside 1 to 5";
-    case glCouponTruncatedSaveValue: return "ends within the save value";
-    case glCouponMissing1stPurchaseRequirementVli: return "lacks the purchase requirement length indicator";
-    case glCouponInvalid1stPurchaseRequirementLength: return "has a purchase requirement length indicator outside 1 to 5";
-    case glCouponTruncated1stPurchaseRequirement: return "ends within the purchase requirement";
-    case glCouponMissing1stPurchaseRequirementCode: return "lacks the purchase requirement code";
-    case glCouponInvalid1stPurchaseRequirementCode: return "has a purchase requirement code outside 0 to 4 and 9";
-    case glCouponTruncated1stPurchaseFamilyCode: return "ends within the purchase family code";
-    case glCouponMissingAdditionalPurchaseRulesCode: return "lacks the additional purchase rules code";
-    case glCouponInvalidAdditionalPurchaseRulesCode: return "has an additional purchase rules code above 3";
-    case glCouponMissing2ndPurchaseRequirementVli: return "lacks the second purchase requirement length indicator";
-    case glCouponInvalid2ndPurchaseRequirementLength: return "has a second purchase requirement length indicator outside 1 to 5";
-    case glCouponTruncated2ndPurchaseRequirement: return "ends within the second purchase requirement";
-    case glCouponMissing2ndPurchaseRequirementCode: return "lacks the second purchase requirement code";
-    case glCouponInvalid2ndPurchaseRequirementCode: return "has a second purchase requirement code outside 0 to 4 and 9";
-    case glCouponTruncated2ndPurchaseFamilyCode: return "ends within the second purchase family code";
-    case glCouponMissing2ndPurchaseGcpVli: return "lacks the second purchase GCP length indicator";
-    case glCouponInvalid2ndPurchaseGcpLength: return "has a second purchase GCP length indicator outside 0 to 6 and 9";
-    case glCouponTruncated2ndPurchaseGcp: return "ends within the second purchase GCP";
-    case glCouponMissing3rdPurchaseRequirementVli: return "lacks the third purchase requirement length indicator";
-    case glCouponInvalid3rdPurchaseRequirementLength: return "has a third purchase requirement length indicator outside 1 to 5";
-    case glCouponTruncated3rdPurchaseRequirement: return "ends within the third purchase requirement";
-    case glCouponMissing3rdPurchaseRequirementCode: return "lacks the third purchase requirement code";
-    case glCouponInvalid3rdPurchaseRequirementCode: return "has a third purchase requirement code outside 0 to 4 and 9";
-    case glCouponTruncated3rdPurchaseFamilyCode: return "ends within the third purchase family code";
-    case glCouponMissing3rdPurchaseGcpVli: return "lacks the third purchase GCP length indicator";
-    case glCouponInvalid3rdPurchaseGcpLength: return "has a third purchase GCP length indicator outside 0 to 6 and 9";
-    case glCouponTruncated3rdPurchaseGcp: return "ends within the third purchase GCP";
-    case glCouponTooShortForExpirationDate: return "ends within the expiration date";
-    case glCouponInvalidExpirationDate: return "has an expiration date that is no date";
-    case glCouponTooShortForStartDate: return "ends within the start date";
-    case glCouponInvalidStartDate: return "has a start date that is no date";
-    case glCouponExpirationBeforeStart: return "expires before it starts";
-    case glCouponMissingSerialNumberVli: return "lacks the serial number length indicator";
-    case glCouponTruncatedSerialNumber: return "ends within the serial number";
-    case glCouponMissingRetailerGcpOrGlnVli: return "lacks the retailer GCP/GLN length indicator";
-    case glCouponInvalidRetailerGcpOrGlnLength: return "has a retailer GCP/GLN length indicator outside 1 to 7";
-    case glCouponTruncatedRetailerGcpOrGln: return "ends within the retailer GCP/GLN";
-    case glCouponMissingSaveValueCode: return "lacks the save value code";
-    case glCouponInvalidSaveValueCode: return "has a save value code other than 0, 1, 2, 5 and 6";
-    case glCouponMissingSaveValueAppliesToItem: return "lacks the item the save value applies to";
-    case glCouponInvalidSaveValueAppliesToItem: return "has a save value applying to an item above 2";
-    case glCouponMissingStoreCouponFlag: return "lacks the store coupon flag";
-    case glCouponMissingDontMultiplyFlag: return "lacks the don't-multiply flag";
-    case glCouponInvalidDontMultiplyFlag: return "has a don't-multiply flag other than 0 and 1";
-    case glCouponMissingFormatCode: return "lacks the format code";
-    case glCouponInvalidFormatCode: return "has a format code other than 0 and 1";
-    case glCouponMissingFunderVli: return "lacks the funder ID length indicator";
-    case glCouponInvalidFunderLength: return "has a funder ID length indicator above 6";
-    case glCouponTruncatedFunder: return "ends within the funder ID";
-    case glCouponTruncatedOfferCode: return "ends within the offer code";
-    case glCouponExcessData: return "goes on past the serial number";
-    case glCouponUnknownOptionalField: return "has an optional field out of order or unknown";
-    case glLintCount: break;
+    case glOk:
+      return "is fine";
+    case glNonDigitCharacter:
+      return "holds a character that is not a digit";
+    case glIncorrectCheckDigit:
+      return "has a wrong check digit";
+    case glTooShortForCheckDigit:
+      return "is too short for a check digit";
+    case glIncorrectCheckPair:
+      return "has a wrong check character pair";
+    case glTooShortForCheckPair:
+      return "is too short for a check character pair";
+    case glTooLongForCheckPairImplementation:
+      return "is too long for a check character pair";
+    case glInvalidCset82Character:
+      return "holds a character outside GS1's 82-character set";
+    case glInvalidGcpPrefix:
+      return "does not start with a GS1 Company Prefix";
+    case glTooShortForGcp:
+      return "is too short to start with a GS1 Company Prefix";
+    case glRequiresNonDigitCharacter:
+      return "holds digits only, and needs another character";
+    case glHourTooShort:
+      return "is too short for an hour HH";
+    case glHourTooLong:
+      return "is too long for an hour HH";
+    case glIllegalHour:
+      return "has an hour above 23";
+    case glHourWithMinuteTooShort:
+      return "is too short for a time HHMI";
+    case glHourWithMinuteTooLong:
+      return "is too long for a time HHMI";
+    case glMinuteTooShort:
+      return "is too short for minutes MI";
+    case glMinuteTooLong:
+      return "is too long for minutes MI";
+    case glIllegalMinute:
+      return "has a minute above 59";
+    case glSecondTooShort:
+      return "is too short for seconds SS";
+    case glSecondTooLong:
+      return "is too long for seconds SS";
+    case glIllegalSecond:
+      return "has a second above 59";
+    case glNotHyphen:
+      return "is not a hyphen";
+    case glIncorrectIbanChecksum:
+      return "has a wrong IBAN checksum";
+    case glIbanTooShort:
+      return "is too short for an IBAN";
+    case glIbanTooLong:
+      return "is too long for an IBAN";
+    case glInvalidIbanCharacter:
+      return "holds a character an IBAN cannot have there";
+    case glIllegalIbanCountryCode:
+      return "does not start with an ISO 3166 country code";
+    case glInvalidImportIdxCharacter:
+      return "is not an importer index character";
+    case glImporterIdxMustBeOneCharacter:
+      return "is not one character, as an importer index is";
+    case glNotIso3166Or999:
+      return "is neither an ISO 3166 country code nor 999";
+    case glNotIso3166:
+      return "is not an ISO 3166 country code";
+    case glNotIso3166Alpha2:
+      return "is not an ISO 3166 two-letter country code";
+    case glNotIso4217:
+      return "is not an ISO 4217 currency code";
+    case glInvalidBiologicalSexCode:
+      return "is not an ISO/IEC 5218 sex code (0, 1, 2 or 9)";
+    case glLatitudeInvalidLength:
+      return "is not 10 digits, as a latitude is";
+    case glInvalidLatitude:
+      return "is a latitude above 1800000000";
+    case glLongitudeInvalidLength:
+      return "is not 10 digits, as a longitude is";
+    case glInvalidLongitude:
+      return "is a longitude above 3600000000";
+    case glInvalidMediaType:
+      return "is not an AIDC media type";
+    case glIllegalZeroValue:
+      return "is zero";
+    case glIllegalZeroPrefix:
+      return "starts with a zero";
+    case glInvalidPackageType:
+      return "is not a package type code";
+    case glInvalidPercentSequence:
+      return "has '%' without two hexadecimal digits";
+    case glInvalidLengthForPieceOfTotal:
+      return "is not of even length, as a piece of total is";
+    case glZeroPieceNumber:
+      return "has piece number zero";
+    case glZeroTotalPieces:
+      return "has zero pieces in total";
+    case glPieceNumberExceedsTotal:
+      return "has a piece number above the total";
+    case glPositionInSequenceMalformed:
+      return "is not a position <pos>/<end>";
+    case glPositionExceedsEnd:
+      return "has a position after its end";
+    case glInvalidWindingDirection:
+      return "is not a winding direction (0, 1 or 9)";
+    case glNotZeroOrOne:
+      return "is neither 0 nor 1";
+    case glDateTooShort:
+      return "is too short for a date";
+    case glDateTooLong:
+      return "is too long for a date";
+    case glIllegalMonth:
+      return "has no such month";
+    case glIllegalDay:
+      return "has no such day in its month";
+    case glNotZero:
+      return "is not 0";
+    case glCouponMissingGcpVli:
+      return "lacks the GCP length indicator";
+    case glCouponInvalidGcpLength:
+      return "has a GCP length indicator above 6";
+    case glCouponTruncatedGcp:
+      return "ends within the GCP or offer code";
+    case glCouponMissingSaveValueVli:
+      return "lacks the save value length indicator";
+    case glCouponInvalidSaveValueLength:
+      return "has a save value length indicator outside 1 to 5";
+    case glCouponTruncatedSaveValue:
+      return "ends within the save value";
+    case glCouponMissing1stPurchaseRequirementVli:
+      return "lacks the purchase requirement length indicator";
+    case glCouponInvalid1stPurchaseRequirementLength:
+      return "has a purchase requirement length indicator outside 1 to 5";
+    case glCouponTruncated1stPurchaseRequirement:
+      return "ends within the purchase requirement";
+    case glCouponMissing1stPurchaseRequirementCode:
+      return "lacks the purchase requirement code";
+    case glCouponInvalid1stPurchaseRequirementCode:
+      return "has a purchase requirement code outside 0 to 4 and 9";
+    case glCouponTruncated1stPurchaseFamilyCode:
+      return "ends within the purchase family code";
+    case glCouponMissingAdditionalPurchaseRulesCode:
+      return "lacks the additional purchase rules code";
+    case glCouponInvalidAdditionalPurchaseRulesCode:
+      return "has an additional purchase rules code above 3";
+    case glCouponMissing2ndPurchaseRequirementVli:
+      return "lacks the second purchase requirement length indicator";
+    case glCouponInvalid2ndPurchaseRequirementLength:
+      return "has a second purchase requirement length indicator outside 1 to 5";
+    case glCouponTruncated2ndPurchaseRequirement:
+      return "ends within the second purchase requirement";
+    case glCouponMissing2ndPurchaseRequirementCode:
+      return "lacks the second purchase requirement code";
+    case glCouponInvalid2ndPurchaseRequirementCode:
+      return "has a second purchase requirement code outside 0 to 4 and 9";
+    case glCouponTruncated2ndPurchaseFamilyCode:
+      return "ends within the second purchase family code";
+    case glCouponMissing2ndPurchaseGcpVli:
+      return "lacks the second purchase GCP length indicator";
+    case glCouponInvalid2ndPurchaseGcpLength:
+      return "has a second purchase GCP length indicator outside 0 to 6 and 9";
+    case glCouponTruncated2ndPurchaseGcp:
+      return "ends within the second purchase GCP";
+    case glCouponMissing3rdPurchaseRequirementVli:
+      return "lacks the third purchase requirement length indicator";
+    case glCouponInvalid3rdPurchaseRequirementLength:
+      return "has a third purchase requirement length indicator outside 1 to 5";
+    case glCouponTruncated3rdPurchaseRequirement:
+      return "ends within the third purchase requirement";
+    case glCouponMissing3rdPurchaseRequirementCode:
+      return "lacks the third purchase requirement code";
+    case glCouponInvalid3rdPurchaseRequirementCode:
+      return "has a third purchase requirement code outside 0 to 4 and 9";
+    case glCouponTruncated3rdPurchaseFamilyCode:
+      return "ends within the third purchase family code";
+    case glCouponMissing3rdPurchaseGcpVli:
+      return "lacks the third purchase GCP length indicator";
+    case glCouponInvalid3rdPurchaseGcpLength:
+      return "has a third purchase GCP length indicator outside 0 to 6 and 9";
+    case glCouponTruncated3rdPurchaseGcp:
+      return "ends within the third purchase GCP";
+    case glCouponTooShortForExpirationDate:
+      return "ends within the expiration date";
+    case glCouponInvalidExpirationDate:
+      return "has an expiration date that is no date";
+    case glCouponTooShortForStartDate:
+      return "ends within the start date";
+    case glCouponInvalidStartDate:
+      return "has a start date that is no date";
+    case glCouponExpirationBeforeStart:
+      return "expires before it starts";
+    case glCouponMissingSerialNumberVli:
+      return "lacks the serial number length indicator";
+    case glCouponTruncatedSerialNumber:
+      return "ends within the serial number";
+    case glCouponMissingRetailerGcpOrGlnVli:
+      return "lacks the retailer GCP/GLN length indicator";
+    case glCouponInvalidRetailerGcpOrGlnLength:
+      return "has a retailer GCP/GLN length indicator outside 1 to 7";
+    case glCouponTruncatedRetailerGcpOrGln:
+      return "ends within the retailer GCP/GLN";
+    case glCouponMissingSaveValueCode:
+      return "lacks the save value code";
+    case glCouponInvalidSaveValueCode:
+      return "has a save value code other than 0, 1, 2, 5 and 6";
+    case glCouponMissingSaveValueAppliesToItem:
+      return "lacks the item the save value applies to";
+    case glCouponInvalidSaveValueAppliesToItem:
+      return "has a save value applying to an item above 2";
+    case glCouponMissingStoreCouponFlag:
+      return "lacks the store coupon flag";
+    case glCouponMissingDontMultiplyFlag:
+      return "lacks the don't-multiply flag";
+    case glCouponInvalidDontMultiplyFlag:
+      return "has a don't-multiply flag other than 0 and 1";
+    case glCouponMissingFormatCode:
+      return "lacks the format code";
+    case glCouponInvalidFormatCode:
+      return "has a format code other than 0 and 1";
+    case glCouponMissingFunderVli:
+      return "lacks the funder ID length indicator";
+    case glCouponInvalidFunderLength:
+      return "has a funder ID length indicator above 6";
+    case glCouponTruncatedFunder:
+      return "ends within the funder ID";
+    case glCouponTruncatedOfferCode:
+      return "ends within the offer code";
+    case glCouponExcessData:
+      return "goes on past the serial number";
+    case glCouponUnknownOptionalField:
+      return "has an optional field out of order or unknown";
+    case glLintCount:
+      break;
   }
   return "is refused";
 }
@@ -688,6 +836,14 @@ bool IsPadding(TGS1CharSet Set, const std::vector<TValueChar>& Value, int Index)
 // the index just past the value in the text.
 TFault CheckValue(const TGS1AI& Row, const std::vector<TValueChar>& Value, int32_t End) {
   const int length = static_cast<int>(Value.size());
+  // The form first (characters and lengths of every component), then the
+  // content, linter by linter.
+  struct TTaken {
+    const TGS1Component* Part;
+    int At;
+    int Length;
+  };
+  std::vector<TTaken> taken;
   int at = 0;
   for (const TGS1Component& part : Row.Components) {
     if (part.Max == 0) break;
@@ -703,15 +859,21 @@ TFault CheckValue(const TGS1AI& Row, const std::vector<TValueChar>& Value, int32
       fault.Needed = at + part.Min;
       return fault;
     }
+    taken.push_back({&part, at, take});
+    at += take;
+  }
+  if (at < length) return Fault(geTooLong, Value[static_cast<size_t>(at)].Position);
+  for (const TTaken& t : taken) {
     std::string component;
-    for (int i = at; i < at + take; ++i)
+    for (int i = t.At; i < t.At + t.Length; ++i)
       component += static_cast<char>(Value[static_cast<size_t>(i)].Code);
-    for (const TGS1Linter linter : part.Linters) {
+    for (const TGS1Linter linter : t.Part->Linters) {
       int offset = 0;
       const TGS1Lint lint = RunGS1Linter(linter, component, offset);
       if (lint == glOk) continue;
-      offset = std::clamp(offset, 0, take - 1);
-      TFault fault = Fault(ErrorOfLint(linter, lint), Value[static_cast<size_t>(at + offset)].Position);
+      offset = std::clamp(offset, 0, t.Length - 1);
+      TFault fault =
+          Fault(ErrorOfLint(linter, lint), Value[static_cast<size_t>(t.At + offset)].Position);
       if (lint == glIncorrectCheckDigit) {
         fault.Expected = GS1CheckDigit(std::string_view(component).substr(0, component.size() - 1));
         fault.Found = component.back();
@@ -721,9 +883,7 @@ TFault CheckValue(const TGS1AI& Row, const std::vector<TValueChar>& Value, int32
       fault.Component = component;
       return fault;
     }
-    at += take;
   }
-  if (at < length) return Fault(geTooLong, Value[static_cast<size_t>(at)].Position);
   return {};
 }
 
@@ -1042,8 +1202,8 @@ TGS1Result GS1DigitalLinkURI(const std::u16string& ElementString, std::string_vi
   };
   size_t best = 0, bestCount = 0;
   for (size_t a = 0; a < alternatives.size(); ++a) {
-    const size_t count = static_cast<size_t>(
-        std::count_if(alternatives[a].begin(), alternatives[a].end(), has));
+    const size_t count =
+        static_cast<size_t>(std::count_if(alternatives[a].begin(), alternatives[a].end(), has));
     if (count > bestCount) best = a, bestCount = count;
   }
   const std::vector<std::string>& path = alternatives[best];
