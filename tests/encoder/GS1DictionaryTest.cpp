@@ -358,7 +358,9 @@ TEST(GS1Dictionary, ElementStringsAsTheDictionaryJudgesThem) {
     const velmar::TGS1Result result = velmar::ParseGS1(U16(c.text));
     EXPECT_EQ(result.Error, c.error) << velmar::GS1ErrorMessage(result);
     EXPECT_EQ(result.Position, c.position);
-    if (*c.message != 0) EXPECT_EQ(velmar::GS1ErrorMessage(result), c.message);
+    if (*c.message != 0) {
+      EXPECT_EQ(velmar::GS1ErrorMessage(result), c.message);
+    }
     // Without associations only the components count.
     const bool association = c.error == velmar::geMissingAI || c.error == velmar::geExcludedAI;
     EXPECT_EQ(velmar::ParseGS1(U16(c.text), velmar::goNoAssociations).Error,

@@ -266,10 +266,6 @@ std::string Cycle(const std::string& chars, int length) {
   return s;
 }
 
-bool In(const std::string& ai, const char* first, const char* last) {
-  return ai.size() == std::string(first).size() && ai >= first && ai <= last;
-}
-
 // Characters for a component of a made case: what its first linter wants,
 // or characters of its set.
 std::string Sample(const velmar::TGS1Component& part, int length) {
