@@ -113,7 +113,17 @@ constexpr TOptionRow kRows[] = {
      "capitals; numeric and alphanumeric have none"},
     {TOptionId::GS1, "--gs1", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
      "the text is a GS1 element string, (01)09501101530003(17)250101(10)ABC: it is checked as a "
-     "GS1 verifier does and carried after FNC1 in the shortest split"},
+     "GS1 Syntax Dictionary checks it (every component and its linters, the AIs each requires "
+     "or excludes) and carried after FNC1 in the shortest split; a GS1 Digital Link URI "
+     "(https://...) is checked the same way and carried as plain text"},
+    {TOptionId::GS1DigitalLink, "--gs1-digital-link", 0, TValueKind::Maybe, "[=STEM]", 0, 0,
+     nullptr, nullptr, nullptr,
+     "with --gs1: carry the element string's GS1 Digital Link URI instead, under STEM (default "
+     "https://id.gs1.org), as plain text in the shortest split"},
+    {TOptionId::GS1NoAssociations, "--gs1-no-associations", 0, TValueKind::Flag, nullptr, 0, 0,
+     nullptr, nullptr, nullptr,
+     "with --gs1: leave out the AIs each AI requires or excludes, for a string that is one of "
+     "several carriers on an item"},
     {TOptionId::QuietZone, "--quiet-zone", 0, TValueKind::Number, "N", 0, 100, nullptr, nullptr,
      nullptr,
      "light margin around the symbol in modules, @MIN@ to @MAX@ (default 4; 2 for Micro QR and "
@@ -234,7 +244,11 @@ std::vector<TSizeHeight> SizeHeights() {
 std::string OptionLabel(const TOptionRow& Row) {
   std::string label = Row.Short != 0 ? std::string("-") + Row.Short + ", " : "    ";
   label += Row.Name;
-  if (Row.ValueName != nullptr) label += std::string(" ") + Row.ValueName;
+  if (Row.ValueName != nullptr) {
+    // "--gs1-digital-link[=STEM]": a value only after '='.
+    if (Row.Kind != TValueKind::Maybe) label += ' ';
+    label += Row.ValueName;
+  }
   return label;
 }
 
@@ -272,7 +286,7 @@ std::string BashCompletion() {
       "  case $prev in\n";
   std::vector<std::string> nothingToOffer;
   for (const TOptionRow& row : kRows) {
-    if (row.Kind == TValueKind::Flag) continue;
+    if (row.Kind == TValueKind::Flag || row.Kind == TValueKind::Maybe) continue;
     const std::vector<std::string> values = ValuesOf(row);
     if (row.Kind == TValueKind::File) {
       std::string glob;

@@ -27,6 +27,8 @@ enum class TOptionId : uint8_t {
   Boost,
   ECI,
   GS1,
+  GS1DigitalLink,
+  GS1NoAssociations,
   QuietZone,
   Scale,
   Foreground,
@@ -39,6 +41,7 @@ enum class TOptionId : uint8_t {
 
 enum class TValueKind : uint8_t {
   Flag,    // takes no value
+  Maybe,   // a flag that may take a value after '=' ("--name=VALUE")
   File,    // a file name
   Number,  // a whole number from Min to Max
   Choice,  // one of the row's Values, in any case

@@ -250,16 +250,23 @@ std::string ReadOption(const std::vector<std::string>& Args, size_t& At, TArgume
   A.Row = FindOption(A.Name);
   if (A.Row == nullptr) return "unknown option " + tavrik::QuoteName(arg);
   if (A.Row->Kind == TValueKind::Flag && A.Value) return "option '" + A.Name + "' takes no value";
-  if (A.Row->Kind != TValueKind::Flag && !A.Value) {
+  if (A.Row->Kind != TValueKind::Flag && A.Row->Kind != TValueKind::Maybe && !A.Value) {
     if (At + 1 >= Args.size()) return "option '" + A.Name + "' needs a value";
     A.Value = Args[++At];
   }
   return CheckValue(A);
 }
 
+// The apply step for --gs1 and the options that go with it.
+void ApplyGS1Option(const TArgument& A, TOptions& o) {
+  if (A.Row->Id == TOptionId::GS1) o.Request.GS1 = true;
+  if (A.Row->Id == TOptionId::GS1DigitalLink) o.GS1DigitalLink = A.Value.value_or("");
+  if (A.Row->Id == TOptionId::GS1NoAssociations) o.GS1Options |= velmar::kGS1NoAssociations;
+}
+
 // The apply step for the options that shape the symbol.
 std::string ApplySymbolOption(const TArgument& A, TGiven& Given, TOptions& o) {
-  const std::string& value = *A.Value;
+  const std::string value = A.Value.value_or("");
   switch (A.Row->Id) {
     case TOptionId::Encoding:
       velmar::EncodingFromName(A.Choice, o.Encoding);
@@ -306,7 +313,9 @@ std::string ApplySymbolOption(const TArgument& A, TGiven& Given, TOptions& o) {
       o.Request.ECI = true;
       break;
     case TOptionId::GS1:
-      o.Request.GS1 = true;
+    case TOptionId::GS1DigitalLink:
+    case TOptionId::GS1NoAssociations:
+      ApplyGS1Option(A, o);
       break;
     default:  // the program's and the picture's options: ApplyOption's
       break;
@@ -366,6 +375,8 @@ std::string ApplyOption(const TArgument& A, TCommandLine& Line, TOptions& o) {
     case TOptionId::Boost:
     case TOptionId::ECI:
     case TOptionId::GS1:
+    case TOptionId::GS1DigitalLink:
+    case TOptionId::GS1NoAssociations:
       return ApplySymbolOption(A, Line.Given, o);
   }
   return "";
@@ -466,6 +477,9 @@ std::string CheckECIAndGS1(const TOptions& o, const TGiven& Given) {
              " do not go together: its characters read the same in every character set, so no "
              "ECI designator names one";
   }
+  if (!o.Request.GS1 && (o.GS1DigitalLink || o.GS1Options != 0))
+    return std::string(o.GS1DigitalLink ? "--gs1-digital-link" : "--gs1-no-associations") +
+           " needs --gs1";
   if (o.Request.GS1 && Given.Encoding)
     return "--gs1 chooses the segments itself; leave out --encoding";
   return "";

@@ -31,6 +31,11 @@ struct TOptions {
   // the fewest that hold the text. A sequence goes to the numbered files
   // OutputFile names.
   int32_t Parts = 1;
+  // --gs1-no-associations (velmar::kGS1NoAssociations).
+  uint32_t GS1Options = 0;
+  // --gs1-digital-link: carry the element string's Digital Link URI under
+  // this stem ("" for GS1's own).
+  std::optional<std::string> GS1DigitalLink;
 
   // Empty: no file; "-": standard output. Under --batch and --parts a name
   // holding {n} or {n:W}, the line number or the symbol's place (see

@@ -77,22 +77,35 @@ TEncodeResult Fail(TEncodeResult Result, TEncodeFailure Failure, std::string Rea
   return Result;
 }
 
-std::string GS1Refused(const std::u16string& Text) {
-  return "the text is not a valid GS1 element string: " + velmar::DescribeGS1Error(Text);
+std::string GS1Refused(const std::u16string& Text, uint32_t Options) {
+  return std::string("the text is not a valid GS1 ") +
+         (Text.rfind(u"http", 0) == 0 ? "Digital Link URI: " : "element string: ") +
+         velmar::DescribeGS1Error(Text, Options);
 }
 
-TEncodeResult EncodeOne(const std::u16string& Text, const TSymbolSettings& Settings) {
+TEncodeResult EncodeOne(const std::u16string& Given, const TSymbolSettings& Settings) {
   TEncodeResult result;
+  // --gs1-digital-link: the element string's URI is the text.
+  std::u16string Text = Given;
+  if (Settings.Request.GS1 && Settings.GS1DigitalLink) {
+    std::string uri;
+    const std::string reason =
+        velmar::MakeGS1DigitalLink(Given, *Settings.GS1DigitalLink, uri, Settings.GS1Options);
+    if (!reason.empty()) return Fail(result, TEncodeFailure::Refused, reason);
+    Text.assign(uri.begin(), uri.end());
+  }
   velmar::TEncoder encoder;
   velmar::TQRCode record;
-  encoder.BuildSymbol(Text, Settings.Encoding, Settings.Level, Settings.Request, record);
+  encoder.BuildSymbol(Text, Settings.Encoding, Settings.Level, Settings.Request,
+                      Settings.GS1Options, record);
   const velmar::TSymbolFacts& facts = record.Facts();
   result.Warnings = WarningsOf(facts, Settings.Encoding);
   if (record.Matrix() != nullptr) {
     result.Symbols.emplace_back(*record.Matrix(), record.Version(), Settings.QuietZone);
     return result;
   }
-  if (facts.GS1Error != 0) return Fail(result, TEncodeFailure::Refused, GS1Refused(Text));
+  if (facts.GS1Error != 0)
+    return Fail(result, TEncodeFailure::Refused, GS1Refused(Text, Settings.GS1Options));
   // A fixed size may lack the modes the text needs (M1 holds digits only):
   // no split at all under optimal, no capacity in the mode auto chose.
   const bool optimal = facts.Encoding == velmar::qrOptimal;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct TSymbolSettings {
   // 1: one symbol; 2 to 16: a structured append sequence of so many; 0: of
   // the fewest that hold the text.
   int32_t Parts = 1;
+  // GS1: the checks to leave out, and the Digital Link stem when the
+  // element string goes out as its URI.
+  uint32_t GS1Options = 0;
+  std::optional<std::string> GS1DigitalLink;
 };
 
 enum class TEncodeFailure : uint8_t {

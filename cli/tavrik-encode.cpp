@@ -61,6 +61,8 @@ TSymbolSettings SymbolSettingsOf(const TOptions& Options) {
   symbol.QuietZone = Options.QuietZone;
   symbol.Request = Options.Request;
   symbol.Parts = Options.Parts;
+  symbol.GS1Options = Options.GS1Options;
+  symbol.GS1DigitalLink = Options.GS1DigitalLink;
   return symbol;
 }
 

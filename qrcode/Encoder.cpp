@@ -101,7 +101,14 @@ void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
 void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
                            const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                            TQRCode& QRCode) {
+  BuildSymbol(Content, Encoding, ECLevel, Request, 0, QRCode);
+}
+
+void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
+                           const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                           uint32_t GS1Options, TQRCode& QRCode) {
   TEncoderStages stages;
+  stages.GS1Options = GS1Options;
   stages.Build(Content, Encoding, ECLevel, Request, QRCode);
   if (stages.EncoderError()) FEncoderError = true;
 }
@@ -126,7 +133,10 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
                                     TSymbolFacts& Facts) {
   if (Request.GS1) {
     // GS1 data has its own character set: the option and ECI do not apply.
-    TGS1Result gs1 = ParseGS1(Content);
+    // A Digital Link URI is plain ASCII text, split as such: no FNC1.
+    const bool link = LooksLikeGS1DigitalLink(Content);
+    TGS1Result gs1 =
+        link ? ParseGS1DigitalLink(Content, GS1Options) : ParseGS1(Content, GS1Options);
     Facts.Encoding = qrOptimal;
     if (gs1.Error != geNone) {
       Facts.GS1Error = gs1.Error;
@@ -135,7 +145,7 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
     }
     Payload.Mode = qmTerminator;
     Payload.Encoding = qrOptimal;
-    Payload.GS1 = true;
+    Payload.GS1 = !link;
     Payload.Bytes = std::move(gs1.Data);
     Facts.Mode = Payload.Mode;
     return true;

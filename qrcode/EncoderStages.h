@@ -161,6 +161,9 @@ class TEncoderStages : public TEncoder {
   static int32_t ScoreDarkBalance(TByteMatrix& Matrix);
   static int32_t SumMaskPenalty(TByteMatrix& Matrix);
 
+  // GS1 checks to leave out (kGS1NoAssociations).
+  uint32_t GS1Options = 0;
+
   // The whole pipeline on this encoder's flag; TEncoder::BuildSymbol runs it.
   void Build(const std::u16string& Content, int32_t Encoding, const TErrorCorrectionLevel& ECLevel,
              const TSymbolRequest& Request, TQRCode& QRCode);

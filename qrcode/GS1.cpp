@@ -1,5 +1,6 @@
-// The GS1 element-string checker: the AIs' formats, one row each, and the
-// walk through a bracketed string that checks each value against its row.
+// The GS1 element-string checker: the walk through a bracketed string that
+// checks each value against its row of the dictionary's table, the linters,
+// the associations, and GS1 Digital Link URIs both ways.
 #include "GS1.h"
 
 #include <algorithm>
@@ -13,176 +14,7 @@ namespace velmar {
 
 namespace {
 
-// Nn, N..n, Xn, X..n, Y..n, Z..n, [part].
-constexpr TGS1Part N(uint8_t Length, TGS1Rule Rule = grNone) { return {gsN, Length, Length, Rule}; }
-constexpr TGS1Part NV(uint8_t Max) { return {gsN, 1, Max}; }
-constexpr TGS1Part XF(uint8_t Length, TGS1Rule Rule = grNone) {
-  return {gsX, Length, Length, Rule};
-}
-constexpr TGS1Part X(uint8_t Max) { return {gsX, 1, Max}; }
-constexpr TGS1Part Y(uint8_t Max) { return {gsY, 1, Max}; }
-constexpr TGS1Part Z(uint8_t Max) { return {gsZ, 1, Max}; }
-constexpr TGS1Part Opt(TGS1Part Part) {
-  Part.Optional = true;
-  return Part;
-}
-
-// The AIs of the GS1 General Specifications, in order. The values of GINC,
-// GIAI, CPID and GMN begin with a GS1 Company Prefix, whose length is GS1's
-// allocation rather than the format's: their rows ask for the two digits
-// every such value begins with.
-constexpr TGS1AI kAIs[] = {
-    {"00", "00", {N(18, grCheck)}},                 // SSCC
-    {"01", "01", {N(14, grCheck)}},                 // GTIN
-    {"02", "02", {N(14, grCheck)}},                 // CONTENT
-    {"03", "03", {N(14, grCheck)}},                 // MTO GTIN
-    {"10", "10", {X(20)}},                          // BATCH/LOT
-    {"11", "13", {N(6, grDateDay00)}},              // PROD, DUE, PACK DATE
-    {"15", "17", {N(6, grDateDay00)}},              // BEST BEFORE, SELL BY, USE BY
-    {"20", "20", {N(2)}},                           // VARIANT
-    {"21", "22", {X(20)}},                          // SERIAL, CPV
-    {"235", "235", {X(28)}},                        // TPX
-    {"240", "241", {X(30)}},                        // ADDITIONAL ID, CUST. PART No.
-    {"242", "242", {NV(6)}},                        // MTO VARIANT
-    {"243", "243", {X(20)}},                        // PCN
-    {"250", "251", {X(30)}},                        // SECONDARY SERIAL, REF. TO SOURCE
-    {"253", "253", {N(13, grCheck), Opt(X(17))}},   // GDTI
-    {"254", "254", {X(20)}},                        // GLN EXTENSION COMPONENT
-    {"255", "255", {N(13, grCheck), Opt(NV(12))}},  // GCN
-    {"30", "30", {NV(8)}},                          // VAR. COUNT
-    {"3100", "3105", {N(6)}},                       // trade measures, metric
-    {"3110", "3115", {N(6)}},
-    {"3120", "3125", {N(6)}},
-    {"3130", "3135", {N(6)}},
-    {"3140", "3145", {N(6)}},
-    {"3150", "3155", {N(6)}},
-    {"3160", "3165", {N(6)}},
-    {"3200", "3205", {N(6)}},  // trade measures, other units
-    {"3210", "3215", {N(6)}},
-    {"3220", "3225", {N(6)}},
-    {"3230", "3235", {N(6)}},
-    {"3240", "3245", {N(6)}},
-    {"3250", "3255", {N(6)}},
-    {"3260", "3265", {N(6)}},
-    {"3270", "3275", {N(6)}},
-    {"3280", "3285", {N(6)}},
-    {"3290", "3295", {N(6)}},
-    {"3300", "3305", {N(6)}},  // logistic measures, metric
-    {"3310", "3315", {N(6)}},
-    {"3320", "3325", {N(6)}},
-    {"3330", "3335", {N(6)}},
-    {"3340", "3345", {N(6)}},
-    {"3350", "3355", {N(6)}},
-    {"3360", "3365", {N(6)}},
-    {"3370", "3375", {N(6)}},  // KG PER m²
-    {"3400", "3405", {N(6)}},  // logistic measures, other units
-    {"3410", "3415", {N(6)}},
-    {"3420", "3425", {N(6)}},
-    {"3430", "3435", {N(6)}},
-    {"3440", "3445", {N(6)}},
-    {"3450", "3455", {N(6)}},
-    {"3460", "3465", {N(6)}},
-    {"3470", "3475", {N(6)}},
-    {"3480", "3485", {N(6)}},
-    {"3490", "3495", {N(6)}},
-    {"3500", "3505", {N(6)}},  // areas, net weight (t), volumes
-    {"3510", "3515", {N(6)}},
-    {"3520", "3525", {N(6)}},
-    {"3530", "3535", {N(6)}},
-    {"3540", "3545", {N(6)}},
-    {"3550", "3555", {N(6)}},
-    {"3560", "3565", {N(6)}},
-    {"3570", "3575", {N(6)}},
-    {"3600", "3605", {N(6)}},
-    {"3610", "3615", {N(6)}},
-    {"3620", "3625", {N(6)}},
-    {"3630", "3635", {N(6)}},
-    {"3640", "3645", {N(6)}},
-    {"3650", "3655", {N(6)}},
-    {"3660", "3665", {N(6)}},
-    {"3670", "3675", {N(6)}},
-    {"3680", "3685", {N(6)}},
-    {"3690", "3695", {N(6)}},
-    {"37", "37", {NV(8)}},                           // COUNT
-    {"3900", "3909", {NV(15)}},                      // AMOUNT
-    {"3910", "3919", {N(3), NV(15)}},                // AMOUNT with ISO 4217 currency
-    {"3920", "3929", {NV(15)}},                      // PRICE
-    {"3930", "3939", {N(3), NV(15)}},                // PRICE with ISO 4217 currency
-    {"3940", "3943", {N(4)}},                        // PRCNT OFF
-    {"3950", "3955", {N(6)}},                        // PRICE/UoM
-    {"400", "400", {X(30)}},                         // ORDER NUMBER
-    {"401", "401", {N(2), Opt(X(28))}},              // GINC
-    {"402", "402", {N(17, grCheck)}},                // GSIN
-    {"403", "403", {X(30)}},                         // ROUTE
-    {"410", "417", {N(13, grCheck)}},                // GLNs
-    {"420", "420", {X(20)}},                         // SHIP TO POST
-    {"421", "421", {N(3), X(9)}},                    // SHIP TO POST with ISO 3166 country
-    {"422", "422", {N(3)}},                          // ORIGIN
-    {"423", "423", {N(3), Opt(NV(12))}},             // COUNTRY - INITIAL PROCESS.
-    {"424", "424", {N(3)}},                          // COUNTRY - PROCESS.
-    {"425", "425", {N(3), Opt(NV(12))}},             // COUNTRY - DISASSEMBLY
-    {"426", "426", {N(3)}},                          // COUNTRY - FULL PROCESS
-    {"427", "427", {X(3)}},                          // ORIGIN SUBDIVISION
-    {"4300", "4301", {X(35)}, true},                 // SHIP TO COMP, NAME
-    {"4302", "4306", {X(70)}, true},                 // SHIP TO ADD1 .. REG
-    {"4307", "4307", {XF(2)}},                       // SHIP TO COUNTRY
-    {"4308", "4308", {X(30)}},                       // SHIP TO PHONE
-    {"4309", "4309", {N(20)}},                       // SHIP TO GEO
-    {"4310", "4311", {X(35)}, true},                 // RTN TO COMP, NAME
-    {"4312", "4316", {X(70)}, true},                 // RTN TO ADD1 .. REG
-    {"4317", "4317", {XF(2)}},                       // RTN TO COUNTRY
-    {"4318", "4318", {X(20)}},                       // RTN TO POST
-    {"4319", "4319", {X(30)}},                       // RTN TO PHONE
-    {"4320", "4320", {X(35)}, true},                 // SRV DESCRIPTION
-    {"4321", "4323", {N(1, grYesNo)}},               // DANGEROUS GOODS, AUTH LEAVE, SIG REQUIRED
-    {"4324", "4325", {N(10, grDateTime)}},           // NBEF DEL DT., NAFT DEL DT.
-    {"4326", "4326", {N(6, grDate)}},                // REL DATE
-    {"4330", "4333", {N(6), Opt(XF(1, grHyphen))}},  // MAX/MIN TEMP, '-' below zero
-    {"7001", "7001", {N(13)}},                       // NSN
-    {"7002", "7002", {X(30)}},                       // MEAT CUT
-    {"7003", "7003", {N(10, grDateTime)}},           // EXPIRY TIME
-    {"7004", "7004", {NV(4)}},                       // ACTIVE POTENCY
-    {"7005", "7005", {X(12)}},                       // CATCH AREA
-    {"7006", "7006", {N(6, grDate)}},                // FIRST FREEZE DATE
-    {"7007", "7007", {N(6, grDate), Opt(N(6, grDate))}},        // HARVEST DATE
-    {"7008", "7008", {X(3)}},                                   // AQUATIC SPECIES
-    {"7009", "7009", {X(10)}},                                  // FISHING GEAR TYPE
-    {"7010", "7010", {X(2)}},                                   // PROD METHOD
-    {"7011", "7011", {N(6, grDate), Opt(N(4, grHourMinute))}},  // TEST BY DATE
-    {"7020", "7022", {X(20)}},                                  // REFURB LOT, FUNC STAT, REV STAT
-    {"7023", "7023", {N(2), Opt(X(28))}},                       // GIAI - ASSEMBLY
-    {"7030", "7039", {N(3), X(27)}},                            // PROCESSOR # s
-    {"7040", "7040", {N(1), XF(3)}},                            // UIC+EXT
-    {"710", "715", {X(20)}},                                    // NHRN PZN .. NDC
-    {"7230", "7239", {XF(2), X(28)}},                           // CERT # s
-    {"7240", "7240", {X(20)}},                                  // PROTOCOL
-    {"7241", "7241", {N(2)}},                                   // AIDC MEDIA TYPE
-    {"7242", "7242", {X(25)}},                                  // VCN
-    {"8001", "8001", {N(14)}},                                  // DIMENSIONS
-    {"8002", "8002", {X(20)}},                                  // CMT No.
-    {"8003", "8003", {N(1, grZero), N(13, grCheck), Opt(X(16))}},  // GRAI
-    {"8004", "8004", {N(2), Opt(X(28))}},                          // GIAI
-    {"8005", "8005", {N(6)}},                                      // PRICE PER UNIT
-    {"8006", "8006", {N(14, grCheck), N(4, grPieceOfTotal)}},      // ITIP
-    {"8007", "8007", {X(34)}},                                     // IBAN
-    {"8008", "8008", {N(8, grDateHour), Opt(N(2, grMinute)), Opt(N(2, grMinute))}},  // PROD TIME
-    {"8009", "8009", {X(50)}},                                                       // OPTSEN
-    {"8010", "8010", {N(2), Opt(Y(28))}},                                            // CPID
-    {"8011", "8011", {NV(12)}},                                                      // CPID SERIAL
-    {"8012", "8012", {X(20)}},                                                       // VERSION
-    {"8013", "8013", {N(2), Opt(X(23))}},                                            // GMN
-    {"8017", "8018", {N(18, grCheck)}},                        // GSRN - PROVIDER, RECIPIENT
-    {"8019", "8019", {NV(10)}},                                // SRIN
-    {"8020", "8020", {X(25)}},                                 // REF No.
-    {"8026", "8026", {N(14, grCheck), N(4, grPieceOfTotal)}},  // ITIP CONTENT
-    {"8030", "8030", {Z(90)}},                                 // DIGSIG
-    {"8110", "8110", {X(70)}},                                 // coupon code
-    {"8111", "8111", {N(4)}},                                  // POINTS
-    {"8112", "8112", {X(70)}},                                 // paperless coupon code
-    {"8200", "8200", {X(70)}},                                 // PRODUCT URL
-    {"90", "90", {X(30)}},                                     // INTERNAL
-    {"91", "99", {X(90)}},                                     // INTERNAL
-};
+#include "GS1Table.inc"
 
 // No AI is a prefix of another, so string order is the order of the rows,
 // and a row's AIs lie between its First and Last in that order too.
@@ -194,15 +26,17 @@ constexpr bool RowsInOrder() {
   }
   return true;
 }
-static_assert(RowsInOrder(), "kAIs must be sorted, rows apart");
+static_assert(RowsInOrder(), "the dictionary's rows must be sorted, apart");
 
-// The AIs whose first two digits fix the value's length, so that no
-// separator follows it: GS1 General Specifications, figure 7.8.5-2.
-bool LengthPredefined(const std::string& AI) {
-  const int prefix = (AI[0] - '0') * 10 + (AI[1] - '0');
-  return prefix <= 4 || (prefix >= 11 && prefix <= 20) || (prefix >= 31 && prefix <= 36) ||
-         prefix == 41;
+template <typename T, size_t N>
+constexpr bool Sorted(const T (&Codes)[N]) {
+  for (size_t i = 1; i < N; ++i)
+    if (!(Codes[i - 1] < Codes[i])) return false;
+  return true;
 }
+static_assert(Sorted(kISO3166Numeric) && Sorted(kISO4217Numeric), "codes must be sorted");
+
+constexpr const char* kDefaultStem = "https://id.gs1.org";
 
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 bool IsUpper(char16_t C) { return C >= u'A' && C <= u'Z'; }
@@ -210,10 +44,14 @@ bool IsLower(char16_t C) { return C >= u'a' && C <= u'z'; }
 bool IsHex(char16_t C) {
   return IsDigit(C) || (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f');
 }
+int HexValue(char C) { return IsDigit(C) ? C - '0' : (C | 0x20) - 'a' + 10; }
+
+constexpr std::string_view kCSET82 =
+    "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kCSET32 = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 
 bool InCSET82(char16_t C) {
-  return IsDigit(C) || IsUpper(C) || IsLower(C) ||
-         (C < 0x80 && C != 0 && std::strchr("!\"%&'()*+,-./:;<=>?_", static_cast<char>(C)));
+  return C < 0x80 && C != 0 && kCSET82.find(static_cast<char>(C)) != kCSET82.npos;
 }
 bool InCSET39(char16_t C) {
   return IsDigit(C) || IsUpper(C) || C == u'#' || C == u'-' || C == u'/';
@@ -221,6 +59,706 @@ bool InCSET39(char16_t C) {
 bool InCSET64(char16_t C) {
   return IsDigit(C) || IsUpper(C) || IsLower(C) || C == u'-' || C == u'_';
 }
+
+// ---------------------------------------------------------------- linters
+
+// Digits of S as a number (at most 9 of them); -1 if any is not a digit.
+int Number(std::string_view S) {
+  int n = 0;
+  for (const char c : S) {
+    if (!IsDigit(static_cast<unsigned char>(c))) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// The first non-digit's index, or -1.
+int NonDigitAt(std::string_view S) {
+  for (size_t i = 0; i < S.size(); ++i)
+    if (!IsDigit(static_cast<unsigned char>(S[i]))) return static_cast<int>(i);
+  return -1;
+}
+
+bool LeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+
+// Two-digit years are read within 50 years of today (GS1's sliding window);
+// before 2050 that window holds no 2100, so every year divisible by 4 is a
+// leap year.
+int DaysInMonth(int Year, int Month) {
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return Month == 2 && !LeapYear(Year) ? 28 : kDays[Month - 1];
+}
+
+TGS1Lint Date(std::string_view D, size_t YearDigits, bool Day00, int& Offset) {
+  const size_t length = YearDigits + 4;
+  if (D.size() < length) return glDateTooShort;
+  if (D.size() > length) return Offset = static_cast<int>(length), glDateTooLong;
+  if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+  int year = Number(D.substr(0, YearDigits));
+  if (YearDigits == 2) year += 2000;
+  const int month = Number(D.substr(YearDigits, 2)), day = Number(D.substr(YearDigits + 2, 2));
+  if (month < 1 || month > 12) return Offset = static_cast<int>(YearDigits), glIllegalMonth;
+  if (day == 0 ? !Day00 : day > DaysInMonth(year, month))
+    return Offset = static_cast<int>(YearDigits + 2), glIllegalDay;
+  return glOk;
+}
+
+// HH, MI or SS: two digits up to Max.
+TGS1Lint TwoDigits(std::string_view D, int Max, TGS1Lint Short, TGS1Lint Long, TGS1Lint Illegal,
+                   int& Offset) {
+  if (D.size() < 2) return Short;
+  if (D.size() > 2) return Offset = 2, Long;
+  if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+  Offset = 0;
+  return Number(D) > Max ? Illegal : glOk;
+}
+
+TGS1Lint HourMinute(std::string_view D, int& Offset) {
+  if (D.size() < 4) return glHourWithMinuteTooShort;
+  if (D.size() > 4) return Offset = 4, glHourWithMinuteTooLong;
+  if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+  if (Number(D.substr(0, 2)) > 23) return Offset = 0, glIllegalHour;
+  if (Number(D.substr(2, 2)) > 59) return Offset = 2, glIllegalMinute;
+  return glOk;
+}
+
+template <typename T, size_t N>
+bool Listed(const T (&Codes)[N], const T& Code) {
+  return std::binary_search(std::begin(Codes), std::end(Codes), Code);
+}
+bool ListedAlpha2(std::string_view D) {
+  return D.size() == 2 && std::binary_search(std::begin(kISO3166Alpha2), std::end(kISO3166Alpha2),
+                                             D, [](auto a, auto b) {
+                                               return std::string_view(a) < std::string_view(b);
+                                             });
+}
+
+// Whether D is exactly three digits naming a code of the list.
+template <size_t N>
+bool NumericCode(const uint16_t (&Codes)[N], std::string_view D) {
+  const int n = D.size() == 3 ? Number(D) : -1;
+  return n >= 0 && Listed(Codes, static_cast<uint16_t>(n));
+}
+
+TGS1Lint CheckDigitLint(std::string_view D, int& Offset) {
+  if (D.size() < 2) return glTooShortForCheckDigit;
+  if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+  Offset = static_cast<int>(D.size()) - 1;
+  return GS1CheckDigit(D.substr(0, D.size() - 1)) == D.back() ? glOk : glIncorrectCheckDigit;
+}
+
+// The check character pair of alphanumeric keys: CSET 82 values weighted by
+// the primes from 2 up, rightmost first, modulo 1021, as two CSET 32
+// characters.
+TGS1Lint CheckPairLint(std::string_view D, int& Offset) {
+  static constexpr int kPrimes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37,
+                                    41, 43, 47, 53, 59, 61, 67, 71, 73, 79, 83};
+  if (D.size() < 3) return glTooShortForCheckPair;
+  const size_t body = D.size() - 2;
+  if (body > std::size(kPrimes)) return glTooLongForCheckPairImplementation;
+  int sum = 0;
+  for (size_t i = 0; i < body; ++i) {
+    const size_t value = kCSET82.find(D[i]);
+    if (value == kCSET82.npos) return Offset = static_cast<int>(i), glInvalidCset82Character;
+    sum += static_cast<int>(value) * kPrimes[body - 1 - i];
+  }
+  sum %= 1021;
+  Offset = static_cast<int>(body);
+  return D[body] == kCSET32[static_cast<size_t>(sum / 32)] &&
+                 D[body + 1] == kCSET32[static_cast<size_t>(sum % 32)]
+             ? glOk
+             : glIncorrectCheckPair;
+}
+
+// Without GS1's list of Company Prefixes, what can be decided: a GCP is
+// digits, four at least.
+TGS1Lint GcpLint(std::string_view D, size_t From, int& Offset) {
+  constexpr size_t kShortest = 4;
+  if (D.size() < From + kShortest) return Offset = static_cast<int>(From), glTooShortForGcp;
+  for (size_t i = From; i < From + kShortest; ++i)
+    if (!IsDigit(static_cast<unsigned char>(D[i])))
+      return Offset = static_cast<int>(i), glInvalidGcpPrefix;
+  return glOk;
+}
+
+TGS1Lint IbanLint(std::string_view D, int& Offset) {
+  if (D.size() < 5) return glIbanTooShort;
+  if (D.size() > 34) return Offset = 34, glIbanTooLong;
+  for (size_t i = 0; i < D.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(D[i]);
+    const bool ok = i < 2 ? IsUpper(c) : i < 4 ? IsDigit(c) : IsDigit(c) || IsUpper(c);
+    if (!ok) return Offset = static_cast<int>(i), glInvalidIbanCharacter;
+  }
+  if (!ListedAlpha2(D.substr(0, 2))) return glIllegalIbanCountryCode;
+  // ISO 13616: the first four characters moved to the end, letters as 10
+  // to 35, the number modulo 97 is 1.
+  int rest = 0;
+  for (size_t k = 0; k < D.size(); ++k) {
+    const char c = D[(k + 4) % D.size()];
+    rest = IsDigit(static_cast<unsigned char>(c)) ? (rest * 10 + (c - '0')) % 97
+                                                  : (rest * 100 + (c - 'A' + 10)) % 97;
+  }
+  Offset = 2;
+  return rest == 1 ? glOk : glIncorrectIbanChecksum;
+}
+
+// "<pos>/<end>": both numbers without a zero in front, pos <= end.
+TGS1Lint PositionInSequence(std::string_view D, int& Offset) {
+  const size_t slash = D.find('/');
+  if (slash == D.npos || slash == 0 || slash + 1 == D.size() ||
+      NonDigitAt(D.substr(0, slash)) >= 0 || NonDigitAt(D.substr(slash + 1)) >= 0 || D.size() > 9)
+    return glPositionInSequenceMalformed;
+  if (D[0] == '0') return glIllegalZeroPrefix;
+  if (D[slash + 1] == '0') return Offset = static_cast<int>(slash + 1), glIllegalZeroPrefix;
+  return Number(D.substr(0, slash)) > Number(D.substr(slash + 1)) ? glPositionExceedsEnd : glOk;
+}
+
+TGS1Lint PieceOfTotal(std::string_view D, int& Offset) {
+  if (D.empty() || D.size() % 2 != 0 || D.size() > 18) return glInvalidLengthForPieceOfTotal;
+  if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+  const size_t half = D.size() / 2;
+  const std::string_view piece = D.substr(0, half), total = D.substr(half);
+  Offset = 0;
+  if (piece.find_first_not_of('0') == piece.npos) return glZeroPieceNumber;
+  if (total.find_first_not_of('0') == total.npos)
+    return Offset = static_cast<int>(half), glZeroTotalPieces;
+  // Equal widths: the strings compare as the numbers do.
+  return piece > total ? glPieceNumberExceedsTotal : glOk;
+}
+
+// A cursor through a coupon's digits: each field takes a length of digits,
+// or reports the code for its absence or shortness.
+struct TCoupon {
+  std::string_view D;
+  size_t At = 0;
+  int& Offset;
+  bool Left() const { return At < D.size(); }
+  // One digit; -1 when the data ends (Offset at the end).
+  int Digit() {
+    Offset = static_cast<int>(At);
+    if (At >= D.size()) return -1;
+    return D[At++] - '0';
+  }
+  // Length digits; false when fewer are left (Offset where they start).
+  bool Take(size_t Length) {
+    Offset = static_cast<int>(At);
+    if (D.size() - At < Length) return false;
+    At += Length;
+    return true;
+  }
+};
+
+bool ValidYYMMDD(std::string_view D) {
+  int offset = 0;
+  return Date(D, 2, false, offset) == glOk;
+}
+
+// North American Coupon Code, AI (8110).
+TGS1Lint CouponCode(std::string_view D, int& Offset) {
+  if (NonDigitAt(D) >= 0) return Offset = NonDigitAt(D), glNonDigitCharacter;
+  TCoupon c{D, 0, Offset};
+  int vli = c.Digit();
+  if (vli < 0) return glCouponMissingGcpVli;
+  if (vli > 6) return glCouponInvalidGcpLength;
+  if (!c.Take(static_cast<size_t>(vli) + 6 + 6)) return glCouponTruncatedGcp;  // GCP, offer code
+  if ((vli = c.Digit()) < 0) return glCouponMissingSaveValueVli;
+  if (vli < 1 || vli > 5) return glCouponInvalidSaveValueLength;
+  if (!c.Take(static_cast<size_t>(vli))) return glCouponTruncatedSaveValue;
+  if ((vli = c.Digit()) < 0) return glCouponMissing1stPurchaseRequirementVli;
+  if (vli < 1 || vli > 5) return glCouponInvalid1stPurchaseRequirementLength;
+  if (!c.Take(static_cast<size_t>(vli))) return glCouponTruncated1stPurchaseRequirement;
+  int code = c.Digit();
+  if (code < 0) return glCouponMissing1stPurchaseRequirementCode;
+  if (code > 4 && code != 9) return glCouponInvalid1stPurchaseRequirementCode;
+  if (!c.Take(3)) return glCouponTruncated1stPurchaseFamilyCode;
+
+  // The optional fields, each after its indicator, in ascending order.
+  int last = 0;
+  std::string_view expiry, start;
+  int expiryAt = 0;
+  while (c.Left()) {
+    const int field = c.Digit();
+    if (field <= last || (field > 6 && field != 9)) return glCouponUnknownOptionalField;
+    last = field;
+    // The second and third purchase requirements have the same fields.
+    const bool second = field == 1;
+    if (field == 1 || field == 2) {
+      if (second) {
+        const int rules = c.Digit();
+        if (rules < 0) return glCouponMissingAdditionalPurchaseRulesCode;
+        if (rules > 3) return glCouponInvalidAdditionalPurchaseRulesCode;
+      }
+      if ((vli = c.Digit()) < 0)
+        return second ? glCouponMissing2ndPurchaseRequirementVli
+                      : glCouponMissing3rdPurchaseRequirementVli;
+      if (vli < 1 || vli > 5)
+        return second ? glCouponInvalid2ndPurchaseRequirementLength
+                      : glCouponInvalid3rdPurchaseRequirementLength;
+      if (!c.Take(static_cast<size_t>(vli)))
+        return second ? glCouponTruncated2ndPurchaseRequirement
+                      : glCouponTruncated3rdPurchaseRequirement;
+      if ((code = c.Digit()) < 0)
+        return second ? glCouponMissing2ndPurchaseRequirementCode
+                      : glCouponMissing3rdPurchaseRequirementCode;
+      if (code > 4 && code != 9)
+        return second ? glCouponInvalid2ndPurchaseRequirementCode
+                      : glCouponInvalid3rdPurchaseRequirementCode;
+      if (!c.Take(3))
+        return second ? glCouponTruncated2ndPurchaseFamilyCode
+                      : glCouponTruncated3rdPurchaseFamilyCode;
+      // 9: the primary GCP applies, no digits follow.
+      if ((vli = c.Digit()) < 0)
+        return second ? glCouponMissing2ndPurchaseGcpVli : glCouponMissing3rdPurchaseGcpVli;
+      if (vli > 6 && vli != 9)
+        return second ? glCouponInvalid2ndPurchaseGcpLength : glCouponInvalid3rdPurchaseGcpLength;
+      if (vli != 9 && !c.Take(static_cast<size_t>(vli) + 6))
+        return second ? glCouponTruncated2ndPurchaseGcp : glCouponTruncated3rdPurchaseGcp;
+    } else if (field == 3 || field == 4) {
+      const size_t at = c.At;
+      if (!c.Take(6))
+        return field == 3 ? glCouponTooShortForExpirationDate : glCouponTooShortForStartDate;
+      const std::string_view date = D.substr(at, 6);
+      Offset = static_cast<int>(at);
+      if (!ValidYYMMDD(date))
+        return field == 3 ? glCouponInvalidExpirationDate : glCouponInvalidStartDate;
+      if (field == 3) {
+        expiry = date;
+        expiryAt = static_cast<int>(at);
+      } else {
+        start = date;
+      }
+    } else if (field == 5) {
+      if ((vli = c.Digit()) < 0) return glCouponMissingSerialNumberVli;
+      if (!c.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedSerialNumber;
+    } else if (field == 6) {
+      if ((vli = c.Digit()) < 0) return glCouponMissingRetailerGcpOrGlnVli;
+      if (vli < 1 || vli > 7) return glCouponInvalidRetailerGcpOrGlnLength;
+      if (!c.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedRetailerGcpOrGln;
+    } else {  // 9
+      const int saveCode = c.Digit();
+      if (saveCode < 0) return glCouponMissingSaveValueCode;
+      if (saveCode != 0 && saveCode != 1 && saveCode != 2 && saveCode != 5 && saveCode != 6)
+        return glCouponInvalidSaveValueCode;
+      const int applies = c.Digit();
+      if (applies < 0) return glCouponMissingSaveValueAppliesToItem;
+      if (applies > 2) return glCouponInvalidSaveValueAppliesToItem;
+      if (c.Digit() < 0) return glCouponMissingStoreCouponFlag;
+      const int dontMultiply = c.Digit();
+      if (dontMultiply < 0) return glCouponMissingDontMultiplyFlag;
+      if (dontMultiply > 1) return glCouponInvalidDontMultiplyFlag;
+    }
+  }
+  // Equal widths: the dates compare as strings (both in one century).
+  if (!expiry.empty() && !start.empty() && expiry < start)
+    return Offset = expiryAt, glCouponExpirationBeforeStart;
+  return glOk;
+}
+
+// The positive offer file coupon, AI (8112).
+TGS1Lint CouponPosOffer(std::string_view D, int& Offset) {
+  if (NonDigitAt(D) >= 0) return Offset = NonDigitAt(D), glNonDigitCharacter;
+  TCoupon c{D, 0, Offset};
+  const int format = c.Digit();
+  if (format < 0) return glCouponMissingFormatCode;
+  if (format > 1) return glCouponInvalidFormatCode;
+  int vli = c.Digit();
+  if (vli < 0) return glCouponMissingFunderVli;
+  if (vli > 6) return glCouponInvalidFunderLength;
+  if (!c.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedFunder;
+  if (!c.Take(6)) return glCouponTruncatedOfferCode;
+  if ((vli = c.Digit()) < 0) return glCouponMissingSerialNumberVli;
+  if (!c.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedSerialNumber;
+  Offset = static_cast<int>(c.At);
+  return c.Left() ? glCouponExcessData : glOk;
+}
+
+// Digits no greater than Max, exactly Length of them.
+TGS1Lint Coordinate(std::string_view D, long long Max, TGS1Lint BadLength, TGS1Lint Bad,
+                    int& Offset) {
+  if (D.size() != 10) return BadLength;
+  if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+  Offset = 0;
+  return std::stoll(std::string(D)) > Max ? Bad : glOk;
+}
+
+// A single character of Allowed, or Lint.
+TGS1Lint OneOf(std::string_view D, const char* Allowed, TGS1Lint Lint) {
+  return D.size() == 1 && std::strchr(Allowed, D[0]) != nullptr ? glOk : Lint;
+}
+
+}  // namespace
+
+TGS1Lint RunGS1Linter(TGS1Linter Linter, std::string_view D, int& Offset) {
+  Offset = 0;
+  switch (Linter) {
+    case glNone:
+    case glLinterCount:
+      return glOk;
+    case glCouponCode:
+      return CouponCode(D, Offset);
+    case glCouponPosOffer:
+      return CouponPosOffer(D, Offset);
+    case glCsum:
+      return CheckDigitLint(D, Offset);
+    case glCsumAlpha:
+      return CheckPairLint(D, Offset);
+    case glGcpPos1:
+      return GcpLint(D, 0, Offset);
+    case glGcpPos2:
+      return GcpLint(D, 1, Offset);
+    case glHasNonDigit:
+      return NonDigitAt(D) >= 0 ? glOk : glRequiresNonDigitCharacter;
+    case glHh:
+      return TwoDigits(D, 23, glHourTooShort, glHourTooLong, glIllegalHour, Offset);
+    case glHhMi:
+      return HourMinute(D, Offset);
+    case glMi:
+      return TwoDigits(D, 59, glMinuteTooShort, glMinuteTooLong, glIllegalMinute, Offset);
+    case glSs:
+      return TwoDigits(D, 59, glSecondTooShort, glSecondTooLong, glIllegalSecond, Offset);
+    case glHyphen:
+      for (size_t i = 0; i < D.size(); ++i)
+        if (D[i] != '-') return Offset = static_cast<int>(i), glNotHyphen;
+      return glOk;
+    case glIban:
+      return IbanLint(D, Offset);
+    case glImporterIdx:
+      if (D.size() != 1) return glImporterIdxMustBeOneCharacter;
+      return InCSET64(static_cast<unsigned char>(D[0])) ? glOk : glInvalidImportIdxCharacter;
+    case glIso3166:
+      return NumericCode(kISO3166Numeric, D) ? glOk : glNotIso3166;
+    case glIso3166999:
+      return D == "999" || NumericCode(kISO3166Numeric, D) ? glOk : glNotIso3166Or999;
+    case glIso3166Alpha2:
+      return ListedAlpha2(D) ? glOk : glNotIso3166Alpha2;
+    case glIso4217:
+      return NumericCode(kISO4217Numeric, D) ? glOk : glNotIso4217;
+    case glIso5218:
+      return OneOf(D, "0129", glInvalidBiologicalSexCode);
+    case glLatitude:
+      return Coordinate(D, 1800000000, glLatitudeInvalidLength, glInvalidLatitude, Offset);
+    case glLongitude:
+      return Coordinate(D, 3600000000, glLongitudeInvalidLength, glInvalidLongitude, Offset);
+    case glMediaType:
+      return D.size() == 2 && NonDigitAt(D) < 0 ? glOk : glInvalidMediaType;
+    case glNonZero:
+      if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+      Offset = 0;
+      return D.find_first_not_of('0') == D.npos ? glIllegalZeroValue : glOk;
+    case glNoZeroPrefix:
+      if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+      Offset = 0;
+      return !D.empty() && D[0] == '0' ? glIllegalZeroPrefix : glOk;
+    case glPackageType:
+      if (D.empty() || D.size() > 4) return glInvalidPackageType;
+      for (size_t i = 0; i < D.size(); ++i)
+        if (!IsDigit(static_cast<unsigned char>(D[i])) &&
+            !IsUpper(static_cast<unsigned char>(D[i])))
+          return Offset = static_cast<int>(i), glInvalidPackageType;
+      return glOk;
+    case glPcEnc:
+      for (size_t i = 0; i < D.size(); ++i)
+        if (D[i] == '%' && (i + 2 >= D.size() || !IsHex(static_cast<unsigned char>(D[i + 1])) ||
+                            !IsHex(static_cast<unsigned char>(D[i + 2]))))
+          return Offset = static_cast<int>(i), glInvalidPercentSequence;
+      return glOk;
+    case glPieceOfTotal:
+      return PieceOfTotal(D, Offset);
+    case glPosInSeqSlash:
+      return PositionInSequence(D, Offset);
+    case glWinding:
+      return OneOf(D, "019", glInvalidWindingDirection);
+    case glYesNo:
+      return OneOf(D, "01", glNotZeroOrOne);
+    case glYyMmD0:
+      return Date(D, 2, true, Offset);
+    case glYyMmDd:
+      return Date(D, 2, false, Offset);
+    case glYyyyMmDd:
+      return Date(D, 4, false, Offset);
+    case glZero:
+      return D.size() == 1 && D[0] == '0' ? glOk : glNotZero;
+  }
+  return glOk;
+}
+
+const char* GS1LinterName(TGS1Linter Linter) {
+  static constexpr const char* kNames[] = {"",
+                                           "couponcode",
+                                           "couponposoffer",
+                                           "csum",
+                                           "csumalpha",
+                                           "gcppos1",
+                                           "gcppos2",
+                                           "hasnondigit",
+                                           "hh",
+                                           "hhmi",
+                                           "hyphen",
+                                           "iban",
+                                           "importeridx",
+                                           "iso3166",
+                                           "iso3166999",
+                                           "iso3166alpha2",
+                                           "iso4217",
+                                           "iso5218",
+                                           "latitude",
+                                           "longitude",
+                                           "mediatype",
+                                           "mi",
+                                           "nonzero",
+                                           "nozeroprefix",
+                                           "packagetype",
+                                           "pcenc",
+                                           "pieceoftotal",
+                                           "posinseqslash",
+                                           "ss",
+                                           "winding",
+                                           "yesno",
+                                           "yymmd0",
+                                           "yymmdd",
+                                           "yyyymmdd",
+                                           "zero"};
+  static_assert(std::size(kNames) == glLinterCount);
+  return Linter < glLinterCount ? kNames[Linter] : "";
+}
+
+const char* GS1LintPhrase(TGS1Lint Lint) {
+  switch (Lint) {
+    case glOk:
+      return "is fine";
+    case glNonDigitCharacter:
+      return "holds a character that is not a digit";
+    case glIncorrectCheckDigit:
+      return "has a wrong check digit";
+    case glTooShortForCheckDigit:
+      return "is too short for a check digit";
+    case glIncorrectCheckPair:
+      return "has a wrong check character pair";
+    case glTooShortForCheckPair:
+      return "is too short for a check character pair";
+    case glTooLongForCheckPairImplementation:
+      return "is too long for a check character pair";
+    case glInvalidCset82Character:
+      return "holds a character outside GS1's 82-character set";
+    case glInvalidGcpPrefix:
+      return "does not start with a GS1 Company Prefix";
+    case glTooShortForGcp:
+      return "is too short to start with a GS1 Company Prefix";
+    case glRequiresNonDigitCharacter:
+      return "holds digits only, and needs another character";
+    case glHourTooShort:
+      return "is too short for an hour HH";
+    case glHourTooLong:
+      return "is too long for an hour HH";
+    case glIllegalHour:
+      return "has an hour above 23";
+    case glHourWithMinuteTooShort:
+      return "is too short for a time HHMI";
+    case glHourWithMinuteTooLong:
+      return "is too long for a time HHMI";
+    case glMinuteTooShort:
+      return "is too short for minutes MI";
+    case glMinuteTooLong:
+      return "is too long for minutes MI";
+    case glIllegalMinute:
+      return "has a minute above 59";
+    case glSecondTooShort:
+      return "is too short for seconds SS";
+    case glSecondTooLong:
+      return "is too long for seconds SS";
+    case glIllegalSecond:
+      return "has a second above 59";
+    case glNotHyphen:
+      return "is not a hyphen";
+    case glIncorrectIbanChecksum:
+      return "has a wrong IBAN checksum";
+    case glIbanTooShort:
+      return "is too short for an IBAN";
+    case glIbanTooLong:
+      return "is too long for an IBAN";
+    case glInvalidIbanCharacter:
+      return "holds a character an IBAN cannot have there";
+    case glIllegalIbanCountryCode:
+      return "does not start with an ISO 3166 country code";
+    case glInvalidImportIdxCharacter:
+      return "is not an importer index character";
+    case glImporterIdxMustBeOneCharacter:
+      return "is not one character, as an importer index is";
+    case glNotIso3166Or999:
+      return "is neither an ISO 3166 country code nor 999";
+    case glNotIso3166:
+      return "is not an ISO 3166 country code";
+    case glNotIso3166Alpha2:
+      return "is not an ISO 3166 two-letter country code";
+    case glNotIso4217:
+      return "is not an ISO 4217 currency code";
+    case glInvalidBiologicalSexCode:
+      return "is not an ISO/IEC 5218 sex code (0, 1, 2 or 9)";
+    case glLatitudeInvalidLength:
+      return "is not 10 digits, as a latitude is";
+    case glInvalidLatitude:
+      return "is a latitude above 1800000000";
+    case glLongitudeInvalidLength:
+      return "is not 10 digits, as a longitude is";
+    case glInvalidLongitude:
+      return "is a longitude above 3600000000";
+    case glInvalidMediaType:
+      return "is not an AIDC media type";
+    case glIllegalZeroValue:
+      return "is zero";
+    case glIllegalZeroPrefix:
+      return "starts with a zero";
+    case glInvalidPackageType:
+      return "is not a package type code";
+    case glInvalidPercentSequence:
+      return "has '%' without two hexadecimal digits";
+    case glInvalidLengthForPieceOfTotal:
+      return "is not of even length, as a piece of total is";
+    case glZeroPieceNumber:
+      return "has piece number zero";
+    case glZeroTotalPieces:
+      return "has zero pieces in total";
+    case glPieceNumberExceedsTotal:
+      return "has a piece number above the total";
+    case glPositionInSequenceMalformed:
+      return "is not a position <pos>/<end>";
+    case glPositionExceedsEnd:
+      return "has a position after its end";
+    case glInvalidWindingDirection:
+      return "is not a winding direction (0, 1 or 9)";
+    case glNotZeroOrOne:
+      return "is neither 0 nor 1";
+    case glDateTooShort:
+      return "is too short for a date";
+    case glDateTooLong:
+      return "is too long for a date";
+    case glIllegalMonth:
+      return "has no such month";
+    case glIllegalDay:
+      return "has no such day in its month";
+    case glNotZero:
+      return "is not 0";
+    case glCouponMissingGcpVli:
+      return "lacks the GCP length indicator";
+    case glCouponInvalidGcpLength:
+      return "has a GCP length indicator above 6";
+    case glCouponTruncatedGcp:
+      return "ends within the GCP or offer code";
+    case glCouponMissingSaveValueVli:
+      return "lacks the save value length indicator";
+    case glCouponInvalidSaveValueLength:
+      return "has a save value length indicator outside 1 to 5";
+    case glCouponTruncatedSaveValue:
+      return "ends within the save value";
+    case glCouponMissing1stPurchaseRequirementVli:
+      return "lacks the purchase requirement length indicator";
+    case glCouponInvalid1stPurchaseRequirementLength:
+      return "has a purchase requirement length indicator outside 1 to 5";
+    case glCouponTruncated1stPurchaseRequirement:
+      return "ends within the purchase requirement";
+    case glCouponMissing1stPurchaseRequirementCode:
+      return "lacks the purchase requirement code";
+    case glCouponInvalid1stPurchaseRequirementCode:
+      return "has a purchase requirement code outside 0 to 4 and 9";
+    case glCouponTruncated1stPurchaseFamilyCode:
+      return "ends within the purchase family code";
+    case glCouponMissingAdditionalPurchaseRulesCode:
+      return "lacks the additional purchase rules code";
+    case glCouponInvalidAdditionalPurchaseRulesCode:
+      return "has an additional purchase rules code above 3";
+    case glCouponMissing2ndPurchaseRequirementVli:
+      return "lacks the second purchase requirement length indicator";
+    case glCouponInvalid2ndPurchaseRequirementLength:
+      return "has a second purchase requirement length indicator outside 1 to 5";
+    case glCouponTruncated2ndPurchaseRequirement:
+      return "ends within the second purchase requirement";
+    case glCouponMissing2ndPurchaseRequirementCode:
+      return "lacks the second purchase requirement code";
+    case glCouponInvalid2ndPurchaseRequirementCode:
+      return "has a second purchase requirement code outside 0 to 4 and 9";
+    case glCouponTruncated2ndPurchaseFamilyCode:
+      return "ends within the second purchase family code";
+    case glCouponMissing2ndPurchaseGcpVli:
+      return "lacks the second purchase GCP length indicator";
+    case glCouponInvalid2ndPurchaseGcpLength:
+      return "has a second purchase GCP length indicator outside 0 to 6 and 9";
+    case glCouponTruncated2ndPurchaseGcp:
+      return "ends within the second purchase GCP";
+    case glCouponMissing3rdPurchaseRequirementVli:
+      return "lacks the third purchase requirement length indicator";
+    case glCouponInvalid3rdPurchaseRequirementLength:
+      return "has a third purchase requirement length indicator outside 1 to 5";
+    case glCouponTruncated3rdPurchaseRequirement:
+      return "ends within the third purchase requirement";
+    case glCouponMissing3rdPurchaseRequirementCode:
+      return "lacks the third purchase requirement code";
+    case glCouponInvalid3rdPurchaseRequirementCode:
+      return "has a third purchase requirement code outside 0 to 4 and 9";
+    case glCouponTruncated3rdPurchaseFamilyCode:
+      return "ends within the third purchase family code";
+    case glCouponMissing3rdPurchaseGcpVli:
+      return "lacks the third purchase GCP length indicator";
+    case glCouponInvalid3rdPurchaseGcpLength:
+      return "has a third purchase GCP length indicator outside 0 to 6 and 9";
+    case glCouponTruncated3rdPurchaseGcp:
+      return "ends within the third purchase GCP";
+    case glCouponTooShortForExpirationDate:
+      return "ends within the expiration date";
+    case glCouponInvalidExpirationDate:
+      return "has an expiration date that is no date";
+    case glCouponTooShortForStartDate:
+      return "ends within the start date";
+    case glCouponInvalidStartDate:
+      return "has a start date that is no date";
+    case glCouponExpirationBeforeStart:
+      return "expires before it starts";
+    case glCouponMissingSerialNumberVli:
+      return "lacks the serial number length indicator";
+    case glCouponTruncatedSerialNumber:
+      return "ends within the serial number";
+    case glCouponMissingRetailerGcpOrGlnVli:
+      return "lacks the retailer GCP/GLN length indicator";
+    case glCouponInvalidRetailerGcpOrGlnLength:
+      return "has a retailer GCP/GLN length indicator outside 1 to 7";
+    case glCouponTruncatedRetailerGcpOrGln:
+      return "ends within the retailer GCP/GLN";
+    case glCouponMissingSaveValueCode:
+      return "lacks the save value code";
+    case glCouponInvalidSaveValueCode:
+      return "has a save value code other than 0, 1, 2, 5 and 6";
+    case glCouponMissingSaveValueAppliesToItem:
+      return "lacks the item the save value applies to";
+    case glCouponInvalidSaveValueAppliesToItem:
+      return "has a save value applying to an item above 2";
+    case glCouponMissingStoreCouponFlag:
+      return "lacks the store coupon flag";
+    case glCouponMissingDontMultiplyFlag:
+      return "lacks the don't-multiply flag";
+    case glCouponInvalidDontMultiplyFlag:
+      return "has a don't-multiply flag other than 0 and 1";
+    case glCouponMissingFormatCode:
+      return "lacks the format code";
+    case glCouponInvalidFormatCode:
+      return "has a format code other than 0 and 1";
+    case glCouponMissingFunderVli:
+      return "lacks the funder ID length indicator";
+    case glCouponInvalidFunderLength:
+      return "has a funder ID length indicator above 6";
+    case glCouponTruncatedFunder:
+      return "ends within the funder ID";
+    case glCouponTruncatedOfferCode:
+      return "ends within the offer code";
+    case glCouponExcessData:
+      return "goes on past the serial number";
+    case glCouponUnknownOptionalField:
+      return "has an optional field out of order or unknown";
+    case glLintCount:
+      break;
+  }
+  return "is refused";
+}
+
+namespace {
 
 // A value as written, one entry per character after unescaping.
 struct TValueChar {
@@ -234,88 +772,52 @@ struct TFault {
   int32_t Position = 0;
   char Expected = 0;
   char Found = 0;
-  int32_t Needed = 0;  // geTooShort: the length that completes the part
+  int32_t Needed = 0;  // geTooShort: the length that completes the component
+  TGS1Linter Linter = glNone;
+  TGS1Lint Lint = glOk;
+  std::string Component;
 };
 
-int Number(const TValueChar* Digits, int Count) {
-  int n = 0;
-  for (int i = 0; i < Count; ++i) n = n * 10 + (Digits[i].Code - u'0');
-  return n;
-}
-
-// Two-digit years are read within 50 years of today (GS1's sliding window);
-// before 2050 that window holds no 2100, so every year divisible by 4 is a
-// leap year.
-int DaysInMonth(int Year, int Month) {
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return Month == 2 && Year % 4 != 0 ? 28 : kDays[Month - 1];
-}
-
-TFault CheckDate(const TValueChar* S, bool Day00) {
-  const int month = Number(S + 2, 2), day = Number(S + 4, 2);
-  if (month < 1 || month > 12) return {geBadDate, S[2].Position};
-  if (day == 0 ? !Day00 : day > DaysInMonth(Number(S, 2), month)) return {geBadDate, S[4].Position};
-  return {};
-}
-
-TFault CheckTime(const TValueChar* S, int Count) {
-  for (int i = 0; i < Count; i += 2)
-    if (Number(S + i, 2) > (i == 0 ? 23 : 59)) return {geBadTime, S[i].Position};
-  return {};
-}
-
-// The rule of a part whose characters passed its set.
-TFault CheckRule(TGS1Rule Rule, const TValueChar* S, int Length) {
-  switch (Rule) {
-    case grNone:
-      return {};
-    case grCheck: {
-      std::string digits;
-      for (int i = 0; i + 1 < Length; ++i) digits += static_cast<char>(S[i].Code);
-      const char expected = GS1CheckDigit(digits);
-      const char found = static_cast<char>(S[Length - 1].Code);
-      if (found != expected) return {geCheckDigit, S[Length - 1].Position, expected, found};
-      return {};
-    }
-    case grDate:
-    case grDateDay00:
-      return CheckDate(S, Rule == grDateDay00);
-    case grDateHour:
-    case grDateTime: {
-      const TFault date = CheckDate(S, false);
-      return date.Error != geNone ? date : CheckTime(S + 6, Length - 6);
-    }
-    case grHourMinute:
-      return CheckTime(S, 4);
-    case grMinute:
-      return Number(S, 2) > 59 ? TFault{geBadTime, S[0].Position} : TFault{};
-    case grZero:
-      return S[0].Code != u'0' ? TFault{geOutOfRange, S[0].Position} : TFault{};
-    case grPieceOfTotal: {
-      const int piece = Number(S, 2), total = Number(S + 2, 2);
-      if (piece == 0 || piece > total) return {geOutOfRange, S[0].Position};
-      if (total == 0) return {geOutOfRange, S[2].Position};
-      return {};
-    }
-    case grYesNo:
-      return S[0].Code > u'1' ? TFault{geOutOfRange, S[0].Position} : TFault{};
-    case grHyphen:
-      return S[0].Code != u'-' ? TFault{geOutOfRange, S[0].Position} : TFault{};
+// The refusal of a linter as a reason: check digits, dates, times and
+// percent-encoding keep their own; the rest is content out of range.
+TGS1Error ErrorOfLint(TGS1Linter Linter, TGS1Lint Lint) {
+  switch (Lint) {
+    case glIncorrectCheckDigit:
+      return geCheckDigit;
+    case glIllegalMonth:
+    case glIllegalDay:
+      return geBadDate;
+    case glIllegalHour:
+    case glIllegalMinute:
+    case glIllegalSecond:
+      return geBadTime;
+    case glInvalidPercentSequence:
+      return geBadPercent;
+    case glNonDigitCharacter:
+      return Linter == glCouponCode || Linter == glCouponPosOffer ? geOutOfRange : geNotDigit;
+    default:
+      return geOutOfRange;
   }
-  return {};
+}
+
+TFault Fault(TGS1Error Error, int32_t Position) {
+  TFault fault;
+  fault.Error = Error;
+  fault.Position = Position;
+  return fault;
 }
 
 TFault CheckCharacter(TGS1CharSet Set, const TValueChar& C) {
-  if (C.StrayBracket) return {geStrayBracket, C.Position};
+  if (C.StrayBracket) return Fault(geStrayBracket, C.Position);
   switch (Set) {
     case gsN:
-      return IsDigit(C.Code) ? TFault{} : TFault{geNotDigit, C.Position};
+      return IsDigit(C.Code) ? TFault{} : Fault(geNotDigit, C.Position);
     case gsX:
-      return InCSET82(C.Code) ? TFault{} : TFault{geNotCSET82, C.Position};
+      return InCSET82(C.Code) ? TFault{} : Fault(geNotCSET82, C.Position);
     case gsY:
-      return InCSET39(C.Code) ? TFault{} : TFault{geNotCSET39, C.Position};
+      return InCSET39(C.Code) ? TFault{} : Fault(geNotCSET39, C.Position);
     case gsZ:
-      return InCSET64(C.Code) ? TFault{} : TFault{geNotCSET64, C.Position};
+      return InCSET64(C.Code) ? TFault{} : Fault(geNotCSET64, C.Position);
   }
   return {};
 }
@@ -329,12 +831,21 @@ bool IsPadding(TGS1CharSet Set, const std::vector<TValueChar>& Value, int Index)
   return true;
 }
 
-// The value against the row's parts, from the left. End is the index just
-// past the value in the text.
+// The value against the row's components, from the left: characters,
+// length, then each linter in the order the dictionary names them. End is
+// the index just past the value in the text.
 TFault CheckValue(const TGS1AI& Row, const std::vector<TValueChar>& Value, int32_t End) {
   const int length = static_cast<int>(Value.size());
+  // The form first (characters and lengths of every component), then the
+  // content, linter by linter.
+  struct TTaken {
+    const TGS1Component* Part;
+    int At;
+    int Length;
+  };
+  std::vector<TTaken> taken;
   int at = 0;
-  for (const TGS1Part& part : Row.Parts) {
+  for (const TGS1Component& part : Row.Components) {
     if (part.Max == 0) break;
     const int left = length - at;
     if (left == 0 && part.Optional) break;
@@ -343,23 +854,42 @@ TFault CheckValue(const TGS1AI& Row, const std::vector<TValueChar>& Value, int32
       const TFault fault = CheckCharacter(part.Set, Value[static_cast<size_t>(i)]);
       if (fault.Error != geNone && !IsPadding(part.Set, Value, i)) return fault;
     }
-    if (take < part.Min) return {geTooShort, End, 0, 0, at + part.Min};
-    const TFault fault = CheckRule(part.Rule, Value.data() + at, take);
-    if (fault.Error != geNone) return fault;
+    if (take < part.Min) {
+      TFault fault = Fault(geTooShort, End);
+      fault.Needed = at + part.Min;
+      return fault;
+    }
+    taken.push_back({&part, at, take});
     at += take;
   }
-  if (at < length) return {geTooLong, Value[static_cast<size_t>(at)].Position};
-  if (Row.Percent)
-    for (size_t i = 0; i < Value.size(); ++i)
-      if (Value[i].Code == u'%' &&
-          (i + 2 >= Value.size() || !IsHex(Value[i + 1].Code) || !IsHex(Value[i + 2].Code)))
-        return {geBadPercent, Value[i].Position};
+  if (at < length) return Fault(geTooLong, Value[static_cast<size_t>(at)].Position);
+  for (const TTaken& t : taken) {
+    std::string component;
+    for (int i = t.At; i < t.At + t.Length; ++i)
+      component += static_cast<char>(Value[static_cast<size_t>(i)].Code);
+    for (const TGS1Linter linter : t.Part->Linters) {
+      int offset = 0;
+      const TGS1Lint lint = RunGS1Linter(linter, component, offset);
+      if (lint == glOk) continue;
+      offset = std::clamp(offset, 0, t.Length - 1);
+      TFault fault =
+          Fault(ErrorOfLint(linter, lint), Value[static_cast<size_t>(t.At + offset)].Position);
+      if (lint == glIncorrectCheckDigit) {
+        fault.Expected = GS1CheckDigit(std::string_view(component).substr(0, component.size() - 1));
+        fault.Found = component.back();
+      }
+      fault.Linter = linter;
+      fault.Lint = lint;
+      fault.Component = component;
+      return fault;
+    }
+  }
   return {};
 }
 
 void LengthsOf(const TGS1AI& Row, int32_t& Min, int32_t& Max) {
   Min = Max = 0;
-  for (const TGS1Part& part : Row.Parts) {
+  for (const TGS1Component& part : Row.Components) {
     if (!part.Optional) Min += part.Min;
     Max += part.Max;
   }
@@ -371,6 +901,243 @@ TGS1Result Refuse(TGS1Error Error, size_t Position, std::string AI = {}) {
   result.Position = static_cast<int32_t>(Position);
   result.AI = std::move(AI);
   return result;
+}
+
+// An AI of a checked string, its plain value and where its AI starts.
+struct TElement {
+  std::string AI;
+  std::string Value;
+  int32_t Position;
+};
+
+// Whether AI matches a pattern of req= or ex=: the same length, 'n' any
+// digit.
+bool Matches(std::string_view Pattern, std::string_view AI) {
+  if (Pattern.size() != AI.size()) return false;
+  for (size_t i = 0; i < AI.size(); ++i)
+    if (Pattern[i] != 'n' && Pattern[i] != AI[i]) return false;
+  return true;
+}
+
+template <typename F>
+void Split(std::string_view Text, char By, F&& Each) {
+  size_t start = 0;
+  while (true) {
+    const size_t end = Text.find(By, start);
+    Each(Text.substr(start, end == Text.npos ? Text.npos : end - start));
+    if (end == Text.npos) return;
+    start = end + 1;
+  }
+}
+
+std::string Bracketed(std::string_view Patterns, const char* Joint) {
+  std::string out;
+  Split(Patterns, '+', [&](std::string_view p) {
+    out += (out.empty() ? "(" : std::string(Joint) + "(") + std::string(p) + ")";
+  });
+  return out;
+}
+
+// req= and ex= over the whole string, AI by AI from the left.
+TGS1Result CheckAssociations(const std::vector<TElement>& Elements) {
+  auto present = [&](std::string_view pattern, const std::string* except) {
+    for (const TElement& e : Elements)
+      if ((except == nullptr || e.AI != *except) && Matches(pattern, e.AI)) return &e;
+    return static_cast<const TElement*>(nullptr);
+  };
+  for (const TElement& e : Elements) {
+    const TGS1AI& row = *FindGS1AI(e.AI);
+    for (const char* req : row.Req) {
+      if (req == nullptr) break;
+      bool met = false;
+      int groups = 0;
+      Split(req, ',', [&](std::string_view group) {
+        ++groups;
+        bool all = true;
+        Split(group, '+', [&](std::string_view p) { all = all && present(p, nullptr) != nullptr; });
+        met = met || all;
+      });
+      if (met) continue;
+      TGS1Result result = Refuse(geMissingAI, static_cast<size_t>(e.Position), e.AI);
+      std::string other;
+      Split(req, ',', [&](std::string_view group) {
+        other += (other.empty() ? "" : ", ") + Bracketed(group, " with ");
+      });
+      result.Other = groups > 1 ? "one of " + other : other;
+      return result;
+    }
+    for (const char* ex : row.Ex) {
+      if (ex == nullptr) break;
+      const TElement* found = nullptr;
+      Split(ex, ',', [&](std::string_view p) {
+        if (found == nullptr) found = present(p, &e.AI);
+      });
+      if (found == nullptr) continue;
+      TGS1Result result = Refuse(geExcludedAI, static_cast<size_t>(e.Position), e.AI);
+      result.Other = "(" + found->AI + ")";
+      return result;
+    }
+  }
+  return {};
+}
+
+// The walk through an element string; Elements receives each AI once.
+TGS1Result Walk(const std::u16string& Text, uint32_t Options, std::vector<TElement>* Elements) {
+  const size_t n = Text.size();
+  if (n == 0) return Refuse(geEmpty, 0);
+  if (Text[0] != u'(') return Refuse(geNoAI, 0);
+
+  TByteArray data;
+  bool separatorDue = false;
+  std::vector<TElement> elements;
+  // AI -> its index in elements, for AIs given twice.
+  std::map<std::string, size_t> seen;
+  size_t i = 0;
+  while (i < n) {
+    // Text[i] is '('.
+    const size_t open = i;
+    size_t close = open + 1;
+    while (close < n && IsDigit(Text[close])) ++close;
+    if (close == n || Text[close] != u')') {
+      const size_t bracket = Text.find_first_of(u"()", close);
+      if (bracket == std::u16string::npos || Text[bracket] == u'(')
+        return Refuse(geUnclosedAI, open);
+      return Refuse(geBadAI, close);
+    }
+    if (close - open - 1 < 2 || close - open - 1 > 4) return Refuse(geBadAI, open + 1);
+    const std::string ai(Text.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                         Text.begin() + static_cast<std::ptrdiff_t>(close));
+    const TGS1AI* row = FindGS1AI(ai);
+    if (row == nullptr) return Refuse(geUnknownAI, open + 1, ai);
+
+    // One character past the longest value is enough to refuse it, and
+    // keeps a pasted megabyte from being copied.
+    int32_t minLength = 0, maxLength = 0;
+    LengthsOf(*row, minLength, maxLength);
+    std::vector<TValueChar> value;
+    std::string plain;
+    i = close + 1;
+    while (i < n && Text[i] != u'(' && static_cast<int32_t>(value.size()) <= maxLength) {
+      const bool escaped =
+          Text[i] == u'\\' && i + 1 < n && (Text[i + 1] == u'(' || Text[i + 1] == u')');
+      const char16_t code = escaped ? Text[i + 1] : Text[i];
+      value.push_back({code, static_cast<int32_t>(i), !escaped && code == u')'});
+      plain += static_cast<char>(code);
+      i += escaped ? 2 : 1;
+    }
+    if (value.empty()) return Refuse(geEmptyValue, i, ai);
+    const TFault fault = CheckValue(*row, value, static_cast<int32_t>(i));
+    if (fault.Error != geNone) {
+      TGS1Result result = Refuse(fault.Error, static_cast<size_t>(fault.Position), ai);
+      if (fault.Error == geTooShort || fault.Error == geTooLong) {
+        result.MinLength = fault.Error == geTooShort ? fault.Needed : minLength;
+        result.MaxLength = maxLength;
+      }
+      result.Expected = fault.Expected;
+      result.Found = fault.Found;
+      result.Linter = fault.Linter;
+      result.Lint = fault.Lint;
+      result.Component = fault.Component;
+      return result;
+    }
+    const auto previous = seen.find(ai);
+    if (previous == seen.end()) {
+      seen.emplace(ai, elements.size());
+      elements.push_back({ai, plain, static_cast<int32_t>(open + 1)});
+    } else if (elements[previous->second].Value != plain) {
+      return Refuse(geRepeatedAI, open + 1, ai);
+    }
+
+    if (separatorDue) data.push_back(0x1D);
+    data.insert(data.end(), ai.begin(), ai.end());
+    data.insert(data.end(), plain.begin(), plain.end());
+    separatorDue = !row->Predefined;
+  }
+  if ((Options & goNoAssociations) == 0) {
+    TGS1Result associations = CheckAssociations(elements);
+    if (associations.Error != geNone) return associations;
+  }
+  if (Elements != nullptr) *Elements = std::move(elements);
+  TGS1Result result;
+  result.Data = std::move(data);
+  return result;
+}
+
+// ---------------------------------------------------------------- Digital Link
+
+bool Unreserved(char C) {
+  return IsDigit(static_cast<unsigned char>(C)) || IsUpper(static_cast<unsigned char>(C)) ||
+         IsLower(static_cast<unsigned char>(C)) || C == '-' || C == '.' || C == '_' || C == '~';
+}
+
+std::string PercentEncode(std::string_view Data) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : Data) {
+    if (Unreserved(c)) {
+      out += c;
+    } else {
+      const auto b = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+// %XX to their bytes; false for a '%' without two hexadecimal digits (At
+// then names it).
+bool PercentDecode(std::string_view Text, std::string& Out, size_t& At) {
+  Out.clear();
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] != '%') {
+      Out += Text[i];
+      continue;
+    }
+    if (i + 2 >= Text.size() || !IsHex(static_cast<unsigned char>(Text[i + 1])) ||
+        !IsHex(static_cast<unsigned char>(Text[i + 2]))) {
+      At = i;
+      return false;
+    }
+    Out += static_cast<char>(HexValue(Text[i + 1]) * 16 + HexValue(Text[i + 2]));
+    i += 2;
+  }
+  return true;
+}
+
+bool IsPcEnc(const TGS1AI& Row) {
+  for (const TGS1Component& c : Row.Components)
+    for (const TGS1Linter l : c.Linters)
+      if (l == glPcEnc) return true;
+  return false;
+}
+
+// The qualifier sequences of a key: "22,10,21|235" as {{22,10,21},{235}}.
+std::vector<std::vector<std::string>> Alternatives(const char* DLKey) {
+  std::vector<std::vector<std::string>> out;
+  if (DLKey == nullptr || *DLKey == 0) return {{}};
+  Split(DLKey, '|', [&](std::string_view a) {
+    out.emplace_back();
+    Split(a, ',', [&](std::string_view q) { out.back().emplace_back(q); });
+  });
+  return out;
+}
+
+bool IsDLKey(std::string_view AI) {
+  const TGS1AI* row = FindGS1AI(AI);
+  return row != nullptr && row->DLKey != nullptr;
+}
+
+// "http://" or "https://" and a host: the length of that stem, or 0.
+size_t StemLength(std::string_view Text) {
+  size_t scheme = 0;
+  if (Text.substr(0, 7) == "http://") scheme = 7;
+  if (Text.substr(0, 8) == "https://") scheme = 8;
+  if (scheme == 0) return 0;
+  size_t end = scheme;
+  while (end < Text.size() && Text[end] != '/' && Text[end] != '?' && Text[end] != '#') ++end;
+  return end > scheme ? end : 0;
 }
 
 }  // namespace
@@ -397,73 +1164,190 @@ char GS1CheckDigit(std::string_view Digits) {
   return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-TGS1Result ParseGS1(const std::u16string& Text) {
-  const size_t n = Text.size();
-  if (n == 0) return Refuse(geEmpty, 0);
-  if (Text[0] != u'(') return Refuse(geNoAI, 0);
+TGS1Result ParseGS1(const std::u16string& Text, uint32_t Options) {
+  return Walk(Text, Options, nullptr);
+}
 
-  TByteArray data;
-  bool separatorDue = false;
-  // AI -> its value, for AIs given twice.
-  std::map<std::string, std::u16string> seen;
-  size_t i = 0;
-  while (i < n) {
-    // Text[i] is '('.
-    const size_t open = i;
-    size_t close = open + 1;
-    while (close < n && IsDigit(Text[close])) ++close;
-    if (close == n || Text[close] != u')') {
-      const size_t bracket = Text.find_first_of(u"()", close);
-      if (bracket == std::u16string::npos || Text[bracket] == u'(')
-        return Refuse(geUnclosedAI, open);
-      return Refuse(geBadAI, close);
-    }
-    if (close - open - 1 < 2 || close - open - 1 > 4) return Refuse(geBadAI, open + 1);
-    const std::string ai(Text.begin() + static_cast<std::ptrdiff_t>(open + 1),
-                         Text.begin() + static_cast<std::ptrdiff_t>(close));
-    const TGS1AI* row = FindGS1AI(ai);
-    if (row == nullptr) return Refuse(geUnknownAI, open + 1, ai);
+TGS1Result GS1DigitalLinkURI(const std::u16string& ElementString, std::string_view Stem,
+                             std::string& URI, uint32_t Options) {
+  URI.clear();
+  std::string stem(Stem.empty() ? std::string_view(kDefaultStem) : Stem);
+  while (!stem.empty() && stem.back() == '/') stem.pop_back();
+  for (const char c : stem)
+    if (c <= ' ' || c > '~' || c == '?' || c == '#') return Refuse(geDLBadStem, 0);
+  if (StemLength(stem) == 0) return Refuse(geDLBadStem, 0);
 
-    // One character past the longest value is enough to refuse it, and
-    // keeps a pasted megabyte from being copied.
-    int32_t minLength = 0, maxLength = 0;
-    LengthsOf(*row, minLength, maxLength);
-    std::vector<TValueChar> value;
-    std::u16string plain;
-    i = close + 1;
-    while (i < n && Text[i] != u'(' && static_cast<int32_t>(value.size()) <= maxLength) {
-      const bool escaped =
-          Text[i] == u'\\' && i + 1 < n && (Text[i + 1] == u'(' || Text[i + 1] == u')');
-      const char16_t code = escaped ? Text[i + 1] : Text[i];
-      value.push_back({code, static_cast<int32_t>(i), !escaped && code == u')'});
-      plain += code;
-      i += escaped ? 2 : 1;
-    }
-    if (value.empty()) return Refuse(geEmptyValue, i, ai);
-    const TFault fault = CheckValue(*row, value, static_cast<int32_t>(i));
-    if (fault.Error != geNone) {
-      TGS1Result result = Refuse(fault.Error, static_cast<size_t>(fault.Position), ai);
-      if (fault.Error == geTooShort || fault.Error == geTooLong) {
-        result.MinLength = fault.Error == geTooShort ? fault.Needed : minLength;
-        result.MaxLength = maxLength;
-      }
-      result.Expected = fault.Expected;
-      result.Found = fault.Found;
-      return result;
-    }
-    const auto previous = seen.find(ai);
-    if (previous == seen.end())
-      seen.emplace(ai, plain);
-    else if (previous->second != plain)
-      return Refuse(geRepeatedAI, open + 1, ai);
+  std::vector<TElement> elements;
+  TGS1Result result = Walk(ElementString, Options, &elements);
+  if (result.Error != geNone) return result;
 
-    if (separatorDue) data.push_back(0x1D);
-    data.insert(data.end(), ai.begin(), ai.end());
-    for (const char16_t c : plain) data.push_back(static_cast<uint8_t>(c));
-    separatorDue = !LengthPredefined(ai);
+  const TElement* key = nullptr;
+  for (const TElement& e : elements) {
+    if (!IsDLKey(e.AI)) continue;
+    if (key != nullptr) {
+      TGS1Result two = Refuse(geDLTwoKeys, static_cast<size_t>(e.Position), e.AI);
+      two.Other = "(" + key->AI + ")";
+      return two;
+    }
+    key = &e;
   }
-  TGS1Result result;
-  result.Data = std::move(data);
+  if (key == nullptr) return Refuse(geDLNoKey, 0);
+
+  // The qualifier sequence that takes most of the qualifiers present (the
+  // first of equals); the others must be attributes.
+  const auto alternatives = Alternatives(FindGS1AI(key->AI)->DLKey);
+  auto has = [&](const std::string& ai) {
+    return std::any_of(elements.begin(), elements.end(),
+                       [&](const TElement& e) { return e.AI == ai; });
+  };
+  size_t best = 0, bestCount = 0;
+  for (size_t a = 0; a < alternatives.size(); ++a) {
+    const size_t count =
+        static_cast<size_t>(std::count_if(alternatives[a].begin(), alternatives[a].end(), has));
+    if (count > bestCount) best = a, bestCount = count;
+  }
+  const std::vector<std::string>& path = alternatives[best];
+
+  auto value = [&](const TElement& e) {
+    std::string data = e.Value;
+    size_t at = 0;
+    if (IsPcEnc(*FindGS1AI(e.AI))) PercentDecode(e.Value, data, at);  // checked by pcenc
+    return PercentEncode(data);
+  };
+  URI = stem + "/" + key->AI + "/" + value(*key);
+  for (const std::string& q : path)
+    for (const TElement& e : elements)
+      if (e.AI == q) URI += "/" + q + "/" + value(e);
+  std::string query;
+  for (const TElement& e : elements) {
+    if (&e == key || std::find(path.begin(), path.end(), e.AI) != path.end()) continue;
+    if (!FindGS1AI(e.AI)->DLAttribute) {
+      URI.clear();
+      return Refuse(geDLNotAttribute, static_cast<size_t>(e.Position), e.AI);
+    }
+    query += (query.empty() ? "?" : "&") + e.AI + "=" + value(e);
+  }
+  URI += query;
+  result.Data.assign(URI.begin(), URI.end());
+  return result;
+}
+
+bool LooksLikeGS1DigitalLink(const std::u16string& Text) {
+  const std::u16string head = Text.substr(0, 8);
+  return head.rfind(u"http://", 0) == 0 || head.rfind(u"https://", 0) == 0;
+}
+
+TGS1Result ParseGS1DigitalLink(const std::u16string& URI, uint32_t Options) {
+  std::string text;
+  for (size_t i = 0; i < URI.size(); ++i) {
+    if (URI[i] <= u' ' || URI[i] > u'~') return Refuse(geDLBadText, i);
+    text += static_cast<char>(URI[i]);
+  }
+  const size_t stem = StemLength(text);
+  if (stem == 0) return Refuse(geDLBadStem, 0);
+  const size_t hash = std::min(text.find('#'), text.size());
+  const size_t question = std::min(text.find('?'), hash);
+
+  // The path's segments, each with where it starts.
+  std::vector<std::pair<std::string, size_t>> segments;
+  for (size_t at = stem; at < question;) {
+    const size_t end = std::min(text.find('/', at + 1), question);
+    segments.emplace_back(text.substr(at + 1, end - at - 1), at + 1);
+    at = end;
+  }
+  // The key: the first segment naming one with an even count from it on.
+  size_t k = 0;
+  while (k < segments.size() && !(IsDLKey(segments[k].first) && (segments.size() - k) % 2 == 0))
+    ++k;
+  if (k == segments.size()) return Refuse(geDLNoKey, stem);
+
+  // Element string and, per AI, where it stands in the URI.
+  std::u16string elements;
+  std::vector<std::pair<size_t, size_t>> places;  // element string index -> URI index
+  auto add = [&](const std::string& ai, const std::string& encoded, size_t aiAt,
+                 size_t valueAt) -> TGS1Result {
+    std::string data;
+    size_t bad = 0;
+    if (!PercentDecode(encoded, data, bad)) return Refuse(geDLBadText, valueAt + bad, ai);
+    const TGS1AI* row = FindGS1AI(ai);
+    if (ai == "01" && (data.size() == 8 || data.size() == 12 || data.size() == 13))
+      data.insert(0, 14 - data.size(), '0');
+    places.emplace_back(elements.size() + 1, aiAt);
+    elements += u'(';
+    elements.append(ai.begin(), ai.end());
+    elements += u')';
+    places.emplace_back(elements.size(), valueAt);
+    const bool pcenc = row != nullptr && IsPcEnc(*row);
+    for (const char c : data) {
+      const auto b = static_cast<unsigned char>(c);
+      if (pcenc && (c == '%' || !InCSET82(b))) {
+        for (const char e : PercentEncode(std::string(1, c))) elements += static_cast<char16_t>(e);
+        continue;
+      }
+      if (c == '(' || c == ')') elements += u'\\';
+      elements += static_cast<char16_t>(b);
+    }
+    return {};
+  };
+
+  const std::string& keyAI = segments[k].first;
+  const auto alternatives = Alternatives(FindGS1AI(keyAI)->DLKey);
+  TGS1Result fault = add(keyAI, segments[k + 1].first, segments[k].second, segments[k + 1].second);
+  if (fault.Error != geNone) return fault;
+  // Qualifiers: all from one sequence, in its order.
+  std::vector<size_t> candidates(alternatives.size());
+  for (size_t a = 0; a < alternatives.size(); ++a) candidates[a] = a;
+  std::vector<size_t> next(alternatives.size(), 0);
+  std::vector<std::string> inPath{keyAI};
+  for (size_t s = k + 2; s < segments.size(); s += 2) {
+    const std::string& ai = segments[s].first;
+    std::vector<size_t> still;
+    for (const size_t a : candidates) {
+      const auto& seq = alternatives[a];
+      const auto it = std::find(seq.begin() + static_cast<std::ptrdiff_t>(next[a]), seq.end(), ai);
+      if (it == seq.end()) continue;
+      next[a] = static_cast<size_t>(it - seq.begin()) + 1;
+      still.push_back(a);
+    }
+    if (still.empty()) return Refuse(geDLBadPath, segments[s].second, ai);
+    candidates = still;
+    inPath.push_back(ai);
+    fault = add(ai, segments[s + 1].first, segments[s].second, segments[s + 1].second);
+    if (fault.Error != geNone) return fault;
+  }
+  // The query: numeric keys are AIs, each a data attribute once; other
+  // parameters (linkType and the like) are the resolver's.
+  if (question < hash) {
+    size_t at = question + 1;
+    while (at <= hash) {
+      const size_t end = std::min(text.find('&', at), hash);
+      const std::string param = text.substr(at, end - at);
+      const size_t equals = param.find('=');
+      const std::string name = param.substr(0, equals);
+      if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+        const TGS1AI* row = FindGS1AI(name);
+        if (row == nullptr || !row->DLAttribute || equals == std::string::npos ||
+            std::find(inPath.begin(), inPath.end(), name) != inPath.end())
+          return Refuse(geDLBadQuery, at, name);
+        inPath.push_back(name);
+        fault = add(name, param.substr(equals + 1), at, at + equals + 1);
+        if (fault.Error != geNone) return fault;
+      }
+      at = end + 1;
+    }
+  }
+
+  TGS1Result result = Walk(elements, Options, nullptr);
+  if (result.Error != geNone) {
+    // From the element string back to the URI: the place of the AI or value
+    // the fault lies in.
+    size_t uri = stem;
+    for (const auto& [element, place] : places)
+      if (static_cast<size_t>(result.Position) >= element) uri = place;
+    result.Position = static_cast<int32_t>(uri);
+    return result;
+  }
+  result.Data.assign(text.begin(), text.end());
   return result;
 }
 
@@ -509,6 +1393,24 @@ const char* GS1ErrorPhrase(TGS1Error Error) {
       return "'%' not followed by two hexadecimal digits";
     case geRepeatedAI:
       return "application identifier repeated with another value";
+    case geMissingAI:
+      return "an application identifier it requires is missing";
+    case geExcludedAI:
+      return "goes with an application identifier it excludes";
+    case geDLNoKey:
+      return "no GS1 Digital Link primary key";
+    case geDLTwoKeys:
+      return "a second GS1 Digital Link primary key";
+    case geDLNotAttribute:
+      return "neither a primary key, its qualifier nor a GS1 Digital Link data attribute";
+    case geDLBadStem:
+      return "a GS1 Digital Link URI starts with http:// or https:// and a host";
+    case geDLBadPath:
+      return "not a qualifier of the primary key in its place in the path";
+    case geDLBadQuery:
+      return "not a data attribute of the query";
+    case geDLBadText:
+      return "not a URI character, or '%' without two hexadecimal digits";
   }
   return "unknown error";
 }
@@ -532,14 +1434,49 @@ std::string GS1ErrorMessage(const TGS1Result& Result) {
       else
         message += " (at most " + std::to_string(Result.MaxLength) + " characters)";
       break;
+    case geMissingAI:
+      message += "requires " + Result.Other;
+      break;
+    case geExcludedAI:
+      message += "does not go with " + Result.Other;
+      break;
+    case geDLTwoKeys:
+      message += std::string(GS1ErrorPhrase(Result.Error)) + " beside " + Result.Other;
+      break;
     default:
-      message += GS1ErrorPhrase(Result.Error);
+      if (Result.Lint != glOk)
+        message += Result.Component + " " + GS1LintPhrase(Result.Lint) + " (" +
+                   GS1LinterName(Result.Linter) + ")";
+      else
+        message += GS1ErrorPhrase(Result.Error);
   }
   return message;
 }
 
 std::string DescribeGS1Error(const std::u16string& ElementString) {
-  return GS1ErrorMessage(ParseGS1(ElementString));
+  return DescribeGS1Error(ElementString, 0);
+}
+
+std::string DescribeGS1Error(const std::u16string& ElementString, uint32_t GS1Options) {
+  return GS1ErrorMessage(LooksLikeGS1DigitalLink(ElementString)
+                             ? ParseGS1DigitalLink(ElementString, GS1Options)
+                             : ParseGS1(ElementString, GS1Options));
+}
+
+}  // namespace velmar
+
+namespace velmar {
+
+static_assert(kGS1NoAssociations == goNoAssociations, "one flag, two names");
+
+std::string MakeGS1DigitalLink(const std::u16string& ElementString, const std::string& Stem,
+                               std::string& URI, uint32_t GS1Options) {
+  const TGS1Result result = GS1DigitalLinkURI(ElementString, Stem, URI, GS1Options);
+  if (result.Error == geNone) return {};
+  if (result.Error == geDLBadStem) return "the stem is not http:// or https:// and a host";
+  return (result.Error <= geExcludedAI ? "the text is not a valid GS1 element string: "
+                                       : "the element string has no GS1 Digital Link URI: ") +
+         GS1ErrorMessage(result);
 }
 
 }  // namespace velmar

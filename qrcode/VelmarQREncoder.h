@@ -328,6 +328,29 @@ VELMAR_EXPORT int32_t ECIDesignator(TQRCodeEncoding Encoding);
 // digit should be 3, not 4"); empty for a string that is valid.
 VELMAR_EXPORT std::string DescribeGS1Error(const std::u16string& ElementString);
 
+// GS1 checks a caller may leave out, a set of flags for the overloads that
+// take GS1Options. kGS1NoAssociations skips the AIs each AI requires or
+// excludes (GS1's req= and ex=): they hold over all the carriers on one
+// item, so a string that is one of several may lack or repeat some.
+constexpr uint32_t kGS1NoAssociations = 1;
+
+// The same as DescribeGS1Error above, with the checks GS1Options leaves
+// out; a GS1 Digital Link URI (http:// or https://) is checked as one.
+VELMAR_EXPORT std::string DescribeGS1Error(const std::u16string& ElementString,
+                                           uint32_t GS1Options);
+
+// GS1 Digital Link: the URI of a valid GS1 element string, under Stem
+// ("https://id.gs1.org" when empty). The one primary key and its qualifiers
+// in the GS1 Syntax Dictionary's order make the path, the data attributes
+// the query (in the order written), values percent-encoded. Returns an
+// empty string and sets URI, or returns the reason (an element string
+// refused, no primary key or two, an AI that is neither key, qualifier nor
+// data attribute, a stem that is not http:// or https:// and a host) and
+// clears URI.
+VELMAR_EXPORT std::string MakeGS1DigitalLink(const std::u16string& ElementString,
+                                             const std::string& Stem, std::string& URI,
+                                             uint32_t GS1Options = 0);
+
 // What a caller may ask of a symbol beyond its text, option and level. The
 // defaults ask for nothing more: the smallest version that holds the text,
 // the mask of lowest penalty, the level as given, no ECI, no GS1.
@@ -353,7 +376,10 @@ struct TSymbolRequest {
   // digits); a string that fails leaves no symbol and the facts say where
   // and why. A valid one is carried after FNC1 in first position, variable
   // fields ended by the group separator, in the shortest split; the option
-  // and ECI are not used.
+  // and ECI are not used. A GS1 Digital Link URI (http:// or https://) is
+  // checked the same way (known primary key, qualifiers in order, every
+  // value, attributes allowed) and carried as plain text, no FNC1, no ECI,
+  // in the shortest split.
   bool GS1 = false;
   // The family (QR, Micro QR, rMQR). Version then counts that family's
   // sizes (Micro QR 1 to 4, rMQR 1 to 32); MaskPattern 0 to 3 in Micro QR,
@@ -487,6 +513,11 @@ class VELMAR_EXPORT TEncoder {
   void BuildSymbol(const std::u16string& Content, int32_t Encoding,
                    const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                    TQRCode& QRCode);
+
+  // The same with the GS1 checks GS1Options leaves out (kGS1NoAssociations).
+  void BuildSymbol(const std::u16string& Content, int32_t Encoding,
+                   const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                   uint32_t GS1Options, TQRCode& QRCode);
 
   // Structured append: Content split over Parts symbols (2 to 16) of one
   // version and level, so that they print alike, each starting with its

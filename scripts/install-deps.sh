@@ -19,6 +19,8 @@ RUNTIME_PACKAGES=(
   qt6-wayland wl-clipboard
   # tavrik-encode's PNG files (linked from the static archives, so zlib's too)
   libpng-dev zlib1g-dev
+  # ISO 3166 and ISO 4217 codes, generated into the GS1 table at build time
+  iso-codes
 )
 
 # Tests, benchmarks and robustness runs.

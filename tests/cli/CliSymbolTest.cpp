@@ -349,6 +349,75 @@ TEST_F(Symbols, BadRequestsAreUsageErrors) {
   EXPECT_FALSE(fs::exists(dir / "g2.png"));
 }
 
+// GS1 as its Syntax Dictionary judges it, the associations left out on
+// request, and Digital Link URIs made from an element string or given.
+TEST_F(Symbols, Gs1DictionaryChecksAndDigitalLink) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"--gs1", "(421)9991234"},
+       "offset 5, AI (421): 999 is not an ISO 3166 country code (iso3166)"},
+      {{"--gs1", "(415)5412345678908(8020)ABC(3911)00012"},
+       "offset 33, AI (3911): 000 is not an ISO 4217 currency code (iso4217)"},
+      {{"--gs1", "(01)09501101530003(8001)12345678901234"},
+       "offset 36, AI (8001): 3 is not a winding direction (0, 1 or 9) (winding)"},
+      {{"--gs1", "(02)09501101530003"}, "offset 1, AI (02): requires (37)"},
+      {{"--gs1", "(02)09501101530003(37)5(00)106141412345678908(01)09501101530003"},
+       "offset 1, AI (02): does not go with (01)"},
+      {{"--gs1", "--gs1-no-associations", "(421)9991234"},
+       "offset 5, AI (421): 999 is not an ISO 3166 country code (iso3166)"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"-o", "g.png"});
+    SCOPED_TRACE(Shown(args));
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tavrik-encode: the text is not a valid GS1 element string: " + c.err + "\n");
+  }
+  const std::vector<std::string> usage[] = {
+      {"--gs1-digital-link", "(01)09501101530003"},
+      {"--gs1-no-associations", "(01)09501101530003"},
+      {"--gs1", "--gs1-digital-link", "-o", "g.png", "(400)PO1"},
+      {"--gs1", "--gs1-digital-link=ftp://x", "-o", "g.png", "(01)09501101530003"},
+      {"--gs1", "-o", "g.png", "https://id.gs1.org/01/09501101530003/21/S/10/ABC"},
+  };
+  for (const auto& args : usage) ExpectUsageError(args, {});
+
+  const struct {
+    std::vector<std::string> args;
+    std::string zbar;
+    bool fnc1;
+  } made[] = {
+      {{"--gs1", "(00)106141412345678908(4324)2501000000"},
+       "0010614141234567890843242501000000",
+       true},
+      {{"--gs1", "--gs1-no-associations", "(10)ABC"}, "10ABC", true},
+      {{"--gs1", "--gs1-digital-link", "(01)09501101530003(17)250101(10)ABC"},
+       "https://id.gs1.org/01/09501101530003/10/ABC?17=250101",
+       false},
+      {{"--gs1", "--gs1-digital-link=https://example.com/", "(01)09501101530003(10)A/B"},
+       "https://example.com/01/09501101530003/10/A%2FB",
+       false},
+      {{"--gs1", "https://id.gs1.org/01/09501101530003/10/ABC?17=250101"},
+       "https://id.gs1.org/01/09501101530003/10/ABC?17=250101",
+       false},
+  };
+  for (const auto& c : made) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"-o", "s.png", "--scale", "2"});
+    SCOPED_TRACE(Shown(args));
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const tavrik_test::ReadSymbol read = ReadQr("s.png");
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.fnc1First, c.fnc1);
+    EXPECT_EQ(read.segments.front().mode == 7, false);  // no ECI
+    EXPECT_EQ(DecodedText(dir / "s.png"), c.zbar);
+  }
+}
+
 // ------------------------------------------------------------ families
 
 // Each family's defaults (Micro QR: level L, or the lowest a size has;

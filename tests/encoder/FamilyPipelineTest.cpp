@@ -327,16 +327,17 @@ TEST(FamilyPipeline, WhatAFamilyCannotCarryLeavesNoSymbol) {
   rmqrGS1.Family = velmar::sfRMQR;
   rmqrGS1.GS1 = true;
   Built gs1;
-  Build(u"(400)PO-2024/17(7003)2406111230", velmar::qrShiftJIS, TErrorCorrectionLevel::M(), rmqrGS1,
-        gs1);
+  Build(u"(01)09501101530003(10)PO-2024/17(17)250101", velmar::qrShiftJIS,
+        TErrorCorrectionLevel::M(), rmqrGS1, gs1);
   ASSERT_NE(gs1.record.Matrix(), nullptr);
   const tavrik_test::FamilySymbol readGS1 = Read(*gs1.record.Matrix(), velmar::sfRMQR);
   ASSERT_EQ(readGS1.error, "");
   ASSERT_FALSE(readGS1.segments.empty());
   EXPECT_EQ(readGS1.segments.front().mode, 5);
   const std::string data =
-      "400PO-2024/17\x1D"
-      "70032406111230";
+      "0109501101530003"
+      "10PO-2024/17\x1D"
+      "17250101";
   EXPECT_EQ(readGS1.bytes, std::vector<uint8_t>(data.begin(), data.end()));
   EXPECT_EQ(readGS1.padding, "");
 }

@@ -23,13 +23,21 @@ namespace {
 
 std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
+// The components alone: these tables are about values, and their strings
+// need not carry the AIs each requires (associations have a table below).
+velmar::TGS1Result Components(const std::u16string& text) {
+  return velmar::ParseGS1(text, velmar::goNoAssociations);
+}
+
 std::string AsString(const velmar::TByteArray& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
 // zint 2.11 (Debian 12) predates these AIs.
-const char* const kNewerThanZint[] = {"03",   "4330", "4331", "4332", "4333",
-                                      "7011", "7241", "7242", "8030"};
+const char* const kNewerThanZint[] = {"03",   "4330", "4331", "4332", "4333", "7011", "7041",
+                                      "716",  "717",  "7241", "7242", "7250", "7251", "7252",
+                                      "7253", "7254", "7255", "7256", "7257", "7258", "7259",
+                                      "8014", "8030", "8040", "8041", "8042", "8043"};
 
 struct Valid {
   const char* text;
@@ -141,7 +149,7 @@ const Refused kRefused[] = {
 TEST(GS1, ValidStringsGiveTheirDataWithSeparators) {
   for (const Valid& c : kValid) {
     SCOPED_TRACE(c.text);
-    const velmar::TGS1Result result = velmar::ParseGS1(U16(c.text));
+    const velmar::TGS1Result result = Components(U16(c.text));
     EXPECT_EQ(result.Error, velmar::geNone) << velmar::GS1ErrorMessage(result);
     std::string data = c.data;
     std::replace(data.begin(), data.end(), '|', '\x1D');
@@ -152,7 +160,7 @@ TEST(GS1, ValidStringsGiveTheirDataWithSeparators) {
 TEST(GS1, RefusalsNameTheirPositionAndReason) {
   for (const Refused& c : kRefused) {
     SCOPED_TRACE(c.text);
-    const velmar::TGS1Result result = velmar::ParseGS1(U16(c.text));
+    const velmar::TGS1Result result = Components(U16(c.text));
     EXPECT_EQ(result.Error, c.error) << velmar::GS1ErrorMessage(result);
     EXPECT_EQ(result.Position, c.position);
     EXPECT_EQ(result.AI, c.ai);
@@ -176,7 +184,7 @@ TEST(GS1, PositionsOfTextFromUTF8) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
     const std::u16string text = velmar::FromUTF8(c.utf8);
-    const velmar::TGS1Result result = velmar::ParseGS1(text);
+    const velmar::TGS1Result result = Components(text);
     EXPECT_EQ(result.Error, c.error) << velmar::GS1ErrorMessage(result);
     ASSERT_EQ(result.Position, c.position);
     const std::string before = std::string(c.utf8).substr(0, static_cast<size_t>(c.position));
@@ -192,7 +200,7 @@ TEST(GS1, LongTexts) {
   EXPECT_EQ(tooLong.Position, 24);
   std::u16string many;
   for (int i = 0; i < 5000; ++i) many += u"(91)AB(01)09501101530003";
-  const velmar::TGS1Result manyResult = velmar::ParseGS1(many);
+  const velmar::TGS1Result manyResult = Components(many);
   EXPECT_EQ(manyResult.Error, velmar::geNone);
   // "91AB", the separator a (91) needs before the next AI, "01..." (16).
   EXPECT_EQ(manyResult.Data.size(), 5000u * (4 + 1 + 16));
@@ -215,11 +223,11 @@ TEST(GS1, CheckDigitsOfPublishedNumbers) {
     const std::string body = number.substr(0, number.size() - 1);
     const std::string head = std::string("(") + c.ai + ")";
     EXPECT_EQ(velmar::GS1CheckDigit(body), number.back());
-    EXPECT_EQ(velmar::ParseGS1(U16(head + number)).Error, velmar::geNone);
+    EXPECT_EQ(Components(U16(head + number)).Error, velmar::geNone);
     // Every other last digit is refused, naming the right one.
     for (char d = '0'; d <= '9'; ++d) {
       if (d == number.back()) continue;
-      const velmar::TGS1Result wrong = velmar::ParseGS1(U16(head + body + std::string(1, d)));
+      const velmar::TGS1Result wrong = Components(U16(head + body + std::string(1, d)));
       EXPECT_EQ(wrong.Error, velmar::geCheckDigit);
       EXPECT_EQ(wrong.Expected, number.back());
       EXPECT_EQ(wrong.Found, d);
@@ -242,7 +250,7 @@ TEST(GS1, MessagesSayWhereAndWhy) {
             "offset 1, AI (19): unknown application identifier");
   EXPECT_EQ(velmar::GS1ErrorMessage(velmar::ParseGS1(u"x")),
             "offset 0: expected '(' and an application identifier");
-  EXPECT_EQ(velmar::GS1ErrorMessage(velmar::ParseGS1(u"(10)A")), "");
+  EXPECT_EQ(velmar::GS1ErrorMessage(Components(u"(10)A")), "");
   // Each reason has a phrase of its own.
   std::set<std::string> phrases;
   for (int e = velmar::geNone; e <= velmar::geRepeatedAI; ++e)
@@ -258,45 +266,62 @@ std::string Cycle(const std::string& chars, int length) {
   return s;
 }
 
-bool In(const std::string& ai, const char* first, const char* last) {
-  return ai.size() == std::string(first).size() && ai >= first && ai <= last;
-}
-
-// Characters for a part of a made case: what its rule wants, or characters
-// of its set. zint checks some contents further than we do (country and
-// currency codes, the parts of dimensions); those get real ones.
-std::string Sample(const std::string& ai, size_t index, const velmar::TGS1Part& part, int length) {
-  switch (part.Rule) {
-    case velmar::grCheck: {
+// Characters for a component of a made case: what its first linter wants,
+// or characters of its set.
+std::string Sample(const velmar::TGS1Component& part, int length) {
+  switch (part.Linters[0]) {
+    case velmar::glCsum: {
       const std::string body = Cycle("123456789", length - 1);
       return body + velmar::GS1CheckDigit(body);
     }
-    case velmar::grDate:
-    case velmar::grDateDay00:
+    case velmar::glYyMmD0:
+    case velmar::glYyMmDd:
       return "250131";
-    case velmar::grDateHour:
-      return "25013123";
-    case velmar::grDateTime:
-      return "2501312359";
-    case velmar::grHourMinute:
+    case velmar::glYyyyMmDd:
+      return "20250131";
+    case velmar::glHh:
+      return "23";
+    case velmar::glHhMi:
       return "2359";
-    case velmar::grMinute:
+    case velmar::glMi:
+    case velmar::glSs:
       return "59";
-    case velmar::grZero:
+    case velmar::glZero:
       return "0";
-    case velmar::grPieceOfTotal:
-      return "0102";
-    case velmar::grYesNo:
+    case velmar::glPieceOfTotal:
+      return Cycle("0", length / 2 - 1) + "1" + Cycle("0", length / 2 - 1) + "2";
+    case velmar::glYesNo:
+    case velmar::glWinding:
+    case velmar::glIso5218:
       return "1";
-    case velmar::grHyphen:
+    case velmar::glHyphen:
       return "-";
-    case velmar::grNone:
+    case velmar::glIso3166:
+    case velmar::glIso3166999:
+      return "528";  // NL
+    case velmar::glIso4217:
+      return "978";  // EUR
+    case velmar::glIso3166Alpha2:
+      return "NL";
+    case velmar::glLatitude:
+    case velmar::glLongitude:
+      return "1234567890";
+    case velmar::glImporterIdx:
+      return "A";
+    case velmar::glMediaType:
+      return "01";
+    case velmar::glPackageType:
+      return Cycle("BX12", length);
+    case velmar::glPosInSeqSlash:
+      return "1/2";
+    case velmar::glGcpPos1:
+      return Cycle(part.Set == velmar::gsY ? "0614141#-/AB" : "0614141Ab1-", length);
+    case velmar::glNonZero:
+    case velmar::glNoZeroPrefix:
+      return Cycle("123456789", length);
+    default:
       break;
   }
-  if (In(ai, "421", "426") || In(ai, "7030", "7039")) return Cycle("528", length);     // NL
-  if ((In(ai, "3910", "3919") || In(ai, "3930", "3939")) && index == 0) return "978";  // EUR
-  if (ai == "4307" || ai == "4317") return "NL";
-  if (ai == "8001") return "12345678901214";  // width, length, diameter, winding, layers
   switch (part.Set) {
     case velmar::gsN:
       return Cycle("1234567890", length);
@@ -310,12 +335,21 @@ std::string Sample(const std::string& ai, size_t index, const velmar::TGS1Part& 
   return {};
 }
 
-// Whole values zint checks beyond their form: an IBAN and a GMN with its
-// check pair, both published examples.
+// Whole values checked beyond their form: an IBAN, a GMN with its check
+// pair (both published examples), coupons made by their structure.
 const char* WholeSample(const std::string& ai) {
   if (ai == "8007") return "GB82WEST12345698765432";
-  if (ai == "8013") return "1987654Ad4X4bL5ttr2310c2K";
+  if (ai == "8013" || ai == "8014") return "1987654Ad4X4bL5ttr2310c2K";
+  if (ai == "8110") return "1061414112345615110123";  // GCP 0614141, offer, save, purchase
+  if (ai == "8112") return "0106141411234560123456";  // funder 0614141, offer, serial
   return nullptr;
+}
+
+// The fewest characters a component with a GCP linter can hold.
+int ShortestOf(const velmar::TGS1Component& part) {
+  for (const velmar::TGS1Linter l : part.Linters)
+    if (l == velmar::glGcpPos1) return std::max<int>(part.Min, 4);
+  return part.Min;
 }
 
 char OutsideSet(velmar::TGS1CharSet set) {
@@ -367,10 +401,10 @@ std::vector<Made> MadeFromTable() {
 
       std::string longest, shortest;
       int minLength = 0, maxLength = 0, last = 0;
-      for (size_t i = 0; i < row.Parts.size() && row.Parts[i].Max > 0; ++i) {
-        const velmar::TGS1Part& part = row.Parts[i];
-        longest += Sample(ai, i, part, part.Max);
-        if (!part.Optional) shortest += Sample(ai, i, part, part.Min);
+      for (size_t i = 0; i < row.Components.size() && row.Components[i].Max > 0; ++i) {
+        const velmar::TGS1Component& part = row.Components[i];
+        longest += Sample(part, part.Max);
+        if (!part.Optional) shortest += Sample(part, ShortestOf(part));
         if (!part.Optional) minLength += part.Min;
         maxLength += part.Max;
         last = static_cast<int>(i);
@@ -378,21 +412,20 @@ std::vector<Made> MadeFromTable() {
       if (const char* whole = WholeSample(ai)) longest = shortest = whole;
       const std::string head = "(" + ai + ")";
       const int start = static_cast<int>(head.size());
-      const velmar::TGS1Part& lastPart = row.Parts[static_cast<size_t>(last)];
+      const velmar::TGS1Component& lastPart = row.Components[static_cast<size_t>(last)];
 
       made.push_back({head + longest, velmar::geNone, 0, zintValid});
       if (shortest != longest) made.push_back({head + shortest, velmar::geNone, 0, zintValid});
       const std::string tooLong =
-          longest +
-          Sample("", 0, {lastPart.Set, 1, 1}, maxLength + 1 - static_cast<int>(longest.size()));
+          longest + Sample({lastPart.Set, 1, 1}, maxLength + 1 - static_cast<int>(longest.size()));
       made.push_back({head + tooLong, velmar::geTooLong, start + maxLength, zintKnows});
       if (minLength > 1) {
         const std::string tooShort = shortest.substr(0, static_cast<size_t>(minLength - 1));
         made.push_back({head + tooShort, velmar::geTooShort, start + minLength - 1, zintKnows});
       }
       std::string bad = longest;
-      bad[0] = OutsideSet(row.Parts[0].Set);
-      made.push_back({head + bad, OutsideSetError(row.Parts[0].Set), start, zintKnows});
+      bad[0] = OutsideSet(row.Components[0].Set);
+      made.push_back({head + bad, OutsideSetError(row.Components[0].Set), start, zintKnows});
     }
   return made;
 }
@@ -404,7 +437,7 @@ TEST(GS1, CasesFromEveryRowOfTheTable) {
   ASSERT_GT(made.size(), 4 * velmar::GS1AIs().size());
   for (const Made& c : made) {
     SCOPED_TRACE(c.text);
-    const velmar::TGS1Result result = velmar::ParseGS1(U16(c.text));
+    const velmar::TGS1Result result = Components(U16(c.text));
     EXPECT_EQ(result.Error, c.error) << velmar::GS1ErrorMessage(result);
     if (c.error != velmar::geNone) {
       EXPECT_EQ(result.Position, c.position);
@@ -451,7 +484,7 @@ TEST(GS1, AgreesWithZint) {
   int accepted = 0;
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(texts[i]);
-    const velmar::TGS1Result ours = velmar::ParseGS1(U16(texts[i]));
+    const velmar::TGS1Result ours = Components(U16(texts[i]));
     const bool zintRefuses = refused.count(i) > 0;
     EXPECT_EQ(ours.Error != velmar::geNone, zintRefuses) << velmar::GS1ErrorMessage(ours);
     accepted += zintRefuses ? 0 : 1;

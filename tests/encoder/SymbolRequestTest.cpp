@@ -622,11 +622,13 @@ TEST(SymbolRequest, GS1ElementStringsInTheShortestSplit) {
     SCOPED_TRACE(codeword_test::Hex(velmar::ToUTF8(c.text)));
     velmar::TEncoder encoder;
     TQRCode record;
-    encoder.BuildSymbol(c.text, velmar::qrShiftJIS, TErrorCorrectionLevel::L(), gs1, record);
+    // Strings about the split, some without the AIs their AIs require.
+    encoder.BuildSymbol(c.text, velmar::qrShiftJIS, TErrorCorrectionLevel::L(), gs1,
+                        velmar::kGS1NoAssociations, record);
     ASSERT_FALSE(encoder.EncoderError());
     ASSERT_NE(record.Matrix(), nullptr);
     EXPECT_EQ(record.Facts().GS1Error, 0);
-    EXPECT_EQ(velmar::DescribeGS1Error(c.text), "");
+    EXPECT_EQ(velmar::DescribeGS1Error(c.text, velmar::kGS1NoAssociations), "");
 
     const tavrik_test::ReadSymbol ours =
         tavrik_test::ReadQrSymbol(record.Matrix()->Width(), DarkCells(*record.Matrix()));
