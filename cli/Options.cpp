@@ -44,15 +44,13 @@ std::optional<int32_t> ParseRange(const std::string& Text, int32_t Min, int32_t 
 
 // The format --format names (the values of its row), in any case: also a
 // file name's extension.
-std::optional<TOutputFormat> FormatNamed(const std::string& Name) {
-  const std::string name = Lower(Name);
-  if (name == "png") return TOutputFormat::Png;
-  if (name == "svg") return TOutputFormat::Svg;
-  if (name == "txt") return TOutputFormat::Terminal;
-  return std::nullopt;
+std::optional<tavrik::TPictureFormat> FormatNamed(const std::string& Name) {
+  const auto format = tavrik::PictureFormatNamed(Lower(Name));
+  if (!format || !tavrik::IsFileFormat(*format)) return std::nullopt;
+  return format;
 }
 
-std::optional<TOutputFormat> FormatForFile(const std::string& File) {
+std::optional<tavrik::TPictureFormat> FormatForFile(const std::string& File) {
   const size_t slash = File.find_last_of('/');
   const size_t dot = File.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
@@ -107,6 +105,18 @@ struct TGiven {
 // "QR Code", "Micro QR", "rMQR".
 std::string FamilyTitle(velmar::TSymbolFamily Family) {
   return velmar::DescriptionOf(Family)->Title;
+}
+
+// The families that have structured append, "QR Code" (or "A and B").
+std::string StructuredAppendTitles() {
+  std::string titles;
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
+    const velmar::TFamilyDescription& family =
+        *velmar::DescriptionOf(static_cast<velmar::TSymbolFamily>(f));
+    if (family.HasStructuredAppend)
+      titles += (titles.empty() ? "" : " and ") + std::string(family.Title);
+  }
+  return titles;
 }
 
 // "a QR Code version", "a Micro QR size", "an rMQR size" or height.
@@ -169,7 +179,8 @@ std::string SettleSymbol(TOptions& o, const TGiven& Given) {
   if (request.GS1 && !velmar::SymbolHasGS1(family))
     return "--gs1 does not apply to " + title + ": it carries no FNC1";
   if (o.Parts != 1 && !velmar::SymbolHasStructuredAppend(family))
-    return "--parts does not apply to " + title + ": structured append is QR Code's alone";
+    return "--parts does not apply to " + title + ": structured append is " +
+           StructuredAppendTitles() + "'s alone";
 
   return "";
 }
@@ -199,7 +210,7 @@ struct TArgument {
 // What the command line said besides the options' own settings.
 struct TCommandLine {
   std::vector<std::string> Positional;
-  std::optional<TOutputFormat> Format;
+  std::optional<tavrik::TPictureFormat> Format;
   std::string FormatName;  // as given
   std::string OutputName;  // as given
   TGiven Given;
@@ -404,11 +415,11 @@ std::string ReadArguments(const std::vector<std::string>& Args, TCommandLine& Li
 
 // The picture format: --format, else the output name's extension; PNG on
 // standard output, the terminal drawing without -o.
-std::string ChooseFormat(const std::optional<TOutputFormat>& Format, TOptions& o) {
+std::string ChooseFormat(const std::optional<tavrik::TPictureFormat>& Format, TOptions& o) {
   if (Format) {
     o.Format = *Format;
   } else if (o.OutputFile == "-") {
-    o.Format = TOutputFormat::Png;
+    o.Format = tavrik::TPictureFormat::Png;
   } else if (!o.OutputFile.empty()) {
     const auto byName = FormatForFile(o.OutputFile);
     if (!byName)
@@ -421,19 +432,19 @@ std::string ChooseFormat(const std::optional<TOutputFormat>& Format, TOptions& o
 
 // The format, then where a picture without -o goes.
 std::string SettleFormat(TCommandLine& Line, TOptions& o) {
-  std::optional<TOutputFormat>& format = Line.Format;
+  std::optional<tavrik::TPictureFormat>& format = Line.Format;
   if (std::string error = ChooseFormat(format, o); !error.empty()) return error;
   // The clipboard takes a PNG; without -o, --format png says no more than
   // that, and another format has no file to go to.
   if (o.Clipboard && o.OutputFile.empty() && format) {
-    if (*format != TOutputFormat::Png)
+    if (*format != tavrik::TPictureFormat::Png)
       return "--clipboard takes a PNG picture; --format " + tavrik::QuoteName(Line.FormatName) +
              " needs -o FILE for its own picture";
     format.reset();
   }
   // --format png or svg without -o: the picture goes to standard output.
   // (A string, not the literal: GCC 12 warns falsely of -Wrestrict here.)
-  if (o.OutputFile.empty() && format && *format != TOutputFormat::Terminal)
+  if (o.OutputFile.empty() && format && *format != tavrik::TPictureFormat::Terminal)
     o.OutputFile = std::string("-");
   if (o.OutputFile == "-" && o.Clipboard)
     return "--clipboard and -o " + tavrik::QuoteName(Line.OutputName) +

@@ -41,7 +41,7 @@ struct TOptions {
   // holding {n} or {n:W}, the line number or the symbol's place (see
   // NumberedName).
   std::string OutputFile;
-  TOutputFormat Format = TOutputFormat::Terminal;
+  tavrik::TPictureFormat Format = tavrik::TPictureFormat::Terminal;
   bool Clipboard = false;
   bool Invert = false;  // terminal output: dark modules as blocks
 

@@ -14,9 +14,9 @@ namespace tavrik_cli {
 
 bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TPictureSettings& Picture,
                   std::string& Error) {
-  if (Picture.Format == TOutputFormat::Png)
+  if (Picture.Format == tavrik::TPictureFormat::Png)
     return tavrik::WritePng(Stream, Symbol, Picture.Style, Error);
-  const std::string text = Picture.Format == TOutputFormat::Svg
+  const std::string text = Picture.Format == tavrik::TPictureFormat::Svg
                                ? tavrik::SvgText(Symbol, Picture.Style)
                                : tavrik::TerminalText(Symbol, Picture.Invert);
   if (std::fwrite(text.data(), 1, text.size(), Stream) == text.size()) return true;

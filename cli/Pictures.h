@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "PictureFormat.h"
 #include "PictureStyle.h"
 #include "Symbol.h"
 
 namespace tavrik_cli {
 
-// Terminal is the half-block drawing, also written to a file as "txt".
-enum class TOutputFormat : uint8_t { Terminal, Png, Svg };
-
 struct TPictureSettings {
-  TOutputFormat Format = TOutputFormat::Terminal;
+  tavrik::TPictureFormat Format = tavrik::TPictureFormat::Terminal;
   tavrik::TPictureStyle Style;  // PNG and SVG
   bool Invert = false;          // the terminal drawing: dark modules as blocks
 };

@@ -142,9 +142,10 @@ TEncodeResult EncodeSequence(const std::u16string& Text, const TSymbolSettings& 
     return Fail(result, TEncodeFailure::Refused,
                 "the text is too short for " + std::to_string(parts) +
                     " symbols: each takes one character at least");
-  const std::string subject = Settings.Parts == 0
-                                  ? "16 QR Code symbols, the most a sequence has"
-                                  : std::to_string(Settings.Parts) + " QR Code symbols";
+  const std::string symbols =
+      std::string(" ") + velmar::DescriptionOf(Settings.Request.Family)->Title + " symbols";
+  const std::string subject = Settings.Parts == 0 ? "16" + symbols + ", the most a sequence has"
+                                                  : std::to_string(Settings.Parts) + symbols;
   return Fail(result, TEncodeFailure::TooLong, TooLong(facts, Settings, subject, true));
 }
 

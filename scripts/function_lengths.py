@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Holds C++ functions short: counted from the first line of the definition
-to its closing brace.
+"""Holds C++ and JavaScript functions short: counted from the first line of
+the definition to its closing brace.
 
   function_lengths.py --check ROOT   every function of the folders below
                                      within its folder's limit, unless the
                                      allow-list says why not (the ctest)
   function_lengths.py LIMIT FILE...  lists the definitions over LIMIT
 
-A heuristic scanner, not a parser: comments, strings and preprocessor lines
-are blanked first, then braces are matched.
+C++ goes through a heuristic scanner, not a parser: comments, strings and
+preprocessor lines are blanked first, then braces are matched. JavaScript
+goes through TypeScript's parser (js_function_lengths.mjs, run by node
+with web/node_modules).
 """
 import os
 import re
+import subprocess
 import sys
 
 # Folder -> the most lines a function there may take.
@@ -23,6 +26,8 @@ LIMITS = {
     'common': 60,
     'web/wasm': 60,
     'qrcode': 80,
+    'web/package': 60,
+    'web/page': 60,
 }
 
 # file:function -> why it may be longer than its folder's limit for now. An
@@ -32,6 +37,8 @@ ALLOWED = {
 }
 
 SOURCES = ('.cpp', '.h')
+JS_SOURCES = ('.js', '.mjs')
+JS_SCANNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'js_function_lengths.mjs')
 
 OPEN_SCOPE = re.compile(r'^\s*(template\s*<.*>\s*)?(namespace|class|struct|union|enum|extern)\b')
 
@@ -156,11 +163,29 @@ def functions(path):
             start = i + 1
 
 
-def sources(root, folder):
+def js_functions(root, paths):
+    """(path, name, first line, lines) of every JavaScript function in paths."""
+    for path in paths:
+        run = subprocess.run(['node', JS_SCANNER, root, path], capture_output=True, text=True,
+                             check=True)
+        for line in run.stdout.splitlines():
+            name, first, length = line.rsplit(' ', 2)
+            yield (path, name, int(first), int(length))
+
+
+def sources(root, folder, suffixes=SOURCES + JS_SOURCES):
     for base, _, files in os.walk(os.path.join(root, folder)):
         for name in sorted(files):
-            if name.endswith(SOURCES):
+            if name.endswith(suffixes):
                 yield os.path.join(base, name)
+
+
+def definitions(root, folder):
+    """(path, name, first line, lines) of every function below folder."""
+    for path in sources(root, folder, SOURCES):
+        for name, line, length in functions(path):
+            yield (path, name, line, length)
+    yield from js_functions(root, list(sources(root, folder, JS_SOURCES)))
 
 
 def check(root):
@@ -168,18 +193,17 @@ def check(root):
     seen = set()
     for folder, limit in LIMITS.items():
         found = 0
-        for path in sources(root, folder):
+        for path, name, line, length in definitions(root, folder):
             rel = os.path.relpath(path, root)
-            for name, line, length in functions(path):
-                found += 1
-                key = f'{rel}:{name}'
-                if length <= limit:
-                    continue
-                if key in ALLOWED:
-                    seen.add(key)
-                    continue
-                failures.append(f'{rel}:{line}: {name} is {length} lines, over the {limit} '
-                                f'of {folder}/: split it, or say why in ALLOWED')
+            found += 1
+            key = f'{rel}:{name}'
+            if length <= limit:
+                continue
+            if key in ALLOWED:
+                seen.add(key)
+                continue
+            failures.append(f'{rel}:{line}: {name} is {length} lines, over the {limit} '
+                            f'of {folder}/: split it, or say why in ALLOWED')
         if found == 0:
             failures.append(f'{folder}/: no function found; the scanner or the folder moved')
     for key, why in ALLOWED.items():
@@ -199,10 +223,12 @@ def main():
         return 2
     limit = int(sys.argv[1])
     worst = []
-    for path in sys.argv[2:]:
-        for name, line, length in functions(path):
-            if length > limit:
-                worst.append((length, path, line, name))
+    cpp = [path for path in sys.argv[2:] if not path.endswith(JS_SOURCES)]
+    found = [(path, *f) for path in cpp for f in functions(path)]
+    found += js_functions(os.path.dirname(os.path.dirname(JS_SCANNER)), [path for path in sys.argv[2:] if path.endswith(JS_SOURCES)])
+    for path, name, line, length in found:
+        if length > limit:
+            worst.append((length, path, line, name))
     for length, path, line, name in sorted(worst, reverse=True):
         print(f'{length:4d} {path}:{line} {name}')
     return 0

@@ -51,6 +51,9 @@ function namesOf(nameOf) {
   return names;
 }
 
+// Each name the library gives, with its number.
+const numbered = (nameOf) => Object.fromEntries(namesOf(nameOf).map((name, ordinal) => [name, ordinal]));
+
 // The encoding options by the names tavrik-encode uses, at their ordinals.
 const ENCODING_NAMES = namesOf(wasm._velmar_encoding_name);
 const ENCODINGS = new Map(ENCODING_NAMES.map((name, ordinal) => [name, ordinal]));
@@ -67,23 +70,20 @@ for (let bits = 0; bits < 4; bits += 1) {
 const LEVELS_IN_ORDER = [...LEVEL_BITS.keys()].sort(
   (a, b) => wasm._velmar_level_ordinal(LEVEL_BITS.get(a)) - wasm._velmar_level_ordinal(LEVEL_BITS.get(b)));
 
-// The families and what each has.
+// The families and what each has, by the library's names for it (sizes,
+// masks, quietZone; eci, gs1 and sequence 1 or 0).
 const FAMILY_NAMES = namesOf(wasm._velmar_family_name);
+const FAMILY_FIELDS = namesOf(wasm._velmar_family_field_name);
 const FAMILIES = FAMILY_NAMES.map((name, ordinal) => {
-  const fact = (field) => wasm._velmar_family_fact(ordinal, field);
-  const sizes = fact(0);
+  const facts = Object.fromEntries(FAMILY_FIELDS.map((field, i) => [field, wasm._velmar_family_fact(ordinal, i)]));
   const heights = new Set();
-  for (let v = 1; v <= sizes; v += 1) heights.add(wasm._velmar_size_height(ordinal, v));
-  return {
-    name, sizes, masks: fact(1), quietZone: fact(2), eci: fact(3) === 1, gs1: fact(4) === 1,
-    sequence: fact(5) === 1, heights: [...heights].sort((a, b) => a - b),
-  };
+  for (let v = 1; v <= facts.sizes; v += 1) heights.add(wasm._velmar_size_height(ordinal, v));
+  return { name, ...facts, heights: [...heights].sort((a, b) => a - b) };
 });
 // The one family whose height is chosen apart from its width.
 const RMQR = FAMILY_NAMES.indexOf('rmqr');
 
-const MODES = ['terminator', 'numeric', 'alphanumeric', 'structured-append', 'byte', 'eci',
-  'kanji', 'fnc1-first', 'fnc1-second', 'hanzi'];
+const MODES = namesOf(wasm._velmar_mode_name);
 
 /** The names `encode` accepts as `encoding`. */
 export const encodings = Object.freeze([...ENCODING_NAMES]);
@@ -92,17 +92,11 @@ export const levels = Object.freeze([...LEVELS_IN_ORDER]);
 /** The names `encode` accepts as `symbol`. */
 export const symbols = Object.freeze([...FAMILY_NAMES]);
 
-// The positions of velmar_facts (VelmarWasm.cpp's TFact).
-const F = {
-  width: 0, height: 1, family: 2, version: 3, mask: 4, levelBits: 5, mode: 6, encoding: 7, dropped: 8,
-  replaced: 9, payloadSize: 10, payloadCapacity: 11, dataBits: 12, capacityBits: 13, capacityVersion: 14,
-  eci: 15, gs1ErrorPosition: 16, gs1Error: 17, sequencePosition: 18, sequenceTotal: 19, sequenceParity: 20,
-};
-const FACT_COUNT = 21;
-// velmar_encode's flags.
-const BOOST = 1;
-const ECI = 2;
-const GS1 = 4;
+// The positions of velmar_facts, by the facts' names.
+const F = numbered(wasm._velmar_fact_name);
+const FACT_COUNT = Object.keys(F).length;
+// velmar_encode's flags: each option's bit, by its name (boost, eci, gs1).
+const FLAGS = Object.fromEntries(namesOf(wasm._velmar_flag_name).map((name, place) => [name, 1 << place]));
 
 const sizeName = (family, version) => cString(wasm._velmar_size_name(family, version));
 const quoted = (value) => (typeof value === 'string' ? JSON.stringify(value) : String(value));
@@ -171,12 +165,8 @@ export class QRSymbol {
   }
 }
 
-// What the options ask for, checked; throws as encode says. Names resolve
-// through the library before the text goes into the module's buffer.
-function requestOf(options, caller) {
-  if (options === null || typeof options !== 'object') throw new TypeError(`${caller}: options must be an object`);
-  const fail = (message) => new RangeError(`${caller}: ${message}`);
-
+// The family and version the options ask for (symbol, version).
+function sizeOf(options, fail) {
   let family = -1;
   const { symbol } = options;
   if (symbol !== undefined) {
@@ -194,7 +184,6 @@ function requestOf(options, caller) {
   }
   if (family < 0) family = 0;
   const facts = FAMILIES[family];
-  const named = () => (version > 0 ? sizeName(family, version) : facts.name);
   if (asked !== undefined && typeof asked !== 'string') {
     if (!Number.isInteger(asked) || asked < 1 || asked > facts.sizes) {
       const first = sizeName(family, 1);
@@ -203,52 +192,70 @@ function requestOf(options, caller) {
     }
     version = asked;
   }
+  return { family, version, facts, named: () => (version > 0 ? sizeName(family, version) : facts.name) };
+}
 
+// The level's format bits: the one asked for, or the lowest the size has.
+function levelOf(options, { family, version, named }, fail) {
   const hasLevel = (bits) => wasm._velmar_has_level(family, version, bits) === 1;
-  let levelBits;
   const { level } = options;
-  if (level === undefined) {
-    levelBits = LEVEL_BITS.get(LEVELS_IN_ORDER.find((name) => hasLevel(LEVEL_BITS.get(name))));
-  } else {
-    levelBits = LEVEL_BITS.get(level);
-    if (levelBits === undefined) throw fail(`unknown level ${quoted(level)}; use ${LEVELS_IN_ORDER.join(', ')}`);
-    if (!hasLevel(levelBits)) {
-      const has = LEVELS_IN_ORDER.filter((name) => hasLevel(LEVEL_BITS.get(name)));
-      throw fail(`${named()} has no level ${level}; it has ${has.join(', ')}`);
-    }
+  if (level === undefined) return LEVEL_BITS.get(LEVELS_IN_ORDER.find((name) => hasLevel(LEVEL_BITS.get(name))));
+  const levelBits = LEVEL_BITS.get(level);
+  if (levelBits === undefined) throw fail(`unknown level ${quoted(level)}; use ${LEVELS_IN_ORDER.join(', ')}`);
+  if (!hasLevel(levelBits)) {
+    const has = LEVELS_IN_ORDER.filter((name) => hasLevel(LEVEL_BITS.get(name)));
+    throw fail(`${named()} has no level ${level}; it has ${has.join(', ')}`);
   }
+  return levelBits;
+}
 
-  let mask = -1;
-  if (options.mask !== undefined) {
-    mask = options.mask;
-    if (!Number.isInteger(mask) || mask < 0 || mask >= facts.masks) {
-      throw fail(`mask must be ${facts.masks > 1 ? `0 to ${facts.masks - 1}` : '0'} in ${facts.name}`);
-    }
+function maskOf(options, facts, fail) {
+  if (options.mask === undefined) return -1;
+  const { mask } = options;
+  if (!Number.isInteger(mask) || mask < 0 || mask >= facts.masks) {
+    throw fail(`mask must be ${facts.masks > 1 ? `0 to ${facts.masks - 1}` : '0'} in ${facts.name}`);
   }
+  return mask;
+}
 
+// The flags the options set; a family fact of a flag's name says whether
+// the family allows it.
+function flagsOf(options, facts, fail) {
   let flags = 0;
-  const flag = (name, bit, allowed) => {
+  for (const [name, bit] of Object.entries(FLAGS)) {
     const value = options[name];
-    if (value === undefined || value === false) return;
+    if (value === undefined || value === false) continue;
     if (value !== true) throw fail(`${name} must be true or false`);
-    if (!allowed) throw fail(`${facts.name} has no ${name}`);
+    if (facts[name] === 0) throw fail(`${facts.name} has no ${name}`);
     flags |= bit;
-  };
-  flag('boost', BOOST, true);
-  flag('eci', ECI, facts.eci);
-  flag('gs1', GS1, facts.gs1);
-  if ((flags & ECI) !== 0 && (flags & GS1) !== 0) throw fail('a GS1 symbol carries no ECI');
-
-  let height = 0;
-  if (options.height !== undefined) {
-    height = options.height;
-    if (family !== RMQR) throw fail('height is chosen for rmqr symbols only');
-    if (!facts.heights.includes(height)) throw fail(`height must be one of ${facts.heights.join(', ')}`);
-    if (version > 0 && wasm._velmar_size_height(family, version) !== height) {
-      throw fail(`${named()} is not ${height} modules high`);
-    }
   }
+  if ((flags & FLAGS.eci) !== 0 && (flags & FLAGS.gs1) !== 0) throw fail('a GS1 symbol carries no ECI');
+  return flags;
+}
 
+function heightOf(options, { family, version, facts, named }, fail) {
+  if (options.height === undefined) return 0;
+  const { height } = options;
+  if (family !== RMQR) throw fail('height is chosen for rmqr symbols only');
+  if (!facts.heights.includes(height)) throw fail(`height must be one of ${facts.heights.join(', ')}`);
+  if (version > 0 && wasm._velmar_size_height(family, version) !== height) {
+    throw fail(`${named()} is not ${height} modules high`);
+  }
+  return height;
+}
+
+// What the options ask for, checked in this order; throws as encode says.
+// Names resolve through the library before the text goes into the module's
+// buffer.
+function requestOf(options, caller) {
+  if (options === null || typeof options !== 'object') throw new TypeError(`${caller}: options must be an object`);
+  const fail = (message) => new RangeError(`${caller}: ${message}`);
+  const size = sizeOf(options, fail);
+  const { family, version, facts } = size;
+  const levelBits = levelOf(options, size, fail);
+  const mask = maskOf(options, facts, fail);
+  const flags = flagsOf(options, facts, fail);
+  const height = heightOf(options, size, fail);
   const quietZone = options.quietZone === undefined ? facts.quietZone : options.quietZone;
   if (!Number.isInteger(quietZone) || quietZone < 0 || quietZone > 100) {
     throw fail('quietZone must be a whole number from 0 to 100');
@@ -336,7 +343,7 @@ export function encodeSequence(text, options = {}) {
   checkLength(text, 'encodeSequence');
   const r = requestOf(options, 'encodeSequence');
   // GS1 data opens with FNC1, which every piece would repeat.
-  if ((r.flags & GS1) !== 0) throw new RangeError('encodeSequence: GS1 data goes in one symbol');
+  if ((r.flags & FLAGS.gs1) !== 0) throw new RangeError('encodeSequence: GS1 data goes in one symbol');
   if (!FAMILIES[r.family].sequence) throw new RangeError(`encodeSequence: ${FAMILY_NAMES[r.family]} has no structured append`);
   const parts = options.parts === undefined ? 0 : options.parts;
   if (!Number.isInteger(parts) || parts === 1 || parts < 0 || parts > 16) {
@@ -370,9 +377,8 @@ function argb(colour, name, caller) {
   return ((alpha << 24) | parseInt(m[1], 16)) >>> 0;
 }
 
-const PNG = 0;
-const SVG = 1;
-const RGBA = 2;
+// velmar_picture's formats, by the library's names for them.
+const { png: PNG, svg: SVG, rgba: RGBA } = numbered(wasm._velmar_format_name);
 
 // The symbol as tavrik-encode's file of that format, through the picture
 // layer compiled into the module.

@@ -3,18 +3,23 @@
 // JavaScript writes the text's UTF-16 code units into the buffer
 // velmar_text_buffer gives, calls velmar_encode, then reads the modules and
 // the facts in place; no string or object crosses the boundary, so one
-// encoding costs one call. The names (encodings, levels, families, sizes)
-// come from the library here, so the JavaScript side keeps no list of its
-// own.
+// encoding costs one call. Every name and number the JavaScript uses comes
+// from the library's tables, which this file only serialises: encodings,
+// levels, families and sizes, the facts' names and order, the flags, the
+// modes and what a family has (BindingTables.h), and the picture formats
+// (PictureFormat.h). So the JavaScript side keeps no list of its own.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "BindingTables.h"
 #include "ModuleGrid.h"
 #include "ModulePixels.h"
+#include "PictureFormat.h"
 #include "PictureStyle.h"
 #include "PngWriter.h"
 #include "SvgText.h"
@@ -34,43 +39,20 @@ int32_t gAreaWidth = 0;
 int32_t gAreaHeight = 0;
 std::vector<uint8_t> gPicture;
 
-// The facts of the last encoding, in this order (velmarqrcode.js reads them
-// by these positions).
-enum TFact : int {
-  kWidth,  // the area, quiet zone included
-  kHeight,
-  kFamily,
-  kVersion,
-  kMask,
-  kLevelBits,
-  kMode,
-  kEncoding,
-  kDropped,
-  kReplaced,
-  kPayloadSize,
-  kPayloadCapacity,
-  kDataBits,
-  kCapacityBits,
-  kCapacityVersion,
-  kECIDesignator,
-  kGS1ErrorPosition,
-  kGS1Error,
-  kSequencePosition,
-  kSequenceTotal,
-  kSequenceParity,
-  kFactCount
-};
-int32_t gFacts[kFactCount];
-
-// Options of velmar_encode's Flags.
-constexpr int32_t kBoost = 1;
-constexpr int32_t kECI = 2;
-constexpr int32_t kGS1 = 4;
+// The facts of the last encoding, in the order of velmar::FactFields().
+std::vector<int32_t> gFacts(velmar::FactFields().size());
 
 // The widest quiet zone a request takes, in modules.
 constexpr int32_t kMostQuietZone = 100;
 
 bool IsFamily(int32_t Family) { return Family >= 0 && Family < velmar::FamilyCount(); }
+
+// The name at Index of a table of the library; "" past its end.
+template <typename TTable, typename TName>
+const char* NameAt(const TTable& Table, int32_t Index, TName NameOf) {
+  if (Index < 0 || static_cast<size_t>(Index) >= Table.size()) return "";
+  return NameOf(Table[static_cast<size_t>(Index)]);
+}
 
 // The longest side of any area Publish hands out: the largest symbol of
 // every family in the widest quiet zone. velmar_area_buffer takes no more.
@@ -108,6 +90,8 @@ const char* Hand(std::string Name) {
 // The record's area into gModules and its facts into gFacts; without a
 // matrix the area is the quiet zone alone, all light.
 int32_t Publish(const velmar::TQRCode& Record, int32_t QuietZone) {
+  const std::span<const velmar::TFactField> fields = velmar::FactFields();
+  for (size_t f = 0; f < fields.size(); ++f) gFacts[f] = fields[f].Read(Record, QuietZone);
   const velmar::TByteMatrix* matrix = Record.Matrix();
   const int32_t w = matrix != nullptr ? matrix->Width() : 0;
   const int32_t h = matrix != nullptr ? matrix->Height() : 0;
@@ -118,28 +102,6 @@ int32_t Publish(const velmar::TQRCode& Record, int32_t QuietZone) {
     std::memcpy(gModules.data() + static_cast<size_t>(y + QuietZone) * width + QuietZone,
                 matrix->Row(y), static_cast<size_t>(w));
 
-  const velmar::TSymbolFacts& facts = Record.Facts();
-  gFacts[kWidth] = width;
-  gFacts[kHeight] = height;
-  gFacts[kFamily] = facts.Family;
-  gFacts[kVersion] = facts.Version;
-  gFacts[kMask] = facts.MaskPattern;
-  gFacts[kLevelBits] = facts.ECLevelBits;
-  gFacts[kMode] = facts.Mode;
-  gFacts[kEncoding] = facts.Encoding;
-  gFacts[kDropped] = facts.DroppedCharacters;
-  gFacts[kReplaced] = facts.ReplacedCharacters;
-  gFacts[kPayloadSize] = facts.PayloadSize;
-  gFacts[kPayloadCapacity] = facts.PayloadCapacity;
-  gFacts[kDataBits] = facts.DataBits;
-  gFacts[kCapacityBits] = facts.CapacityBits;
-  gFacts[kCapacityVersion] = facts.CapacityVersion;
-  gFacts[kECIDesignator] = facts.ECIDesignator;
-  gFacts[kGS1ErrorPosition] = facts.GS1ErrorPosition;
-  gFacts[kGS1Error] = facts.GS1Error;
-  gFacts[kSequencePosition] = facts.SequencePosition;
-  gFacts[kSequenceTotal] = facts.SequenceTotal;
-  gFacts[kSequenceParity] = facts.SequenceParity;
   return width;
 }
 
@@ -153,9 +115,8 @@ bool RequestOf(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t F
   Request.Family = static_cast<velmar::TSymbolFamily>(Family);
   Request.Version = Version;
   Request.MaskPattern = Mask;
-  Request.Boost = (Flags & kBoost) != 0;
-  Request.ECI = (Flags & kECI) != 0;
-  Request.GS1 = (Flags & kGS1) != 0;
+  const std::span<const velmar::TRequestFlag> flags = velmar::RequestFlags();
+  for (size_t f = 0; f < flags.size(); ++f) Request.*flags[f].Member = (Flags >> f & 1) != 0;
   Request.Height = Height;
   return true;
 }
@@ -204,28 +165,41 @@ const char* velmar_family_name(int32_t Family) {
   return velmar::SymbolFamilyName(static_cast<velmar::TSymbolFamily>(Family));
 }
 
-// What a family has: its number of sizes, masks, its quiet zone, and 1 or 0
-// for ECI, GS1 and structured append, in that order (Field 0 to 5).
+// The name of what a family has at Field (velmar::FamilyFields()); "" past
+// the last.
+const char* velmar_family_field_name(int32_t Field) {
+  return NameAt(velmar::FamilyFields(), Field, [](const auto& f) { return f.Name; });
+}
+
+// What a family has at Field; 0 for a family or field out of range.
 int32_t velmar_family_fact(int32_t Family, int32_t Field) {
-  if (!IsFamily(Family)) return 0;
-  const velmar::TFamilyDescription& family =
-      *velmar::DescriptionOf(static_cast<velmar::TSymbolFamily>(Family));
-  switch (Field) {
-    case 0:
-      return family.SizeCount;
-    case 1:
-      return family.MaskCount;
-    case 2:
-      return family.QuietZone;
-    case 3:
-      return family.HasECI ? 1 : 0;
-    case 4:
-      return family.HasGS1 ? 1 : 0;
-    case 5:
-      return family.HasStructuredAppend ? 1 : 0;
-    default:
-      return 0;
-  }
+  const std::span<const velmar::TFamilyField> fields = velmar::FamilyFields();
+  if (!IsFamily(Family) || Field < 0 || static_cast<size_t>(Field) >= fields.size()) return 0;
+  return fields[static_cast<size_t>(Field)].Read(
+      *velmar::DescriptionOf(static_cast<velmar::TSymbolFamily>(Family)));
+}
+
+// The name of the fact at Index of velmar_facts (velmar::FactFields()); ""
+// past the last.
+const char* velmar_fact_name(int32_t Index) {
+  return NameAt(velmar::FactFields(), Index, [](const auto& f) { return f.Name; });
+}
+
+// The name of the option at bit 1 << Index of velmar_encode's Flags
+// (velmar::RequestFlags()); "" past the last.
+const char* velmar_flag_name(int32_t Index) {
+  return NameAt(velmar::RequestFlags(), Index, [](const auto& f) { return f.Name; });
+}
+
+// The name of the mode the fact "mode" gives as Mode; "" for none.
+const char* velmar_mode_name(int32_t Mode) {
+  return NameAt(velmar::ModeNames(), Mode, [](const char* name) { return name; });
+}
+
+// The name of the picture format velmar_picture takes as Format; "" past
+// the last.
+const char* velmar_format_name(int32_t Format) {
+  return NameAt(tavrik::kPictureFormatNames, Format, [](const char* name) { return name; });
 }
 
 // A size's name ("7", "M3", "R13x77"; "" for none) and its modules down.
@@ -259,7 +233,7 @@ int32_t velmar_has_level(int32_t Family, int32_t Version, int32_t LevelBits) {
 // Encodes the text in the buffer with the option (a TQRCodeEncoding
 // ordinal), the level's format bits (L 1, M 0, Q 3, H 2), the quiet zone
 // (0 to 100 modules) and the request: family, version (0 chooses), mask
-// (-1 chooses), Flags (1 boost, 2 ECI, 4 GS1) and rMQR height (0 chooses).
+// (-1 chooses), Flags (see velmar_flag_name) and rMQR height (0 chooses).
 // Without a symbol (no size holds the text, a GS1 string refused) the area
 // is the quiet zone alone, all light. Answers the area's width;
 // out-of-range arguments answer -1.
@@ -300,8 +274,9 @@ int32_t velmar_sequence_symbol(int32_t Index) {
 // The last encoding's area, row by row, one byte per module: 1 dark, 0 light.
 const uint8_t* velmar_modules() { return gModules.data(); }
 
-// The last encoding's facts, kFactCount numbers in the order of TFact.
-const int32_t* velmar_facts() { return gFacts; }
+// The last encoding's facts, one number each in the order of
+// velmar_fact_name.
+const int32_t* velmar_facts() { return gFacts.data(); }
 
 // Why the GS1 element string in the text buffer is refused, in one line;
 // "" for a valid one.
@@ -322,15 +297,19 @@ uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
 }
 
 // The area in the buffer, a symbol inside a quiet zone of QuietZone
-// modules, as the file tavrik-encode writes: Format 0 a PNG, 1 an SVG
-// document; or 2 its pixels as the bytes R, G, B, A, row by row (a canvas's
-// ImageData); Scale pixels per module (1 to 64), the colours as ARGB, Dpi (0
-// none) in a PNG's pHYs. Answers the file's length (its bytes at
+// modules, as the file tavrik-encode writes, a PNG or an SVG document, or
+// its pixels as the bytes R, G, B, A, row by row (a canvas's ImageData), by
+// Format (a TPictureFormat; the terminal drawing is not made here); Scale pixels per module (1 to
+// 64), the colours as ARGB, Dpi (0 none) in a PNG's pHYs. Answers the file's length (its bytes at
 // velmar_picture_data), or -1 with the reason there, ended by a NUL.
 int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32_t Scale,
                        uint32_t Foreground, uint32_t Background, int32_t Dpi) {
   std::string error;
-  if (Format < 0 || Format > 2 || QuietZone < 0 || QuietZone > kMostQuietZone ||
+  const bool known =
+      Format >= 0 && static_cast<size_t>(Format) < tavrik::kPictureFormatNames.size();
+  const auto format =
+      known ? static_cast<tavrik::TPictureFormat>(Format) : tavrik::TPictureFormat::Terminal;
+  if (format == tavrik::TPictureFormat::Terminal || QuietZone < 0 || QuietZone > kMostQuietZone ||
       2 * QuietZone > std::min(gAreaWidth, gAreaHeight) || Scale < 1 || Scale > 64 || Dpi < 0) {
     error = "arguments out of range";
   } else {
@@ -348,7 +327,7 @@ int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32
     style.Background = Background;
     style.Dpi = Dpi;
     gPicture.clear();
-    if (Format == 2) {
+    if (format == tavrik::TPictureFormat::Rgba) {
       // Four bytes a pixel: the length must stay a positive int32_t.
       const tavrik::TModulePixels pixels(grid, style);
       if (static_cast<int64_t>(pixels.Width()) * pixels.Height() > INT32_MAX / 4) {
@@ -359,7 +338,7 @@ int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32
       tavrik::RgbaPixels(pixels, gPicture);
       return static_cast<int32_t>(gPicture.size());
     }
-    if (Format == 1) {
+    if (format == tavrik::TPictureFormat::Svg) {
       const std::string svg = tavrik::SvgText(grid, style);
       gPicture.assign(svg.begin(), svg.end());
       return static_cast<int32_t>(gPicture.size());

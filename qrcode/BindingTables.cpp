@@ -1,0 +1,77 @@
+#include "BindingTables.h"
+
+namespace velmar {
+
+namespace {
+
+int32_t AreaWidth(const TQRCode& Record, int32_t QuietZone) {
+  const TByteMatrix* matrix = Record.Matrix();
+  return (matrix != nullptr ? matrix->Width() : 0) + 2 * QuietZone;
+}
+
+int32_t AreaHeight(const TQRCode& Record, int32_t QuietZone) {
+  const TByteMatrix* matrix = Record.Matrix();
+  return (matrix != nullptr ? matrix->Height() : 0) + 2 * QuietZone;
+}
+
+// A field of the record's facts, as a number.
+template <auto Member>
+int32_t Fact(const TQRCode& Record, int32_t /*QuietZone*/) {
+  return static_cast<int32_t>(Record.Facts().*Member);
+}
+
+constexpr TFactField kFactFields[] = {
+    {"width", AreaWidth},
+    {"height", AreaHeight},
+    {"family", Fact<&TSymbolFacts::Family>},
+    {"version", Fact<&TSymbolFacts::Version>},
+    {"mask", Fact<&TSymbolFacts::MaskPattern>},
+    {"levelBits", Fact<&TSymbolFacts::ECLevelBits>},
+    {"mode", Fact<&TSymbolFacts::Mode>},
+    {"encoding", Fact<&TSymbolFacts::Encoding>},
+    {"dropped", Fact<&TSymbolFacts::DroppedCharacters>},
+    {"replaced", Fact<&TSymbolFacts::ReplacedCharacters>},
+    {"payloadSize", Fact<&TSymbolFacts::PayloadSize>},
+    {"payloadCapacity", Fact<&TSymbolFacts::PayloadCapacity>},
+    {"dataBits", Fact<&TSymbolFacts::DataBits>},
+    {"capacityBits", Fact<&TSymbolFacts::CapacityBits>},
+    {"capacityVersion", Fact<&TSymbolFacts::CapacityVersion>},
+    {"eci", Fact<&TSymbolFacts::ECIDesignator>},
+    {"gs1ErrorPosition", Fact<&TSymbolFacts::GS1ErrorPosition>},
+    {"gs1Error", Fact<&TSymbolFacts::GS1Error>},
+    {"sequencePosition", Fact<&TSymbolFacts::SequencePosition>},
+    {"sequenceTotal", Fact<&TSymbolFacts::SequenceTotal>},
+    {"sequenceParity", Fact<&TSymbolFacts::SequenceParity>},
+};
+
+constexpr TRequestFlag kRequestFlags[] = {
+    {"boost", &TSymbolRequest::Boost},
+    {"eci", &TSymbolRequest::ECI},
+    {"gs1", &TSymbolRequest::GS1},
+};
+
+constexpr const char* kModeNames[] = {
+    "terminator", "numeric", "alphanumeric", "structured-append", "byte",
+    "eci",        "kanji",   "fnc1-first",   "fnc1-second",       "hanzi",
+};
+static_assert(sizeof kModeNames / sizeof *kModeNames == qmCodeUnits, "a name for every mode");
+
+int32_t YesNo(bool Value) { return Value ? 1 : 0; }
+
+constexpr TFamilyField kFamilyFields[] = {
+    {"sizes", [](const TFamilyDescription& f) { return f.SizeCount; }},
+    {"masks", [](const TFamilyDescription& f) { return f.MaskCount; }},
+    {"quietZone", [](const TFamilyDescription& f) { return f.QuietZone; }},
+    {"eci", [](const TFamilyDescription& f) { return YesNo(f.HasECI); }},
+    {"gs1", [](const TFamilyDescription& f) { return YesNo(f.HasGS1); }},
+    {"sequence", [](const TFamilyDescription& f) { return YesNo(f.HasStructuredAppend); }},
+};
+
+}  // namespace
+
+std::span<const TFactField> FactFields() { return kFactFields; }
+std::span<const TRequestFlag> RequestFlags() { return kRequestFlags; }
+std::span<const char* const> ModeNames() { return kModeNames; }
+std::span<const TFamilyField> FamilyFields() { return kFamilyFields; }
+
+}  // namespace velmar

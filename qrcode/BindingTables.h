@@ -1,0 +1,43 @@
+// The names and numbers a binding shares with its callers, in the order it
+// publishes them: a symbol's facts, a request's on/off options, the modes
+// and what a family has. The WebAssembly module serialises these tables
+// and its JavaScript reads them at load; another binding reads the same.
+// Internal to the library: nothing here is exported from the shared one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "SymbolFamily.h"
+#include "VelmarQREncoder.h"
+
+namespace velmar {
+
+// A fact of an encoding. Width and height count the area the record is
+// drawn in, the quiet zone on every side included.
+struct TFactField {
+  const char* Name;
+  int32_t (*Read)(const TQRCode& Record, int32_t QuietZone);
+};
+std::span<const TFactField> FactFields();
+
+// An option of a request that is on or off: bit 1 << (its place in the
+// table) of a binding's flags.
+struct TRequestFlag {
+  const char* Name;
+  bool TSymbolRequest::*Member;
+};
+std::span<const TRequestFlag> RequestFlags();
+
+// The name of each mode, at its TMode ordinal; qmCodeUnits, no segment
+// mode, has none.
+std::span<const char* const> ModeNames();
+
+// What a family has, by name: a count, or 1 and 0 for yes and no.
+struct TFamilyField {
+  const char* Name;
+  int32_t (*Read)(const TFamilyDescription& Family);
+};
+std::span<const TFamilyField> FamilyFields();
+
+}  // namespace velmar
