@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace tavrik_cli {
 
 namespace {
-
-constexpr velmar::TSymbolFamily kFamilies[] = {velmar::sfQR, velmar::sfMicroQR, velmar::sfRMQR};
 
 std::vector<std::string> PictureFormats() { return {"png", "svg", "txt"}; }
 
@@ -43,19 +42,21 @@ std::vector<std::string> MaskValues() { return Numbers(0, 7); }
 
 std::vector<std::string> FamilyValues() {
   std::vector<std::string> names;
-  for (velmar::TSymbolFamily family : kFamilies)
-    names.emplace_back(velmar::SymbolFamilyName(family));
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f)
+    names.emplace_back(velmar::SymbolFamilyName(static_cast<velmar::TSymbolFamily>(f)));
   return names;
 }
 
-// Every size of every family, and every rMQR height, as --symversion takes
-// them.
+// Every size of every family, and every height that may be fixed alone, as
+// --symversion takes them.
 std::vector<std::string> SizeValues() {
   std::vector<std::string> sizes;
-  for (velmar::TSymbolFamily family : kFamilies)
-    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
-      sizes.push_back(velmar::SymbolSizeName(family, v));
-  for (int32_t height : RMQRHeights()) sizes.push_back(RMQRHeightName(height));
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
+    const velmar::TFamilyDescription& family =
+        *velmar::DescriptionOf(static_cast<velmar::TSymbolFamily>(f));
+    for (int32_t v = 1; v <= family.SizeCount; ++v) sizes.push_back(family.SizeName(v));
+  }
+  for (const TSizeHeight& height : SizeHeights()) sizes.push_back(height.Name);
   return sizes;
 }
 
@@ -213,20 +214,21 @@ std::string Alternatives(const std::vector<std::string>& Values) {
   return out;
 }
 
-std::string RMQRHeightName(int32_t Height) {
-  std::string name = "R";
-  return name += std::to_string(Height);
-}
-
-std::vector<int32_t> RMQRHeights() {
-  std::vector<int32_t> heights;
-  for (int32_t v = 1; v <= velmar::SymbolSizeCount(velmar::sfRMQR); ++v) {
-    const int32_t height = velmar::SymbolHeight(velmar::sfRMQR, v);
-    if (std::find(heights.begin(), heights.end(), height) == heights.end())
-      heights.push_back(height);
+std::vector<TSizeHeight> SizeHeights() {
+  std::vector<TSizeHeight> all;
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
+    const auto id = static_cast<velmar::TSymbolFamily>(f);
+    const velmar::TFamilyDescription& family = *velmar::DescriptionOf(id);
+    if (family.HeightPrefix == nullptr) continue;
+    std::vector<int32_t> heights;
+    for (int32_t v = 1; v <= family.SizeCount; ++v)
+      if (std::find(heights.begin(), heights.end(), family.Height(v)) == heights.end())
+        heights.push_back(family.Height(v));
+    std::sort(heights.begin(), heights.end());
+    for (int32_t height : heights)
+      all.push_back({id, height, family.HeightPrefix + std::to_string(height)});
   }
-  std::sort(heights.begin(), heights.end());
-  return heights;
+  return all;
 }
 
 std::string OptionLabel(const TOptionRow& Row) {

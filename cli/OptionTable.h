@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "VelmarQREncoder.h"
+
 namespace tavrik_cli {
 
 enum class TOptionId : uint8_t {
@@ -73,11 +75,14 @@ std::vector<std::string> ValuesOf(const TOptionRow& Row);
 // "a, b or c".
 std::string Alternatives(const std::vector<std::string>& Values);
 
-// The heights of the rMQR sizes, 7 to 17, lowest first: --symversion R13
-// fixes the height alone.
-std::vector<int32_t> RMQRHeights();
-// "R13".
-std::string RMQRHeightName(int32_t Height);
+// A height that --symversion may fix alone ("R13": rMQR's 7 to 17), for
+// every family whose description has heights, lowest first.
+struct TSizeHeight {
+  velmar::TSymbolFamily Family;
+  int32_t Height;
+  std::string Name;
+};
+std::vector<TSizeHeight> SizeHeights();
 
 // "-o, --output FILE" as --help shows it.
 std::string OptionLabel(const TOptionRow& Row);

@@ -7,6 +7,7 @@
 #include "NumberedName.h"
 #include "OptionTable.h"
 #include "QuoteName.h"
+#include "SymbolFamily.h"
 
 namespace tavrik_cli {
 
@@ -86,8 +87,8 @@ struct TSize {
 std::optional<TSize> ParseSize(const std::string& Name) {
   TSize size;
   if (velmar::SymbolSizeFromName(Name, size.Family, size.Version)) return size;
-  for (int32_t height : RMQRHeights())
-    if (Lower(Name) == Lower(RMQRHeightName(height))) return TSize{velmar::sfRMQR, 0, height};
+  for (const TSizeHeight& height : SizeHeights())
+    if (Lower(Name) == Lower(height.Name)) return TSize{height.Family, 0, height.Height};
   return std::nullopt;
 }
 
@@ -105,26 +106,13 @@ struct TGiven {
 
 // "QR Code", "Micro QR", "rMQR".
 std::string FamilyTitle(velmar::TSymbolFamily Family) {
-  switch (Family) {
-    case velmar::sfMicroQR:
-      return "Micro QR";
-    case velmar::sfRMQR:
-      return "rMQR";
-    default:
-      return "QR Code";
-  }
+  return velmar::DescriptionOf(Family)->Title;
 }
 
 // "a QR Code version", "a Micro QR size", "an rMQR size" or height.
 std::string SizeKind(const TSize& Size) {
-  switch (Size.Family) {
-    case velmar::sfMicroQR:
-      return "a Micro QR size";
-    case velmar::sfRMQR:
-      return Size.Version > 0 ? "an rMQR size" : "an rMQR height";
-    default:
-      return "a QR Code version";
-  }
+  const velmar::TFamilyDescription& family = *velmar::DescriptionOf(Size.Family);
+  return Size.Version > 0 ? family.SizeKind : family.HeightKind;
 }
 
 // The levels of a size (of any size of the family for Version 0), "L or M".
@@ -156,8 +144,8 @@ std::string SettleSymbol(TOptions& o, const TGiven& Given) {
 
   if (Given.Level) {
     // M1 detects errors and corrects none: it has no level to choose.
-    if (family == velmar::sfMicroQR && version == 1)
-      return "M1 has error detection only and takes no --level";
+    if (version > 0 && velmar::DescriptionOf(family)->DetectsOnly(version))
+      return sized + " has error detection only and takes no --level";
     if (!velmar::SymbolHasLevel(family, version, o.Level))
       return sized + " has no level " + std::string(1, o.Level.Name()) + ": use " +
              LevelsOf(family, version);

@@ -3,6 +3,8 @@
 #include <climits>
 #include <memory>
 
+#include "SymbolFamily.h"
+
 namespace tavrik_cli {
 
 namespace {
@@ -31,21 +33,13 @@ std::vector<std::string> WarningsOf(const velmar::TSymbolFacts& Facts,
   return warnings;
 }
 
-const char* FamilyNoun(velmar::TSymbolFamily Family) {
-  switch (Family) {
-    case velmar::sfMicroQR:
-      return "Micro QR Code symbol";
-    case velmar::sfRMQR:
-      return "rMQR symbol";
-    default:
-      return "QR Code symbol";
-  }
+const velmar::TFamilyDescription& Described(velmar::TSymbolFamily Family) {
+  return *velmar::DescriptionOf(Family);
 }
 
 // "version 5", "M2", "R13x77".
 std::string SizeName(velmar::TSymbolFamily Family, int32_t Version) {
-  const std::string name = velmar::SymbolSizeName(Family, Version);
-  return Family == velmar::sfQR ? "version " + name : name;
+  return Described(Family).SizeInText + velmar::SymbolSizeName(Family, Version);
 }
 
 // The symbol the capacity in a message belongs to: the largest the
@@ -53,7 +47,7 @@ std::string SizeName(velmar::TSymbolFamily Family, int32_t Version) {
 std::string CapacitySymbol(const velmar::TSymbolFacts& Facts, const TSymbolSettings& Settings) {
   const std::string size = SizeName(Facts.Family, Facts.CapacityVersion);
   if (Settings.Request.Version > 0) return size;
-  if (Facts.Family == velmar::sfRMQR && Settings.Request.Height > 0)
+  if (Described(Facts.Family).HeightPrefix != nullptr && Settings.Request.Height > 0)
     return "the widest symbol of height " + std::to_string(Settings.Request.Height) + " (" + size +
            ")";
   return "the largest symbol (" + size + ")";
@@ -109,11 +103,10 @@ TEncodeResult EncodeOne(const std::u16string& Text, const TSymbolSettings& Setti
                     (optimal ? std::string("the text in any mode it has")
                              : std::string(velmar::PayloadUnit(facts)) +
                                    ", which --encoding auto chose for the text"));
-  std::string subject =
-      std::string(facts.Family == velmar::sfRMQR ? "an " : "a ") + FamilyNoun(facts.Family);
+  std::string subject = Described(facts.Family).SymbolNoun;
   if (Settings.Request.Version > 0)
-    subject += std::string(" of ") + (facts.Family == velmar::sfQR ? "" : "size ") +
-               SizeName(facts.Family, Settings.Request.Version);
+    subject += std::string(" of ") + Described(facts.Family).SizeAfterOf +
+               velmar::SymbolSizeName(facts.Family, Settings.Request.Version);
   return Fail(result, TEncodeFailure::TooLong, TooLong(facts, Settings, subject, false));
 }
 

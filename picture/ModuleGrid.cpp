@@ -1,5 +1,7 @@
 #include "ModuleGrid.h"
 
+#include <algorithm>
+
 namespace tavrik {
 
 TModuleGrid::TModuleGrid(const velmar::TByteMatrix& Matrix, int32_t Version, int32_t QuietZone)
@@ -9,6 +11,18 @@ TModuleGrid::TModuleGrid(const velmar::TByteMatrix& Matrix, int32_t Version, int
     for (int32_t x = 0; x < FWidth; ++x)
       FDark[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] =
           Matrix.Get(x, y) == 1 ? 1 : 0;
+}
+
+TModuleGrid::TModuleGrid(const velmar::TVelmarQRCode& Symbol)
+    : FVersion(Symbol.Facts().Version),
+      FWidth(std::max(Symbol.Columns() - 2 * Symbol.QuietZone(), 0)),
+      FHeight(std::max(Symbol.Rows() - 2 * Symbol.QuietZone(), 0)),
+      FQuietZone(Symbol.QuietZone()) {
+  FDark.resize(static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight));
+  for (int32_t y = 0; y < FHeight; ++y)
+    for (int32_t x = 0; x < FWidth; ++x)
+      FDark[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] =
+          Symbol.IsBlack(y + FQuietZone, x + FQuietZone) ? 1 : 0;
 }
 
 }  // namespace tavrik

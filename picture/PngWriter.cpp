@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "ModulePixels.h"
+
 namespace tavrik {
 
 namespace {
@@ -46,21 +48,23 @@ png_color Rgb(TAlphaColor Color) {
           static_cast<png_byte>(Color)};
 }
 
-void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style, png_uint_32 Width,
-                 png_uint_32 Height) {
+void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style,
+                 const TModulePixels& Pixels) {
+  const auto width = static_cast<png_uint_32>(Pixels.Width());
+  const auto height = static_cast<png_uint_32>(Pixels.Height());
   if (Style.IsWindowColours()) {
     // One bit per pixel, 1 white: all the window's picture needs.
-    png_set_IHDR(Png, Info, Width, Height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+    png_set_IHDR(Png, Info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   } else {
-    // Index 0 the background, 1 the foreground painted over it, as an SVG
-    // shows its path over its rectangle.
-    png_set_IHDR(Png, Info, Width, Height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    // Index 0 the light pixels' colour, 1 the dark ones'.
+    png_set_IHDR(Png, Info, width, height, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const TAlphaColor ink = Blend(Style.Foreground, Style.Background);
-    const png_color palette[2] = {Rgb(Style.Background), Rgb(ink)};
+    const TAlphaColor paper = Pixels.Colour(false);
+    const TAlphaColor ink = Pixels.Colour(true);
+    const png_color palette[2] = {Rgb(paper), Rgb(ink)};
     png_set_PLTE(Png, Info, palette, 2);
-    const png_byte alpha[2] = {static_cast<png_byte>(Style.Background >> 24),
+    const png_byte alpha[2] = {static_cast<png_byte>(paper >> 24),
                                static_cast<png_byte>(ink >> 24)};
     if (alpha[0] != 0xFF || alpha[1] != 0xFF) png_set_tRNS(Png, Info, alpha, 2, nullptr);
   }
@@ -82,14 +86,12 @@ bool WritePngRows(TPngJob& Job) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  const TModuleGrid& grid = *Job.Grid;
-  const int32_t scale = Job.Style->Scale;
-  const auto width = static_cast<png_uint_32>(grid.Columns() * scale);
+  const TModulePixels pixels(*Job.Grid, *Job.Style);
   if (Job.Memory != nullptr)
     png_set_write_fn(png, &Job, AppendToMemory, FlushMemory);
   else
     png_init_io(png, Job.File);
-  WriteHeader(png, info, *Job.Style, width, static_cast<png_uint_32>(grid.Rows() * scale));
+  WriteHeader(png, info, *Job.Style, pixels);
   // A symbol's rows repeat Scale times, which zlib's longer searches gain
   // nothing on, and its smaller blocks fit their Huffman codes better: level
   // 4 with memory level 5 writes files 5 to 10 % smaller than the defaults
@@ -99,19 +101,11 @@ bool WritePngRows(TPngJob& Job) {
   png_set_compression_mem_level(png, 5);
   png_write_info(png, info);
   // Grey: a set bit is white. Palette: a set bit is the foreground. Each row
-  // of modules is Scale equal rows of pixels, each module Scale equal bits:
-  // the very pixels PaintModules paints, without painting them first.
-  const bool setLight = Job.Style->IsWindowColours();
-  const size_t rowBytes = (width + 7) / 8;
-  for (int32_t r = 0; r < grid.Rows(); ++r) {
-    std::memset(Job.Row, 0, rowBytes);
-    for (int32_t c = 0; c < grid.Columns(); ++c) {
-      if (grid.IsBlack(r, c) == setLight) continue;
-      const auto first = static_cast<png_uint_32>(c * scale);
-      for (png_uint_32 x = first; x < first + static_cast<png_uint_32>(scale); ++x)
-        Job.Row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
-    }
-    for (int32_t y = 0; y < scale; ++y) png_write_row(png, Job.Row);
+  // of modules is Scale equal rows of pixels: made once, written Scale times.
+  const bool setDark = !Job.Style->IsWindowColours();
+  for (int32_t r = 0; r < pixels.Grid().Rows(); ++r) {
+    pixels.BitRow(r, setDark, Job.Row);
+    for (int32_t y = 0; y < pixels.Scale(); ++y) png_write_row(png, Job.Row);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -120,8 +114,7 @@ bool WritePngRows(TPngJob& Job) {
 
 bool Write(std::FILE* File, std::vector<uint8_t>* Memory, const TModuleGrid& Grid,
            const TPictureStyle& Style, std::string& Error) {
-  std::vector<uint8_t> row(
-      (static_cast<size_t>(Grid.Columns()) * static_cast<size_t>(Style.Scale) + 7) / 8);
+  std::vector<uint8_t> row((static_cast<size_t>(TModulePixels(Grid, Style).Width()) + 7) / 8);
   TPngJob job{File, Memory, &Grid, &Style, row.data(), {}};
   if (WritePngRows(job)) return true;
   Error = job.Message;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ModulePixels.h"
+
 namespace tavrik {
 
 namespace {
@@ -20,31 +22,27 @@ std::string Fill(TAlphaColor Color) {
 }  // namespace
 
 std::string SvgText(const TModuleGrid& Grid, const TPictureStyle& Style) {
+  const TModulePixels pixels(Grid, Style);
   const std::string columns = std::to_string(Grid.Columns());
   const std::string rows = std::to_string(Grid.Rows());
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-         std::to_string(Grid.Columns() * Style.Scale) + "\" height=\"" +
-         std::to_string(Grid.Rows() * Style.Scale) + "\"";
+         std::to_string(pixels.Width()) + "\" height=\"" + std::to_string(pixels.Height()) + "\"";
   out += " viewBox=\"0 0 " + columns + " " + rows + "\" shape-rendering=\"crispEdges\">\n";
   if ((Style.Background >> 24) != 0)
     out += "<rect width=\"" + columns + "\" height=\"" + rows + "\" " + Fill(Style.Background) +
            "/>\n";
   out += "<path " + Fill(Style.Foreground) + " d=\"";
   // One horizontal run of dark modules per subpath, at whole module
-  // coordinates, so the edges fall on pixel edges at any whole scale.
+  // coordinates (the viewBox is the area in modules, the size its pixels),
+  // so the edges fall on pixel edges at any whole scale.
   for (int32_t r = 0; r < Grid.Rows(); ++r) {
-    for (int32_t c = 0; c < Grid.Columns();) {
-      if (!Grid.IsBlack(r, c)) {
-        ++c;
-        continue;
-      }
-      int32_t end = c;
-      while (end < Grid.Columns() && Grid.IsBlack(r, end)) ++end;
-      const std::string w = std::to_string(end - c);
+    pixels.ForEachRun(r, [&](int32_t First, int32_t End, bool Dark) {
+      if (!Dark) return;
+      const std::string w = std::to_string(End - First);
       out += 'M';
-      out += std::to_string(c);
+      out += std::to_string(First);
       out += ' ';
       out += std::to_string(r);
       out += 'h';
@@ -52,8 +50,7 @@ std::string SvgText(const TModuleGrid& Grid, const TPictureStyle& Style) {
       out += "v1h-";
       out += w;
       out += 'z';
-      c = end;
-    }
+    });
   }
   out += "\"/>\n</svg>\n";
   return out;

@@ -9,11 +9,8 @@
 #include "EncoderStages.h"
 #include "Encodings.h"
 #include "GS1.h"
-#include "MatrixUtil.h"
-#include "MicroQR.h"
-#include "RMQR.h"
 #include "Segmentation.h"
-#include "VersionTable.h"
+#include "SymbolFamily.h"
 
 namespace velmar {
 
@@ -71,20 +68,20 @@ constexpr int32_t kLevelsByStrength[4] = {1, 0, 3, 2};
 
 }  // namespace
 
-int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, TSymbolFamily Family,
+int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, const TFamilyDescription& Family,
                    const std::vector<int32_t>& Order, const TErrorCorrectionLevel& ECLevel) {
   // The largest capacity of each class, so that one split per class serves
   // all of its sizes.
   std::array<int64_t, kMostWidthClasses> most{};
   for (int32_t v : Order)
-    most[WidthClass(Family, v)] =
-        std::max<int64_t>(most[WidthClass(Family, v)], SizeCapacityBits(Family, v, ECLevel));
+    most[Family.WidthClass(v)] =
+        std::max<int64_t>(most[Family.WidthClass(v)], Family.CapacityBits(v, ECLevel));
   std::array<const TSegmentList*, kMostWidthClasses> segments{};
   std::array<bool, kMostWidthClasses> asked{};
   for (int32_t v : Order) {
-    const int32_t capacity = SizeCapacityBits(Family, v, ECLevel);
+    const int32_t capacity = Family.CapacityBits(v, ECLevel);
     if (capacity == 0) continue;  // the size lacks the level
-    const int32_t c = WidthClass(Family, v);
+    const int32_t c = Family.WidthClass(v);
     if (!asked[c]) {
       segments[c] = SegmentsFor(c, most[c]);
       asked[c] = true;
@@ -114,7 +111,8 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
                            TQRCode& QRCode) {
   TSymbolFacts facts;
   TPayload payload;
-  if (PreparePayload(Content, Encoding, Request, payload, facts)) {
+  if (!RefuseLongText(Content, Encoding, ECLevel, Request, facts) &&
+      PreparePayload(Content, Encoding, Request, payload, facts)) {
     MakeSymbol(payload, OpeningSegments(payload, TSequencePlace()), ECLevel, Request, facts,
                QRCode);
   } else {
@@ -192,22 +190,102 @@ TSegmentList TEncoderStages::OpeningSegments(const TPayload& Payload, const TSeq
   return opening;
 }
 
+namespace {
+
+// The sizes a request allows, in search order: the one it fixes, or all of
+// the family's (of one height when it fixes that).
+std::vector<int32_t> AllowedSizes(const TFamilyDescription& Family, const TSymbolRequest& Request) {
+  if (Request.Version >= 1 && Request.Version <= Family.SizeCount) return {Request.Version};
+  return SizeSearchOrder(Family, Request.Height);
+}
+
+// The largest symbol allowed: the size of most capacity at the level.
+int32_t LargestSize(const TFamilyDescription& Family, const std::vector<int32_t>& Order,
+                    const TErrorCorrectionLevel& ECLevel) {
+  int32_t last = Order.empty() ? 0 : Order.back();
+  for (int32_t v : Order)
+    if (Family.CapacityBits(v, ECLevel) >= Family.CapacityBits(last, ECLevel)) last = v;
+  return last;
+}
+
+// The strongest level the size has that still holds Bits, never below
+// Level.
+TErrorCorrectionLevel Boosted(const TFamilyDescription& Family, int32_t Version,
+                              const TErrorCorrectionLevel& Level, int64_t Bits) {
+  for (int32_t k = 3; k > Level.Ordinal(); --k) {
+    TErrorCorrectionLevel stronger;
+    stronger.SetBits(kLevelsByStrength[k]);
+    const int32_t capacity = Family.CapacityBits(Version, stronger);
+    if (capacity > 0 && Bits <= capacity) return stronger;  // 0: the size lacks the level
+  }
+  return Level;
+}
+
+// The most characters of a one-segment payload's mode that the largest size
+// holds beside the opening segments; 0 where the family lacks the mode or an
+// opening segment.
+int32_t PayloadCapacityOf(const TFamilyDescription& Family, int32_t Last, TMode Mode,
+                          const TSegmentList& Opening, int32_t CapacityBits, int64_t OpeningBits) {
+  const int32_t widest = Family.CountFieldBits(Last, Mode);
+  const int32_t dataRoom =
+      CapacityBits - ClampBits(OpeningBits) - Family.ModeIndicatorBits(Last) - widest;
+  const int32_t countLimit = widest >= 31 ? INT32_MAX : (1 << widest) - 1;
+  bool carried = Family.ModeIndicatorValue(Last, Mode) >= 0;
+  for (const TSegmentBits& o : Opening)
+    carried = carried && Family.ModeIndicatorValue(Last, o.Mode) >= 0;
+  return carried ? std::min(CharactersInBits(Mode, std::max(dataRoom, 0)), countLimit) : 0;
+}
+
+}  // namespace
+
+bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encoding,
+                                    const TErrorCorrectionLevel& ECLevel,
+                                    const TSymbolRequest& Request, TSymbolFacts& Facts) {
+  if (Content.size() <= static_cast<size_t>(kLongestText)) return false;
+  Facts = TSymbolFacts();
+  Facts.Family = Request.Family;
+  Facts.Mode = qmCodeUnits;
+  Facts.Encoding =
+      Request.GS1
+          ? qrOptimal
+          : static_cast<TQRCodeEncoding>((Encoding >= 0 && Encoding <= 0xFF) ? Encoding : 0xFF);
+  Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Content.size(), INT32_MAX));
+  Facts.PayloadCapacity = kLongestText;
+  Facts.DataBits = INT32_MAX;
+  if (const TFamilyDescription* family = DescriptionOf(Request.Family)) {
+    Facts.CapacityVersion = LargestSize(*family, AllowedSizes(*family, Request), ECLevel);
+    Facts.CapacityBits = family->CapacityBits(Facts.CapacityVersion, ECLevel);
+  }
+  FEncoderError = true;
+  return true;
+}
+
+TSegmentBits TEncoderStages::SingleSegment(const TPayload& Payload) {
+  TSegmentBits segment;
+  segment.Mode = Payload.Mode;
+  segment.Count = static_cast<int32_t>(Payload.Bytes.size());
+  if (Payload.Mode == qmNumeric)
+    AppendNumericBits(std::u16string(Payload.Bytes.begin(), Payload.Bytes.end()), segment.Data);
+  else if (Payload.Mode == qmAlphanumeric)
+    AppendAlphanumericBits(std::u16string(Payload.Bytes.begin(), Payload.Bytes.end()),
+                           segment.Data);
+  else
+    for (uint8_t b : Payload.Bytes) segment.Data.AppendBits(b, 8);
+  return segment;
+}
+
 TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentList& Opening,
                                        const TErrorCorrectionLevel& ECLevel,
                                        const TSymbolRequest& Request, TSymbolFacts& Facts) {
   TSymbolPlan plan;
-  const TSymbolFamily family = Request.Family;
-  plan.Family = family;
+  plan.Family = Request.Family;
   plan.Level = ECLevel;
-  Facts.Family = family;
-  const std::vector<int32_t> order =
-      Request.Version >= 1 && Request.Version <= SymbolSizeCount(family)
-          ? std::vector<int32_t>{Request.Version}
-          : SizeSearchOrder(family, family == sfRMQR ? Request.Height : 0);
-  // The largest symbol allowed: the size of most capacity at the level.
-  int32_t last = order.empty() ? 0 : order.back();
-  for (int32_t v : order)
-    if (SizeCapacityBits(family, v, ECLevel) >= SizeCapacityBits(family, last, ECLevel)) last = v;
+  Facts.Family = Request.Family;
+  const TFamilyDescription* described = DescriptionOf(Request.Family);
+  if (described == nullptr) return plan;  // no family: nothing fits
+  const TFamilyDescription& family = *described;
+  const std::vector<int32_t> order = AllowedSizes(family, Request);
+  const int32_t last = LargestSize(family, order, ECLevel);
   // The opening segments have no count field: the same bits at every size.
   const int64_t openingBits = SegmentListBits(Opening, family, last);
   const bool split = Payload.Mode == qmTerminator;
@@ -217,9 +295,8 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
   if (split) {
     segmentsFor = [&](int32_t c, int64_t maxBits) -> const TSegmentList* {
       // Every size of a class writes segments alike: any one stands for it.
-      const int32_t v = family == sfQR ? kRangeLastVersion[c] : c;
-      const TSegmentation s =
-          SegmentBytes(Payload.Bytes, SplitHeaders(family, v), maxBits - openingBits, Payload.GS1);
+      const TSegmentation s = SegmentBytes(Payload.Bytes, SplitHeaders(family, family.ClassSize(c)),
+                                           maxBits - openingBits, Payload.GS1);
       if (openingBits + s.Bits > maxBits) return nullptr;
       lists[c] = Opening;
       TSegmentList data = SegmentListOf(*this, Payload.Bytes, s);
@@ -229,32 +306,23 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
   } else {
     // One segment is the same at every size; only its header differs.
     lists[0] = Opening;
-    TSegmentBits& segment = lists[0].emplace_back();
-    segment.Mode = Payload.Mode;
-    segment.Count = static_cast<int32_t>(Payload.Bytes.size());
-    if (Payload.Mode == qmNumeric)
-      AppendNumericBits(std::u16string(Payload.Bytes.begin(), Payload.Bytes.end()), segment.Data);
-    else if (Payload.Mode == qmAlphanumeric)
-      AppendAlphanumericBits(std::u16string(Payload.Bytes.begin(), Payload.Bytes.end()),
-                             segment.Data);
-    else
-      for (uint8_t b : Payload.Bytes) segment.Data.AppendBits(b, 8);
+    lists[0].push_back(SingleSegment(Payload));
     segmentsFor = [&lists](int32_t, int64_t) { return &lists[0]; };
   }
   plan.Version = ChooseSize(segmentsFor, family, order, ECLevel);
 
   // What fits at most, in the largest symbol allowed, whatever the outcome.
   Facts.CapacityVersion = last;
-  Facts.CapacityBits = SizeCapacityBits(family, last, ECLevel);
+  Facts.CapacityBits = family.CapacityBits(last, ECLevel);
   int64_t bits = 0;
   if (plan.Version != 0) {
-    plan.Segments = std::move(lists[split ? WidthClass(family, plan.Version) : 0]);
+    plan.Segments = std::move(lists[split ? family.WidthClass(plan.Version) : 0]);
     bits = SegmentListBits(plan.Segments, family, plan.Version);
     plan.Mode = split ? MainMode(plan.Segments) : Payload.Mode;
   } else if (split) {
     // The size search stops counting once past the capacity; say the whole
     // length.
-    const int32_t v = family == sfQR ? kRangeLastVersion[CountWidthRange(last)] : last;
+    const int32_t v = family.ClassSize(family.WidthClass(last));
     bits = openingBits +
            SegmentBytes(Payload.Bytes, SplitHeaders(family, v), INT64_MAX, Payload.GS1).Bits;
   } else {
@@ -262,31 +330,11 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
   }
   Facts.DataBits = ClampBits(bits);
   Facts.PayloadSize = static_cast<int32_t>(Payload.Bytes.size());
-  if (!split) {
-    const int32_t widest = CountFieldBits(family, last, Payload.Mode);
-    const int32_t dataRoom =
-        Facts.CapacityBits - ClampBits(openingBits) - ModeIndicatorBits(family, last) - widest;
-    const int32_t countLimit = widest >= 31 ? INT32_MAX : (1 << widest) - 1;
-    // Nothing fits where the family lacks the mode or an opening segment.
-    bool carried = ModeIndicatorValue(family, last, Payload.Mode) >= 0;
-    for (const TSegmentBits& o : Opening)
-      carried = carried && ModeIndicatorValue(family, last, o.Mode) >= 0;
+  if (!split)
     Facts.PayloadCapacity =
-        carried ? std::min(CharactersInBits(Payload.Mode, std::max(dataRoom, 0)), countLimit) : 0;
-  }
-
-  if (plan.Version != 0 && Request.Boost) {
-    // The strongest level the size has that still holds the same segments.
-    for (int32_t k = 3; k > plan.Level.Ordinal(); --k) {
-      TErrorCorrectionLevel stronger;
-      stronger.SetBits(kLevelsByStrength[k]);
-      const int32_t capacity = SizeCapacityBits(family, plan.Version, stronger);
-      if (capacity > 0 && bits <= capacity) {  // 0: the size lacks the level
-        plan.Level = stronger;
-        break;
-      }
-    }
-  }
+        PayloadCapacityOf(family, last, Payload.Mode, Opening, Facts.CapacityBits, openingBits);
+  if (plan.Version != 0 && Request.Boost)
+    plan.Level = Boosted(family, plan.Version, plan.Level, bits);
   return plan;
 }
 
@@ -304,8 +352,8 @@ bool TEncoderStages::MakeSymbol(const TPayload& Payload, const TSegmentList& Ope
   Facts.Version = QRCode.Version();
   Facts.MaskPattern = QRCode.MaskPattern();
   Facts.ECLevelBits = plan.Level.Bits();
-  Facts.Width = SymbolWidth(plan.Family, plan.Version);
-  Facts.Height = SymbolHeight(plan.Family, plan.Version);
+  Facts.Width = QRCode.Matrix()->Width();
+  Facts.Height = QRCode.Matrix()->Height();
   return true;
 }
 
@@ -313,65 +361,30 @@ void TEncoderStages::FinishSymbol(const TSegmentList& Segments, const TSymbolPla
                                   int32_t MaskPattern, TQRCode& QRCode) {
   const TErrorCorrectionLevel& level = Plan.Level;
   QRCode.SetFamily(Plan.Family);
-  if (Plan.Family != sfQR) {
-    TBitArray bits;
-    AppendFamilySegments(Segments, Plan.Family, Plan.Version, bits);
-    const int32_t width = SymbolWidth(Plan.Family, Plan.Version);
-    auto matrix = std::make_unique<TByteMatrix>(width, SymbolHeight(Plan.Family, Plan.Version));
-    const int32_t mask =
-        MaskPattern >= 0 && MaskPattern < SymbolMaskCount(Plan.Family) ? MaskPattern : -1;
-    const bool micro = Plan.Family == sfMicroQR;
-    const int32_t chosen = micro ? TMicroQR::BuildSymbol(bits, Plan.Version, level, mask, *matrix)
-                                 : TRMQR::BuildSymbol(bits, Plan.Version, level, mask, *matrix);
-    if (chosen < 0) {
-      FEncoderError = true;
-      return;
-    }
-    QRCode.SetECLevel(level);
-    QRCode.SetMode(Plan.Mode);
-    QRCode.SetVersion(Plan.Version);
-    QRCode.SetMaskPattern(chosen);
-    QRCode.SetMatrix(std::move(matrix));
-    const int32_t total =
-        micro ? TMicroQR::TotalCodewords(Plan.Version) : TRMQR::TotalCodewords(Plan.Version);
-    const int32_t ec = micro ? TMicroQR::ECCodewords(Plan.Version, level)
-                             : TRMQR::ECCodewords(Plan.Version, level);
-    QRCode.SetAll(Plan.Version, total, total - ec,
-                  micro ? 1 : TRMQR::NumBlocks(Plan.Version, level), ec, width);
+  const TFamilyDescription* family = DescriptionOf(Plan.Family);
+  if (family == nullptr) {
+    FEncoderError = true;
     return;
   }
-
-  const auto version = TVersion::GetVersionForNumber(Plan.Version);
-  const TECBlocks& ecBlocks = version->GetECBlocksForLevel(level);
-  const int32_t numDataBytes = version->GetDataCodewords(level);
-  TBitArray codewordBits(8 * numDataBytes);
-  TBitArray finalBits;
-  AppendSegments(Segments, version->VersionNumber, codewordBits);
-  PadToDataCapacity(numDataBytes, codewordBits);
-  InterleaveBlocks(codewordBits, version->GetTotalCodewords(), numDataBytes,
-                   ecBlocks.GetNumBlocks(), finalBits);
-
+  TBitArray bits;
+  AppendFamilySegments(Segments, *family, Plan.Version, bits);
+  const int32_t width = family->Width(Plan.Version);
+  auto matrix = std::make_unique<TByteMatrix>(width, family->Height(Plan.Version));
+  const int32_t mask = MaskPattern >= 0 && MaskPattern < family->MaskCount ? MaskPattern : -1;
+  const int32_t chosen = family->BuildSymbol(bits, Plan.Version, level, mask, *matrix);
+  if (chosen < 0) {
+    FEncoderError = true;
+    return;
+  }
   QRCode.SetECLevel(level);
   QRCode.SetMode(Plan.Mode);
-  QRCode.SetVersion(version->VersionNumber);
-
-  const int32_t dimension = version->GetDimensionForVersion();
-  if (TQRCode::IsValidMaskPattern(MaskPattern)) {
-    QRCode.SetMaskPattern(MaskPattern);
-  } else {
-    TByteMatrix trial(dimension, dimension);
-    QRCode.SetMaskPattern(SelectMaskPattern(finalBits, level, version->VersionNumber, trial));
-  }
-  auto matrix = std::make_unique<TByteMatrix>(dimension, dimension);
-  {
-    TMatrixUtil builder;
-    builder.BuildMatrix(finalBits, *QRCode.ECLevel(), QRCode.Version(), QRCode.MaskPattern(),
-                        *matrix);
-  }
+  QRCode.SetVersion(Plan.Version);
+  QRCode.SetMaskPattern(chosen);
   QRCode.SetMatrix(std::move(matrix));
-  // A finished record is complete: every count of the version at the level.
-  QRCode.SetAll(version->VersionNumber, version->GetTotalCodewords(), numDataBytes,
-                ecBlocks.GetNumBlocks(), ecBlocks.GetTotalECCodewords(), dimension);
+  // A finished record is complete: every count of the size at the level.
+  const int32_t total = family->TotalCodewords(Plan.Version);
+  const int32_t ec = family->ECCodewords(Plan.Version, level);
+  QRCode.SetAll(Plan.Version, total, total - ec, family->NumBlocks(Plan.Version, level), ec, width);
 }
 
 }  // namespace velmar

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "BitArray.h"
-#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace velmar {
 
 class TVersion;
+struct TFamilyDescription;
 
 // The 4-bit mode indicator of ISO/IEC 18004; 0 for an ordinal outside TMode.
 int32_t GetModeIndicator(TMode Mode);
@@ -39,10 +39,11 @@ using TSegmentList = std::vector<TSegmentBits>;
 
 // Bits of the segments at a size of the family: indicators, count fields
 // and data, no terminator.
-int64_t SegmentListBits(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version);
+int64_t SegmentListBits(const TSegmentList& Segments, const TFamilyDescription& Family,
+                        int32_t Version);
 // Whether the size carries every segment's mode and every count fits its
 // field there.
-bool SegmentsFit(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version);
+bool SegmentsFit(const TSegmentList& Segments, const TFamilyDescription& Family, int32_t Version);
 
 // The three count-field width classes: versions 1-9 (0), 10-26 (1), 27-40 (2).
 constexpr int32_t kCountWidthRanges = 3;
@@ -60,7 +61,7 @@ using TSegmentsForClass = std::function<const TSegmentList*(int32_t Class, int64
 // modes of the segments of its class and holds them, their counts within
 // their fields; 0 when none does. SegmentsFor is asked once per class, with
 // the largest capacity of that class's sizes in Order.
-int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, TSymbolFamily Family,
+int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, const TFamilyDescription& Family,
                    const std::vector<int32_t>& Order, const TErrorCorrectionLevel& ECLevel);
 
 // What an option (or GS1) makes of a text before any segment is written.
@@ -134,8 +135,8 @@ class TEncoderStages : public TEncoder {
   // Every segment's mode indicator, count field at the version and data.
   void AppendSegments(const TSegmentList& Segments, int32_t VersionNum, TBitArray& Bits);
   // The same at a size of any family, with its indicators and widths.
-  void AppendFamilySegments(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version,
-                            TBitArray& Bits);
+  void AppendFamilySegments(const TSegmentList& Segments, const TFamilyDescription& Family,
+                            int32_t Version, TBitArray& Bits);
   // An ECI designator (ISO/IEC 18004, 7.4.2.2): 8, 16 or 24 bits for 0 to
   // 127, to 16383, to 999999; sets the flag and appends nothing beyond.
   void AppendECIDesignator(int32_t Designator, TBitArray& Bits);
@@ -167,11 +168,20 @@ class TEncoderStages : public TEncoder {
   // The whole pipeline on this encoder's flag; TEncoder::BuildSymbol runs it.
   void Build(const std::u16string& Content, int32_t Encoding, const TErrorCorrectionLevel& ECLevel,
              const TSymbolRequest& Request, TQRCode& QRCode);
+  // A text longer than kLongestText, which nothing holds: the facts say so
+  // in code units, with the capacity of the largest symbol the request
+  // allows, the flag is set and true is answered; nothing of the text is
+  // read beyond its length. False, Facts untouched, for any other text.
+  bool RefuseLongText(const std::u16string& Content, int32_t Encoding,
+                      const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                      TSymbolFacts& Facts);
   // The text as data: the mode choice, the filter and the conversion, or
   // the GS1 check. Fills the facts it knows (mode, option, characters left
   // out or replaced, GS1's refusal); false when GS1 refused the text.
   bool PreparePayload(const std::u16string& Content, int32_t Encoding,
                       const TSymbolRequest& Request, TPayload& Payload, TSymbolFacts& Facts);
+  // A payload of one mode as its one segment.
+  TSegmentBits SingleSegment(const TPayload& Payload);
   // The segments that open a symbol before its data: the structured-append
   // header, the ECI designator, FNC1 in first position.
   TSegmentList OpeningSegments(const TPayload& Payload, const TSequencePlace& Place);

@@ -90,6 +90,8 @@ int32_t ECIDesignator(TQRCodeEncoding Encoding) {
 }
 
 const char* PayloadUnit(const TSymbolFacts& Facts) {
+  // A text refused for its length was counted before any option applied.
+  if (Facts.Mode == qmCodeUnits) return "UTF-16 code units";
   const TEncodingTraits* row = FindEncoding(Facts.Encoding);
   // qrAuto stays in the facts only where it chose numeric or alphanumeric
   // mode; byte mode names the character set it chose.

@@ -274,3 +274,47 @@ int32_t TMicroQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
 }
 
 }  // namespace velmar
+
+namespace velmar {
+
+extern const TFamilyDescription kMicroQRFamily;
+constexpr TFamilyDescription kMicroQRFamily = {
+    "micro",
+    "Micro QR",
+    "a Micro QR Code symbol",
+    "a Micro QR size",
+    "",
+    "size ",
+    nullptr,
+    nullptr,
+    TMicroQR::kSizeCount,
+    TMicroQR::kMaskCount,
+    TMicroQR::kQuietZone,
+    false,
+    false,
+    false,
+    TMicroQR::Side,
+    TMicroQR::Side,
+    [](int32_t Version) { return std::string(TMicroQR::Name(Version)); },
+    TMicroQR::HasLevel,
+    // M1 detects errors and corrects none.
+    [](int32_t Version) { return Version == 1; },
+    [](int32_t Version, int32_t Width, int32_t Height) {
+      return Width == TMicroQR::Side(Version) && Height == TMicroQR::Side(Version);
+    },
+    TMicroQR::DataBits,
+    TMicroQR::ModeIndicatorBits,
+    [](int32_t Version, TMode Mode) {
+      return TMicroQR::AllowsMode(Version, Mode) ? TMicroQR::ModeIndicator(Version, Mode) : -1;
+    },
+    TMicroQR::CharCountBits,
+    // Each size its own class.
+    [](int32_t Version) { return Version; },
+    [](int32_t Class) { return Class; },
+    TMicroQR::BuildSymbol,
+    TMicroQR::TotalCodewords,
+    TMicroQR::ECCodewords,
+    [](int32_t, const TErrorCorrectionLevel&) { return 1; },
+};
+
+}  // namespace velmar

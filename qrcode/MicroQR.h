@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "BitArray.h"
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace velmar {
@@ -106,5 +107,8 @@ class TMicroQR {
                              const TErrorCorrectionLevel& Level, int32_t MaskPattern,
                              TByteMatrix& Matrix);
 };
+
+// The family's row of the description (SymbolFamily.h).
+extern const TFamilyDescription kMicroQRFamily;
 
 }  // namespace velmar

@@ -316,3 +316,44 @@ int32_t TRMQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
 }
 
 }  // namespace velmar
+
+namespace velmar {
+
+extern const TFamilyDescription kRMQRFamily;
+constexpr TFamilyDescription kRMQRFamily = {
+    "rmqr",
+    "rMQR",
+    "an rMQR symbol",
+    "an rMQR size",
+    "",
+    "size ",
+    "R",
+    "an rMQR height",
+    TRMQR::kSizeCount,
+    TRMQR::kMaskCount,
+    TRMQR::kQuietZone,
+    true,
+    true,
+    false,
+    TRMQR::Width,
+    TRMQR::Height,
+    TRMQR::Name,
+    TRMQR::HasLevel,
+    [](int32_t) { return false; },
+    [](int32_t Version, int32_t Width, int32_t Height) {
+      return Width == TRMQR::Width(Version) && Height == TRMQR::Height(Version);
+    },
+    TRMQR::DataBits,
+    [](int32_t) { return TRMQR::kModeIndicatorBits; },
+    [](int32_t, TMode Mode) { return TRMQR::AllowsMode(Mode) ? TRMQR::ModeIndicator(Mode) : -1; },
+    TRMQR::CharCountBits,
+    // Each size its own class.
+    [](int32_t Version) { return Version; },
+    [](int32_t Class) { return Class; },
+    TRMQR::BuildSymbol,
+    TRMQR::TotalCodewords,
+    TRMQR::ECCodewords,
+    TRMQR::NumBlocks,
+};
+
+}  // namespace velmar

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "BitArray.h"
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace velmar {
@@ -108,5 +109,8 @@ class TRMQR {
                              const TErrorCorrectionLevel& Level, int32_t MaskPattern,
                              TByteMatrix& Matrix);
 };
+
+// The family's row of the description (SymbolFamily.h).
+extern const TFamilyDescription kRMQRFamily;
 
 }  // namespace velmar

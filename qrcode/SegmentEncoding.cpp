@@ -2,6 +2,7 @@
 // the mode, terminator and pad codewords.
 #include "EncoderStages.h"
 #include "Encodings.h"
+#include "SymbolFamily.h"
 #include "VersionTable.h"
 
 namespace velmar {
@@ -44,18 +45,19 @@ int32_t CountWidthRange(int32_t Version) {
   return Version <= 9 ? 0 : (Version <= 26 ? 1 : 2);
 }
 
-int64_t SegmentListBits(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version) {
-  const int64_t indicator = ModeIndicatorBits(Family, Version);
+int64_t SegmentListBits(const TSegmentList& Segments, const TFamilyDescription& Family,
+                        int32_t Version) {
+  const int64_t indicator = Family.ModeIndicatorBits(Version);
   int64_t bits = 0;
   for (const TSegmentBits& s : Segments)
-    bits += indicator + CountFieldBits(Family, Version, s.Mode) + int64_t{s.Data.GetSize()};
+    bits += indicator + Family.CountFieldBits(Version, s.Mode) + int64_t{s.Data.GetSize()};
   return bits;
 }
 
-bool SegmentsFit(const TSegmentList& Segments, TSymbolFamily Family, int32_t Version) {
+bool SegmentsFit(const TSegmentList& Segments, const TFamilyDescription& Family, int32_t Version) {
   for (const TSegmentBits& s : Segments) {
-    if (ModeIndicatorValue(Family, Version, s.Mode) < 0) return false;
-    if (s.Count < 0 || s.Count >= (int64_t{1} << CountFieldBits(Family, Version, s.Mode)))
+    if (Family.ModeIndicatorValue(Version, s.Mode) < 0) return false;
+    if (s.Count < 0 || s.Count >= (int64_t{1} << Family.CountFieldBits(Version, s.Mode)))
       return false;
   }
   return true;
@@ -70,16 +72,13 @@ void TEncoderStages::AppendSegments(const TSegmentList& Segments, int32_t Versio
   }
 }
 
-void TEncoderStages::AppendFamilySegments(const TSegmentList& Segments, TSymbolFamily Family,
-                                          int32_t Version, TBitArray& Bits) {
-  if (Family == sfQR) {
-    AppendSegments(Segments, Version, Bits);
-    return;
-  }
-  const int32_t indicator = ModeIndicatorBits(Family, Version);
+void TEncoderStages::AppendFamilySegments(const TSegmentList& Segments,
+                                          const TFamilyDescription& Family, int32_t Version,
+                                          TBitArray& Bits) {
+  const int32_t indicator = Family.ModeIndicatorBits(Version);
   for (const TSegmentBits& s : Segments) {
-    const int32_t value = ModeIndicatorValue(Family, Version, s.Mode);
-    const int32_t width = CountFieldBits(Family, Version, s.Mode);
+    const int32_t value = Family.ModeIndicatorValue(Version, s.Mode);
+    const int32_t width = Family.CountFieldBits(Version, s.Mode);
     if (value < 0 || s.Count < 0 || s.Count >= (int64_t{1} << width)) {
       FEncoderError = true;
       return;

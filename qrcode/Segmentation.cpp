@@ -19,6 +19,7 @@
 #include <array>
 
 #include "CodePage.h"
+#include "QRFamily.h"
 #include "VersionTable.h"
 
 namespace velmar {
@@ -69,10 +70,10 @@ int32_t CharBytes(const TByteArray& Bytes, size_t I) {
 
 }  // namespace
 
-TSplitHeaders SplitHeaders(TSymbolFamily Family, int32_t Version) {
+TSplitHeaders SplitHeaders(const TFamilyDescription& Family, int32_t Version) {
   auto header = [&](TMode mode) -> int64_t {
-    if (ModeIndicatorValue(Family, Version, mode) < 0) return -1;
-    return ModeIndicatorBits(Family, Version) + int64_t{CountFieldBits(Family, Version, mode)};
+    if (Family.ModeIndicatorValue(Version, mode) < 0) return -1;
+    return Family.ModeIndicatorBits(Version) + int64_t{Family.CountFieldBits(Version, mode)};
   };
   return {header(qmNumeric), header(qmAlphanumeric), header(qmKanji), header(qmByte)};
 }
@@ -80,19 +81,117 @@ TSplitHeaders SplitHeaders(TSymbolFamily Family, int32_t Version) {
 TSegmentation SegmentShiftJIS(const TByteArray& ShiftJIS, int32_t Range, int64_t MaxBits,
                               bool GS1) {
   return SegmentBytes(
-      ShiftJIS, SplitHeaders(sfQR, kRangeLastVersion[std::clamp(Range, 0, kCountWidthRanges - 1)]),
+      ShiftJIS,
+      SplitHeaders(kQRFamily, kRangeLastVersion[std::clamp(Range, 0, kCountWidthRanges - 1)]),
       MaxBits, GS1);
 }
+
+namespace {
+
+// The cheapest cost of reaching each state after the characters so far, and
+// the cheapest of them.
+struct TPath {
+  std::array<int64_t, kStates> Cost;
+  int64_t Best = 0;
+  int8_t BestState = kFromStart;
+};
+
+// Moves Path over the character of Length bytes at I; returns how each
+// state was reached.
+std::array<int8_t, kStates> Advance(TPath& Path, const TByteArray& ShiftJIS, size_t I,
+                                    int32_t Length, const TSplitHeaders& Headers, bool GS1) {
+  const uint8_t b = ShiftJIS[I];
+  // A mode the size lacks (its header -1) takes no character.
+  const bool numeric = Headers.Numeric >= 0 && Length == 1 && b >= '0' && b <= '9';
+  // GS1 data: the group separator is '%' in alphanumeric mode, and a '%'
+  // of the data is "%%" there (two characters, so the pairing stays).
+  const bool twice = Headers.Alphanumeric >= 0 && GS1 && b == '%';
+  const bool alphanumeric =
+      Headers.Alphanumeric >= 0 && Length == 1 && !twice &&
+      (TEncoderStages::AlphanumericValue(b) >= 0 || (GS1 && b == kGroupSeparator));
+  const bool kanji = Headers.Kanji >= 0 && Length == 2 && KanjiValue(b, ShiftJIS[I + 1]) >= 0;
+
+  const std::array<int64_t, kStates>& cost = Path.Cost;
+  std::array<int64_t, kStates> next;
+  std::array<int8_t, kStates> from;
+  next.fill(kUnreachable);
+  from.fill(kExtend);
+  // Extending wins ties: fewer segments for the same length.
+  auto reach = [&](TState to, int64_t bits, int64_t opening) {
+    const int64_t extended = cost[kExtendsFrom[to]] + bits;
+    const int64_t opened = Path.Best + opening + bits;
+    if (extended <= opened) {
+      next[to] = extended;
+      from[to] = kExtend;
+    } else {
+      next[to] = opened;
+      from[to] = Path.BestState;
+    }
+  };
+  if (numeric) {
+    reach(kN1, 4, Headers.Numeric);
+    next[kN2] = cost[kExtendsFrom[kN2]] + 3;
+    next[kN0] = cost[kExtendsFrom[kN0]] + 3;
+  }
+  if (alphanumeric) {
+    reach(kA1, 6, Headers.Alphanumeric);
+    next[kA0] = cost[kExtendsFrom[kA0]] + 5;
+  }
+  if (twice) {
+    const int64_t extended = cost[kA0] + 11;
+    const int64_t opened = Path.Best + Headers.Alphanumeric + 11;
+    next[kA0] = std::min(extended, opened);
+    from[kA0] = extended <= opened ? kExtend : Path.BestState;
+    next[kA1] = cost[kA1] + 11;
+  }
+  if (kanji) reach(kK, 13, Headers.Kanji);
+  if (Headers.Byte >= 0) reach(kB, 8 * int64_t{Length}, Headers.Byte);
+
+  for (int64_t& bits : next) bits = std::min(bits, kUnreachable);
+  Path.Cost = next;
+  Path.Best = kUnreachable;
+  for (int s = 0; s < kStates; ++s) {
+    if (Path.Cost[s] < Path.Best) {
+      Path.Best = Path.Cost[s];
+      Path.BestState = static_cast<int8_t>(s);
+    }
+  }
+  return from;
+}
+
+// Walks back from the cheapest final state, closing a segment wherever the
+// path opened one.
+void WalkBack(const TByteArray& ShiftJIS, const std::vector<int32_t>& Offsets,
+              const std::vector<std::array<int8_t, kStates>>& How, int8_t State, bool GS1,
+              TSegmentation& Result) {
+  int8_t state = State;
+  int32_t end = static_cast<int32_t>(ShiftJIS.size());
+  int32_t count = 0;
+  for (size_t c = How.size(); c-- > 0;) {
+    const bool twice =
+        GS1 && ShiftJIS[static_cast<size_t>(Offsets[c])] == '%' && (state == kA0 || state == kA1);
+    count += twice ? 2 : 1;
+    const int8_t step = How[c][static_cast<size_t>(state)];
+    if (step == kExtend) {
+      if (!twice) state = kExtendsFrom[state];
+      continue;
+    }
+    const TMode mode = kStateMode[state];
+    const int32_t start = Offsets[c];
+    Result.Segments.push_back({mode, start, end - start, mode == qmByte ? end - start : count});
+    end = start;
+    count = 0;
+    state = step;
+  }
+  std::reverse(Result.Segments.begin(), Result.Segments.end());
+}
+
+}  // namespace
 
 TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& Headers,
                            int64_t MaxBits, bool GS1) {
   TSegmentation result;
   result.GS1 = GS1;
-  const int64_t headerN = Headers.Numeric;
-  const int64_t headerA = Headers.Alphanumeric;
-  const int64_t headerK = Headers.Kanji;
-  const int64_t headerB = Headers.Byte;
-
   if (ShiftJIS.empty()) return result;  // no segment at all
 
   std::vector<int32_t> offsets;  // first byte of each character
@@ -100,102 +199,22 @@ TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& Head
   offsets.reserve(std::min<size_t>(ShiftJIS.size(), 8192));
   how.reserve(offsets.capacity());
 
-  std::array<int64_t, kStates> cost;
-  cost.fill(kUnreachable);
-  int64_t best = 0;
-  int8_t bestState = kFromStart;
-
+  TPath path;
+  path.Cost.fill(kUnreachable);
   for (size_t i = 0; i < ShiftJIS.size();) {
     const int32_t length = CharBytes(ShiftJIS, i);
-    const uint8_t b = ShiftJIS[i];
-    // A mode the size lacks (its header -1) takes no character.
-    const bool numeric = headerN >= 0 && length == 1 && b >= '0' && b <= '9';
-    // GS1 data: the group separator is '%' in alphanumeric mode, and a '%'
-    // of the data is "%%" there (two characters, so the pairing stays).
-    const bool twice = headerA >= 0 && GS1 && b == '%';
-    const bool alphanumeric =
-        headerA >= 0 && length == 1 && !twice &&
-        (TEncoderStages::AlphanumericValue(b) >= 0 || (GS1 && b == kGroupSeparator));
-    const bool kanji = headerK >= 0 && length == 2 && KanjiValue(b, ShiftJIS[i + 1]) >= 0;
-
-    std::array<int64_t, kStates> next;
-    std::array<int8_t, kStates> from;
-    next.fill(kUnreachable);
-    from.fill(kExtend);
-    // Extending wins ties: fewer segments for the same length.
-    auto reach = [&](TState to, int64_t bits, int64_t opening) {
-      const int64_t extended = cost[kExtendsFrom[to]] + bits;
-      const int64_t opened = best + opening + bits;
-      if (extended <= opened) {
-        next[to] = extended;
-        from[to] = kExtend;
-      } else {
-        next[to] = opened;
-        from[to] = bestState;
-      }
-    };
-    if (numeric) {
-      reach(kN1, 4, headerN);
-      next[kN2] = cost[kExtendsFrom[kN2]] + 3;
-      next[kN0] = cost[kExtendsFrom[kN0]] + 3;
-    }
-    if (alphanumeric) {
-      reach(kA1, 6, headerA);
-      next[kA0] = cost[kExtendsFrom[kA0]] + 5;
-    }
-    if (twice) {
-      const int64_t extended = cost[kA0] + 11;
-      const int64_t opened = best + headerA + 11;
-      next[kA0] = std::min(extended, opened);
-      from[kA0] = extended <= opened ? kExtend : bestState;
-      next[kA1] = cost[kA1] + 11;
-    }
-    if (kanji) reach(kK, 13, headerK);
-    if (headerB >= 0) reach(kB, 8 * int64_t{length}, headerB);
-
-    for (int64_t& bits : next) bits = std::min(bits, kUnreachable);
-    cost = next;
-    best = kUnreachable;
-    for (int s = 0; s < kStates; ++s) {
-      if (cost[s] < best) {
-        best = cost[s];
-        bestState = static_cast<int8_t>(s);
-      }
-    }
+    how.push_back(Advance(path, ShiftJIS, i, length, Headers, GS1));
     offsets.push_back(static_cast<int32_t>(i));
-    how.push_back(from);
     i += static_cast<size_t>(length);
     // Every character adds bits, so no path comes back under the limit.
-    if (best > MaxBits) {
-      result.Bits = best;
+    if (path.Best > MaxBits) {
+      result.Bits = path.Best;
       return result;
     }
   }
-
-  // Walk back from the cheapest final state, closing a segment wherever the
-  // path opened one.
-  result.Bits = best;
-  if (best >= kUnreachable) return result;  // a character no mode takes
-  int8_t state = bestState;
-  int32_t end = static_cast<int32_t>(ShiftJIS.size());
-  int32_t count = 0;
-  for (size_t c = how.size(); c-- > 0;) {
-    const bool twice =
-        GS1 && ShiftJIS[static_cast<size_t>(offsets[c])] == '%' && (state == kA0 || state == kA1);
-    count += twice ? 2 : 1;
-    const int8_t step = how[c][static_cast<size_t>(state)];
-    if (step == kExtend) {
-      if (!twice) state = kExtendsFrom[state];
-      continue;
-    }
-    const TMode mode = kStateMode[state];
-    const int32_t start = offsets[c];
-    result.Segments.push_back({mode, start, end - start, mode == qmByte ? end - start : count});
-    end = start;
-    count = 0;
-    state = step;
-  }
-  std::reverse(result.Segments.begin(), result.Segments.end());
+  result.Bits = path.Best;
+  if (path.Best >= kUnreachable) return result;  // a character no mode takes
+  WalkBack(ShiftJIS, offsets, how, path.BestState, GS1, result);
   return result;
 }
 

@@ -59,7 +59,7 @@ struct TSplitHeaders {
   int64_t Kanji = -1;
   int64_t Byte = -1;
 };
-TSplitHeaders SplitHeaders(TSymbolFamily Family, int32_t Version);
+TSplitHeaders SplitHeaders(const TFamilyDescription& Family, int32_t Version);
 
 // SegmentShiftJIS with the headers of any size, of any family. A character
 // that no mode the size has can take (a letter in M1) leaves no split: Bits

@@ -114,8 +114,9 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
   TPayload whole;
   // GS1 data opens with FNC1, which a sequence would repeat in every piece.
   const bool partsOk = Parts == 0 || (Parts >= kFewestParts && Parts <= kMostParts);
-  if (!partsOk || Request.GS1 ||
-      !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
+  // A text longer than any sequence holds is refused before it is converted.
+  if (stages.RefuseLongText(Content, Encoding, ECLevel, Request, prepared) || !partsOk ||
+      Request.GS1 || !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
     FEncoderError = true;
     if (Facts != nullptr) *Facts = prepared;
     return;

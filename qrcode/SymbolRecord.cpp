@@ -1,3 +1,4 @@
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace velmar {
@@ -9,13 +10,12 @@ int32_t TQRCode::At(int32_t X, int32_t Y) {
 }
 
 bool TQRCode::IsValid() const {
+  const TFamilyDescription* family = DescriptionOf(FFamily);
   return FECLevel != nullptr && FVersion != -1 && FMatrixWidth != -1 && FMaskPattern != -1 &&
          FNumTotalBytes != -1 && FNumDataBytes != -1 && FNumECBytes != -1 && FNumRSBlocks != -1 &&
          IsValidMaskPattern(FMaskPattern) && FNumDataBytes + FNumECBytes == FNumTotalBytes &&
-         FMatrix != nullptr && FMatrixWidth == FMatrix->Width() &&
-         (FFamily == sfQR ? FMatrix->Width() == FMatrix->Height()
-                          : FMatrix->Width() == SymbolWidth(FFamily, FVersion) &&
-                                FMatrix->Height() == SymbolHeight(FFamily, FVersion));
+         FMatrix != nullptr && FMatrixWidth == FMatrix->Width() && family != nullptr &&
+         family->MatrixFits(FVersion, FMatrix->Width(), FMatrix->Height());
 }
 
 void TQRCode::SetECLevel(const TErrorCorrectionLevel& NewECLevel) {

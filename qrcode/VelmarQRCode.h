@@ -80,7 +80,8 @@ VELMAR_EXPORT void GenerateGrid(const std::u16string& Text, int32_t Encoding,
 // conversion, 4296 alphanumeric characters or 7089 digits; or not the
 // version the request fixes; or a GS1 string refused) leaves no symbol:
 // HasSymbol() is false, Rows() = Columns() = 2 * QuietZone(), every module
-// reads light, and Facts() says how large the payload is and what fits.
+// reads light, and Facts() says how large the payload is and what fits. A
+// text longer than kLongestText is refused so before any conversion.
 class VELMAR_EXPORT TVelmarQRCode {
  public:
   TVelmarQRCode() = default;

@@ -17,8 +17,9 @@
 
 namespace velmar {
 
-// The segment modes of ISO/IEC 18004, in this order (ordinals 0 to 9). The
-// single-segment pipeline produces qmNumeric, qmAlphanumeric and qmByte.
+// The segment modes of ISO/IEC 18004, in this order (ordinals 0 to 9), and
+// qmCodeUnits (10), which only facts carry. The single-segment pipeline
+// produces qmNumeric, qmAlphanumeric and qmByte.
 enum TMode : uint8_t {
   qmTerminator,
   qmNumeric,
@@ -29,8 +30,19 @@ enum TMode : uint8_t {
   qmKanji,
   qmFNC1FirstPosition,
   qmFNC1SecondPosition,
-  qmHanzi
+  qmHanzi,
+  // No segment mode: the facts of a text longer than kLongestText, refused
+  // before any mode was chosen; their PayloadSize counts UTF-16 code units.
+  qmCodeUnits
 };
+
+// The longest text, in 16-bit code units, that a symbol or sequence of any
+// family could hold: 16 symbols (structured append) of 7089 digits (version
+// 40 at level L), a digit being one code unit and no character denser. A
+// longer text is refused before it is converted or split, whatever the
+// option (characters a filter would leave out count too): it costs no more
+// than reading its length.
+constexpr int32_t kLongestText = 16 * 7089;
 
 // How a text becomes data (ordinals 0 to 7):
 // - qrAuto: numeric when every character is a digit, alphanumeric when every
@@ -242,7 +254,9 @@ struct TSymbolFacts {
   int32_t Width = 0;
   int32_t Height = 0;
   // The mode and the option after the mode choice: qrAuto becomes
-  // qrISO88591 or qrShiftJIS when the text goes out in byte mode.
+  // qrISO88591 or qrShiftJIS when the text goes out in byte mode. A text
+  // longer than kLongestText has no mode chosen: qmCodeUnits, and the
+  // option as asked (qrOptimal under GS1).
   TMode Mode = qmTerminator;
   TQRCodeEncoding Encoding = qrAuto;
   // The symbol's version (1 to 40; the size in the other families) and data
@@ -258,7 +272,10 @@ struct TSymbolFacts {
   int32_t ReplacedCharacters = 0;
   // The payload: in byte mode the bytes after conversion (a byte order mark
   // included), in numeric and alphanumeric mode the characters; under
-  // qrOptimal the Shift-JIS bytes.
+  // qrOptimal the Shift-JIS bytes. For a text longer than kLongestText
+  // (Mode qmCodeUnits), whatever the option, its UTF-16 code units (at
+  // most 2^31 - 1), PayloadCapacity is kLongestText and DataBits 2^31 - 1:
+  // nothing of it was converted.
   int32_t PayloadSize = 0;
   // The largest payload, in the same unit, that the largest symbol allowed
   // (CapacityVersion: version 40 unless the caller fixed one) holds in this
@@ -351,7 +368,9 @@ struct TSymbolRequest {
 
 // What Facts.PayloadSize and PayloadCapacity count, in words: "digits",
 // "alphanumeric characters", "bytes in Shift-JIS" and so on; "bits" under
-// qrOptimal, whose size and capacity are DataBits and CapacityBits.
+// qrOptimal, whose size and capacity are DataBits and CapacityBits; "UTF-16
+// code units" for a text longer than kLongestText (Mode qmCodeUnits), also
+// under qrOptimal.
 VELMAR_EXPORT const char* PayloadUnit(const TSymbolFacts& Facts);
 
 // The record that BuildSymbol fills. A new record holds no matrix, no level,
@@ -454,7 +473,8 @@ class VELMAR_EXPORT TEncoder {
   //   alphanumeric characters or 7089 digits): EncoderError() becomes true,
   //   QRCode keeps no matrix, no level, -1 in every number, IsValid() false;
   //   only QRCode.Facts() is filled, saying how large the payload is and
-  //   what fits.
+  //   what fits. A text longer than kLongestText is answered so at once,
+  //   before any conversion, its facts counted in code units.
   // An ordinal outside 0 to 7 is an option no stage knows: byte mode with no
   // bytes (the empty symbol).
   void BuildSymbol(const std::u16string& Content, int32_t Encoding,
@@ -484,7 +504,9 @@ class VELMAR_EXPORT TEncoder {
   //   outside 0 and 2 to 16; fewer characters than Parts; a GS1 string
   //   refused): EncoderError() becomes true and Symbols is left empty.
   // Facts, when given, receives the facts of the largest piece, or of the
-  // piece that did not fit: the whole text's when nothing could be split.
+  // piece that did not fit: the whole text's when nothing could be split. A
+  // text longer than kLongestText is refused before it is converted or
+  // split, its facts as BuildSymbol gives them.
   void BuildSequence(const std::u16string& Content, int32_t Encoding,
                      const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                      int32_t Parts, std::vector<std::unique_ptr<TQRCode>>& Symbols,

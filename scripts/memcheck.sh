@@ -10,9 +10,9 @@ set -euo pipefail
 TESTS=${1:?path to encoder_tests}
 SHARDS=${JOBS:-$(nproc)}
 # Every test runs under memcheck but the few whose work is sheer volume
-# (bit buffers of 2^31 bits, a text of 90 million characters, every
+# (bit buffers of 2^31 bits, texts of 90 and 100 million characters, every
 # character beyond the BMP through iconv); the sanitizer build runs those.
-FILTER=${MEMCHECK_FILTER:--HostileBitArray.StopsAt*:HostileBitArray.AppendBitsKeeps*:HostileBitArray.Reserving*:HostileSegment.*:HostileText.*:CodePageIconv.EveryCharacterBeyondTheBmp*}
+FILTER=${MEMCHECK_FILTER:--HostileBitArray.StopsAt*:HostileBitArray.AppendBitsKeeps*:HostileBitArray.Reserving*:HostileSegment.*:HostileText.*:HugeText.*:CodePageIconv.EveryCharacterBeyondTheBmp*}
 
 logs=$(mktemp -d)
 pids=()

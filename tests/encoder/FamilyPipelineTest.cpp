@@ -320,6 +320,25 @@ TEST(FamilyPipeline, WhatAFamilyCannotCarryLeavesNoSymbol) {
   ASSERT_FALSE(read.segments.empty());
   EXPECT_EQ(read.segments.front().mode, 7);
   EXPECT_EQ(read.segments.front().count, 26);
+
+  // GS1 opens with FNC1, and the separator after a field of variable length
+  // (an alphanumeric '%') reads back as the group separator.
+  TSymbolRequest rmqrGS1;
+  rmqrGS1.Family = velmar::sfRMQR;
+  rmqrGS1.GS1 = true;
+  Built gs1;
+  Build(u"(400)PO-2024/17(7003)2406111230", velmar::qrShiftJIS, TErrorCorrectionLevel::M(), rmqrGS1,
+        gs1);
+  ASSERT_NE(gs1.record.Matrix(), nullptr);
+  const tavrik_test::FamilySymbol readGS1 = Read(*gs1.record.Matrix(), velmar::sfRMQR);
+  ASSERT_EQ(readGS1.error, "");
+  ASSERT_FALSE(readGS1.segments.empty());
+  EXPECT_EQ(readGS1.segments.front().mode, 5);
+  const std::string data =
+      "400PO-2024/17\x1D"
+      "70032406111230";
+  EXPECT_EQ(readGS1.bytes, std::vector<uint8_t>(data.begin(), data.end()));
+  EXPECT_EQ(readGS1.padding, "");
 }
 
 // Boost raises the level only to one the size has: an empty text fits any

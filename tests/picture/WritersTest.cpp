@@ -1,6 +1,7 @@
-// The writers (PNG, SVG, terminal) over a grid that is not square, as an
-// rMQR symbol is: every module lands at its own row and column, and the
-// pictures are as wide and as high as the grid says.
+// The one rule from modules to pixels and the pictures drawn through it
+// (the window's bitmap, PNG, SVG, terminal, RGBA) over a grid that is not
+// square, as an rMQR symbol is: every module lands at its own row and
+// column, and the pictures are as wide and as high as the grid says.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "ModuleGrid.h"
+#include "ModulePixels.h"
 #include "PngWriter.h"
+#include "QRImage.h"
 #include "SvgText.h"
 #include "TerminalText.h"
 #include "VelmarQRCode.h"
@@ -46,6 +49,79 @@ TEST(ModuleGrid, KeepsWidthAndHeightApart) {
   for (int r = -1; r <= grid.Rows(); ++r)
     for (int c = -1; c <= grid.Columns(); ++c)
       EXPECT_EQ(grid.IsBlack(r, c), Dark(r, c)) << r << "," << c;
+}
+
+// Foreground and background with four different bytes each, so that a
+// swapped channel or colour shows.
+constexpr TAlphaColor kInk = 0xC0123456u, kPaper = 0xFFFEDCBAu;
+
+TPictureStyle Inked() {
+  TPictureStyle style;
+  style.Scale = kScale;
+  style.Foreground = kInk;
+  style.Background = kPaper;
+  return style;
+}
+
+TEST(ModulePixels, EachModuleIsAScaleSquareOfItsColour) {
+  const TModuleGrid grid = Grid();
+  const TModulePixels pixels(grid, Inked());
+  const int width = (kWidth + 2 * kQuiet) * kScale, height = (kHeight + 2 * kQuiet) * kScale;
+  ASSERT_EQ(pixels.Width(), width);
+  ASSERT_EQ(pixels.Height(), height);
+  std::vector<uint8_t> rgba;
+  RgbaPixels(pixels, rgba);
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(width * height * 4));
+  std::vector<TAlphaColor> colours(static_cast<size_t>(width));
+  std::vector<uint8_t> darkBits(static_cast<size_t>((width + 7) / 8), 0xAA), lightBits = darkBits;
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    pixels.ColourRow(y / kScale, colours.data());
+    pixels.BitRow(y / kScale, true, darkBits.data());
+    pixels.BitRow(y / kScale, false, lightBits.data());
+    for (int x = 0; x < width; ++x) {
+      const bool dark = Dark(y / kScale, x / kScale);
+      const TAlphaColor want = dark ? Blend(kInk, kPaper) : kPaper;
+      const uint8_t* p = &rgba[static_cast<size_t>((y * width + x) * 4)];
+      const bool darkBit = (darkBits[static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
+      const bool lightBit = (lightBits[static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
+      wrong += pixels.IsDark(x, y) != dark || colours[static_cast<size_t>(x)] != want ||
+               darkBit != dark || lightBit == dark ||
+               (p[0] << 16 | p[1] << 8 | p[2] | static_cast<TAlphaColor>(p[3]) << 24) != want;
+    }
+    // The bits past the last pixel stay clear.
+    for (int x = width; x < static_cast<int>(darkBits.size()) * 8; ++x)
+      wrong += ((darkBits[static_cast<size_t>(x / 8)] | lightBits[static_cast<size_t>(x / 8)]) >>
+                (7 - x % 8)) &
+               1;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The window's painting is the same rule: any grid, any scale and colours,
+// the foreground over the background, every pixel written.
+TEST(PaintModules, PaintsTheRulesPixelsOfAnyGrid) {
+  struct Case {
+    TAlphaColor ink, paper;
+  };
+  const Case cases[] = {{claBlack, claWhite}, {kInk, kPaper}, {0x80FF0000u, claNull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.ink << " on " << c.paper);
+    TPictureStyle style = Inked();
+    style.Foreground = c.ink;
+    style.Background = c.paper;
+    TBitmap bmp(5, 5);
+    bmp.Clear(claWhite);
+    PaintModules(bmp, Grid(), style);
+    ASSERT_EQ(bmp.Width(), (kWidth + 2 * kQuiet) * kScale);
+    ASSERT_EQ(bmp.Height(), (kHeight + 2 * kQuiet) * kScale);
+    int wrong = 0;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x)
+        wrong +=
+            bmp.Pixel(x, y) != (Dark(y / kScale, x / kScale) ? Blend(c.ink, c.paper) : c.paper);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A PNG in memory as 8-bit grey, 0 where the foreground is.

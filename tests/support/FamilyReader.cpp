@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "MicroQR.h"
 #include "RMQR.h"
@@ -46,143 +47,6 @@ bool SyndromesZero(const std::vector<uint8_t>& block, int ec) {
 // Bits read from a symbol, first bit first.
 using Bits = std::vector<uint8_t>;
 
-class BitReader {
- public:
-  BitReader(const Bits& bits, int end) : bits_(bits), end_(end) {}
-  int Left() const { return end_ - pos_; }
-  int Position() const { return pos_; }
-  int Read(int n) {
-    int v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 1) | bits_[static_cast<size_t>(pos_++)];
-    return v;
-  }
-
- private:
-  const Bits& bits_;
-  int end_;
-  int pos_ = 0;
-};
-
-constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-
-// How one family writes its segments.
-struct Grammar {
-  int indicatorBits = 0;
-  // QR's mode number for an indicator value; 0 for the terminator, -1 for
-  // none.
-  std::function<int(int)> modeOf;
-  // Count width for a QR mode number.
-  std::function<int(int)> countBits;
-  int terminatorBits = 0;
-  int capacityBits = 0;
-};
-
-// Parses the segments from the data bits, then checks what follows them.
-void ParseSegments(const Bits& data, const Grammar& g, FamilySymbol& out) {
-  BitReader in(data, g.capacityBits);
-  while (in.Left() > 0) {
-    // A terminator cut short by the end of the capacity is all zeros.
-    if (in.Left() < g.terminatorBits) break;
-    const int start = in.Position();
-    const int mode = g.modeOf(in.Read(g.indicatorBits));
-    if (mode == 0) break;
-    ReadSegment seg;
-    seg.mode = mode;
-    if (mode == 7) {
-      int designator = in.Read(8);
-      if (designator & 0x80) designator = (designator & 0x3F) << 8 | in.Read(8);
-      seg.count = designator;
-    } else if (mode == 5) {
-    } else if (mode == 9) {
-      seg.count = in.Read(8);
-    } else if (mode == 1 || mode == 2 || mode == 4 || mode == 8) {
-      const int width = g.countBits(mode);
-      if (width == 0 || in.Left() < width) {
-        out.error = "count field cut off or mode not carried";
-        return;
-      }
-      seg.count = in.Read(width);
-      // The Micro QR terminator reads as an empty numeric segment.
-      if (mode == 1 && seg.count == 0 && in.Position() - start == g.terminatorBits) break;
-      const int need = mode == 1   ? 10 * (seg.count / 3) + (seg.count % 3 == 0   ? 0
-                                                             : seg.count % 3 == 1 ? 4
-                                                                                  : 7)
-                       : mode == 2 ? 11 * (seg.count / 2) + 6 * (seg.count % 2)
-                       : mode == 4 ? 8 * seg.count
-                                   : 13 * seg.count;
-      if (in.Left() < need) {
-        out.error = "segment data cut off";
-        return;
-      }
-      for (int left = seg.count; left > 0;) {
-        if (mode == 1) {
-          const int digits = std::min(left, 3);
-          const int value = in.Read(digits * 3 + 1);
-          const std::string s = std::to_string(value + (digits == 3   ? 1000
-                                                        : digits == 2 ? 100
-                                                                      : 10));
-          for (char c : s.substr(1)) out.bytes.push_back(static_cast<uint8_t>(c));
-          left -= digits;
-        } else if (mode == 2) {
-          if (left >= 2) {
-            const int value = in.Read(11);
-            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[(value / 45) % 45]));
-            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[value % 45]));
-            left -= 2;
-          } else {
-            out.bytes.push_back(static_cast<uint8_t>(kAlphanumeric[in.Read(6) % 45]));
-            left -= 1;
-          }
-        } else if (mode == 4) {
-          out.bytes.push_back(static_cast<uint8_t>(in.Read(8)));
-          left -= 1;
-        } else {
-          const int value = in.Read(13);
-          int code = (value / 0xC0) << 8 | (value % 0xC0);
-          code += code < 0x1F00 ? 0x8140 : 0xC140;
-          out.bytes.push_back(static_cast<uint8_t>(code >> 8));
-          out.bytes.push_back(static_cast<uint8_t>(code & 0xFF));
-          left -= 1;
-        }
-      }
-    } else {
-      out.error = "unknown mode indicator";
-      return;
-    }
-    seg.bits = in.Position() - start;
-    out.bits += seg.bits;
-    out.segments.push_back(seg);
-  }
-
-  // What the standard writes after the segments.
-  const int end = out.bits;
-  Bits expected(data.begin(), data.begin() + end);
-  auto zeros = [&expected](int n) { expected.insert(expected.end(), static_cast<size_t>(n), 0); };
-  zeros(std::min(g.terminatorBits, g.capacityBits - end));
-  const int whole = g.capacityBits / 8 * 8;
-  if (static_cast<int>(expected.size()) < whole) {
-    zeros((8 - static_cast<int>(expected.size()) % 8) % 8);
-    for (int i = 0; static_cast<int>(expected.size()) < whole; ++i) {
-      const int pad = i % 2 == 0 ? 0xEC : 0x11;
-      for (int b = 7; b >= 0; --b) expected.push_back(static_cast<uint8_t>((pad >> b) & 1));
-    }
-  }
-  zeros(g.capacityBits - static_cast<int>(expected.size()));
-  for (int i = end; i < g.capacityBits; ++i) {
-    if (expected[static_cast<size_t>(i)] == data[static_cast<size_t>(i)]) continue;
-    const int from = i / 8 * 8;
-    const int to = std::min(g.capacityBits, from + 8);
-    std::string want, found;
-    for (int j = from; j < to; ++j) {
-      want += static_cast<char>('0' + expected[static_cast<size_t>(j)]);
-      found += static_cast<char>('0' + data[static_cast<size_t>(j)]);
-    }
-    out.padding = "data codeword " + std::to_string(i / 8) + " (after the segments' " +
-                  std::to_string(end) + " bits) is " + found + ", not " + want;
-    break;
-  }
-}
-
 // Data modules in the two-column zig-zag, first pair's right column
 // firstRight, upwards first, right cell before left.
 Bits ReadZigzag(int width, int height, int firstRight, const std::vector<bool>& function,
@@ -208,6 +72,14 @@ std::vector<uint8_t> ToBytes(const Bits& bits, int from, int count) {
     if (at < bits.size() && bits[at]) bytes[static_cast<size_t>(i / 8)] |= 0x80 >> (i % 8);
   }
   return bytes;
+}
+
+void TakeSegments(ReadStream Read, FamilySymbol& out) {
+  out.error = Read.error;
+  out.segments = std::move(Read.segments);
+  out.bits = Read.bits;
+  out.bytes = std::move(Read.bytes);
+  out.padding = Read.padding;
 }
 
 velmar::TMode ModeOfNumber(int number) {
@@ -310,7 +182,7 @@ FamilySymbol ReadMicroQrSymbol(int side, const std::vector<uint8_t>& dark) {
   out.errorCorrectionOk = SyndromesZero(block, ec);
 
   const int version = out.version;
-  Grammar g;
+  SegmentGrammar g;
   g.indicatorBits = version - 1;
   g.modeOf = [](int indicator) {
     static constexpr int kModes[4] = {1, 2, 4, 8};
@@ -320,8 +192,7 @@ FamilySymbol ReadMicroQrSymbol(int side, const std::vector<uint8_t>& dark) {
     return velmar::TMicroQR::CharCountBits(version, ModeOfNumber(mode));
   };
   g.terminatorBits = 2 * version + 1;
-  g.capacityBits = capacity;
-  ParseSegments(Bits(bits.begin(), bits.begin() + capacity), g, out);
+  TakeSegments(ReadSegments(Bits(bits.begin(), bits.begin() + capacity), g), out);
   return out;
 }
 
@@ -437,7 +308,7 @@ FamilySymbol ReadRmqrSymbol(int width, int height, const std::vector<uint8_t>& d
   for (uint8_t c : out.codewords)
     for (int b = 7; b >= 0; --b) stream.push_back(static_cast<uint8_t>((c >> b) & 1));
   const int version = out.version;
-  Grammar g;
+  SegmentGrammar g;
   g.indicatorBits = 3;
   g.modeOf = [](int indicator) {
     static constexpr int kModes[8] = {0, 1, 2, 4, 8, 5, 9, 7};
@@ -447,8 +318,7 @@ FamilySymbol ReadRmqrSymbol(int width, int height, const std::vector<uint8_t>& d
     return velmar::TRMQR::CharCountBits(version, ModeOfNumber(mode));
   };
   g.terminatorBits = 3;
-  g.capacityBits = 8 * dataCodewords;
-  ParseSegments(stream, g, out);
+  TakeSegments(ReadSegments(stream, g), out);
   return out;
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "SymbolReader.h"
+#include "SegmentReader.h"
 #include "VelmarQREncoder.h"
 
 namespace tavrik_test {
@@ -29,12 +29,10 @@ struct FamilySymbol {
   std::vector<uint8_t> codewords;
   // Every block's syndromes are zero.
   bool errorCorrectionOk = false;
-  // Segments with QR's mode numbers (1 numeric, 2 alphanumeric, 4 byte,
-  // 8 Kanji, 7 ECI, 5 and 9 FNC1 first and second position).
+  // Segments, their bits (terminator excluded) and the data, as
+  // ReadSegments gives them.
   std::vector<ReadSegment> segments;
-  int bits = 0;  // bits of every segment, terminator excluded
-  // The data: digits and alphanumeric characters in ASCII, bytes as they
-  // are, Kanji as Shift-JIS.
+  int bits = 0;
   std::vector<uint8_t> bytes;
   // Empty when the terminator, the bit padding and the pad codewords (0xEC,
   // 0x11 alternately; 0000 in a final 4-bit codeword) are as the standard

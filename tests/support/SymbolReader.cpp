@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "VelmarQREncoder.h"
 #include "VersionTable.h"
@@ -73,25 +74,6 @@ std::vector<bool> FunctionModules(int version) {
   return f;
 }
 
-class BitReader {
- public:
-  explicit BitReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  int Left() const { return static_cast<int>(bytes_.size()) * 8 - pos_; }
-  int Position() const { return pos_; }
-  int Read(int n) {
-    int v = 0;
-    for (int i = 0; i < n; ++i, ++pos_)
-      v = (v << 1) | ((bytes_[static_cast<size_t>(pos_ / 8)] >> (7 - pos_ % 8)) & 1);
-    return v;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  int pos_ = 0;
-};
-
-constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-
 }  // namespace
 
 ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark) {
@@ -161,117 +143,34 @@ ReadSymbol ReadQrSymbol(int side, const std::vector<uint8_t>& dark) {
   std::vector<uint8_t> stream;
   for (const auto& block : data) stream.insert(stream.end(), block.begin(), block.end());
 
+  std::vector<uint8_t> bits;
+  for (uint8_t c : stream)
+    for (int b = 7; b >= 0; --b) bits.push_back(static_cast<uint8_t>((c >> b) & 1));
   const int range = out.version <= 9 ? 0 : out.version <= 26 ? 1 : 2;
+  SegmentGrammar g;
+  g.indicatorBits = 4;
+  g.modeOf = [](int indicator) { return indicator; };
   // Count-field widths for versions 1-9, 10-26, 27-40.
-  static constexpr int kNumeric[3] = {10, 12, 14};
-  static constexpr int kAlpha[3] = {9, 11, 13};
-  static constexpr int kByte[3] = {8, 16, 16};
-  static constexpr int kKanji[3] = {8, 10, 12};
-  auto width = [range](int mode) {
+  g.countBits = [range](int mode) {
+    static constexpr int kNumeric[3] = {10, 12, 14};
+    static constexpr int kAlpha[3] = {9, 11, 13};
+    static constexpr int kByte[3] = {8, 16, 16};
+    static constexpr int kKanji[3] = {8, 10, 12};
     return mode == 1   ? kNumeric[range]
            : mode == 2 ? kAlpha[range]
            : mode == 4 ? kByte[range]
                        : kKanji[range];
   };
-  BitReader in(stream);
-  while (in.Left() >= 4) {
-    const int start = in.Position();
-    const int mode = in.Read(4);
-    if (mode == 0) break;
-    ReadSegment seg;
-    seg.mode = mode;
-    if (mode == 7) {
-      if (in.Left() < 8) break;
-      int designator = in.Read(8);
-      if ((designator & 0xE0) == 0xC0)
-        designator = (designator & 0x1F) << 16 | in.Read(16);
-      else if (designator & 0x80)
-        designator = (designator & 0x3F) << 8 | in.Read(8);
-      seg.count = designator;
-    } else if (mode == 3) {
-      if (in.Left() < 16) {
-        out.error = "structured-append header cut off";
-        return out;
-      }
-      out.sequencePosition = in.Read(4);
-      out.sequenceTotal = in.Read(4) + 1;
-      out.sequenceParity = in.Read(8);
-    } else if (mode == 5) {
-      out.fnc1First = true;
-    } else if (mode == 1 || mode == 2 || mode == 4 || mode == 8) {
-      if (in.Left() < width(mode)) {
-        out.error = "count field cut off";
-        return out;
-      }
-      seg.count = in.Read(width(mode));
-      int need = 0;
-      switch (mode) {
-        case 1:
-          need = 10 * (seg.count / 3) + (seg.count % 3 == 0 ? 0 : seg.count % 3 == 1 ? 4 : 7);
-          break;
-        case 2:
-          need = 11 * (seg.count / 2) + 6 * (seg.count % 2);
-          break;
-        case 4:
-          need = 8 * seg.count;
-          break;
-        default:
-          need = 13 * seg.count;
-          break;
-      }
-      if (in.Left() < need) {
-        out.error = "segment data cut off";
-        return out;
-      }
-      std::string alphanumeric;
-      for (int left = seg.count; left > 0;) {
-        if (mode == 1) {
-          const int digits = std::min(left, 3);
-          const int value = in.Read(digits * 3 + 1);
-          const std::string s = std::to_string(value + (digits == 3   ? 1000
-                                                        : digits == 2 ? 100
-                                                                      : 10));
-          for (char c : s.substr(1)) out.bytes.push_back(static_cast<uint8_t>(c));
-          left -= digits;
-        } else if (mode == 2) {
-          if (left >= 2) {
-            const int value = in.Read(11);
-            alphanumeric.push_back(kAlphanumeric[(value / 45) % 45]);
-            alphanumeric.push_back(kAlphanumeric[value % 45]);
-            left -= 2;
-          } else {
-            alphanumeric.push_back(kAlphanumeric[in.Read(6) % 45]);
-            left -= 1;
-          }
-        } else if (mode == 4) {
-          out.bytes.push_back(static_cast<uint8_t>(in.Read(8)));
-          left -= 1;
-        } else {
-          const int value = in.Read(13);
-          int code = (value / 0xC0) << 8 | (value % 0xC0);
-          code += code < 0x1F00 ? 0x8140 : 0xC140;
-          out.bytes.push_back(static_cast<uint8_t>(code >> 8));
-          out.bytes.push_back(static_cast<uint8_t>(code & 0xFF));
-          left -= 1;
-        }
-      }
-      for (size_t i = 0; i < alphanumeric.size(); ++i) {
-        char c = alphanumeric[i];
-        if (out.fnc1First && c == '%') {
-          const bool doubled = i + 1 < alphanumeric.size() && alphanumeric[i + 1] == '%';
-          c = doubled ? '%' : '\x1D';
-          i += doubled ? 1 : 0;
-        }
-        out.bytes.push_back(static_cast<uint8_t>(c));
-      }
-    } else {
-      out.error = "unknown mode " + std::to_string(mode);
-      return out;
-    }
-    seg.bits = in.Position() - start;
-    out.bits += seg.bits;
-    out.segments.push_back(seg);
-  }
+  g.terminatorBits = 4;
+  ReadStream read = ReadSegments(bits, g);
+  out.error = read.error;
+  out.segments = std::move(read.segments);
+  out.bits = read.bits;
+  out.bytes = std::move(read.bytes);
+  out.sequencePosition = read.sequencePosition;
+  out.sequenceTotal = read.sequenceTotal;
+  out.sequenceParity = read.sequenceParity;
+  out.fnc1First = read.fnc1First;
   return out;
 }
 

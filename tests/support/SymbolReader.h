@@ -1,6 +1,6 @@
 // Reads the bit stream out of a finished QR Code symbol, whoever made it:
 // format information, unmasking, codewords in placement order, blocks
-// de-interleaved, then the segment headers up to the terminator. Lets tests
+// de-interleaved, then the segments up to the terminator (SegmentReader). Lets tests
 // count the bits another encoder spent on a text, which no encoder reports.
 // Error correction is not applied: the symbols read are undamaged.
 #pragma once
@@ -9,15 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace tavrik_test {
+#include "SegmentReader.h"
 
-struct ReadSegment {
-  // The 4-bit mode indicator: 1 numeric, 2 alphanumeric, 4 byte, 8 Kanji,
-  // 7 ECI, 3 structured append, 5 FNC1 in first position.
-  int mode = 0;
-  int count = 0;  // the count field (the designator for ECI)
-  int bits = 0;   // indicator, count field and data
-};
+namespace tavrik_test {
 
 struct ReadSymbol {
   std::string error;  // empty when the symbol was read

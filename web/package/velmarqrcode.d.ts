@@ -176,7 +176,9 @@ export declare const symbols: readonly Symbology[];
  * string gs1Error, not an error.
  * @throws TypeError when text is not a string or options not an object.
  * @throws RangeError for an option out of range, a size that does not
- * exist, or what the family or size lacks (a level, a mask, ECI, GS1).
+ * exist, or what the family or size lacks (a level, a mask, ECI, GS1); and
+ * for a text longer than 113424 UTF-16 code units, which no symbol or
+ * sequence holds, refused by its length alone.
  */
 export declare function encode(text: string, options?: EncodeOptions): QRSymbol;
 
@@ -202,17 +204,39 @@ export interface PngOptions extends PictureOptions {
   dpi?: number;
 }
 
-/** The symbol as an SVG document, one unit per module: tavrik-encode's file. */
+/**
+ * The symbol as an SVG document, one unit per module: tavrik-encode's file.
+ * @throws TypeError and RangeError as toPNG does.
+ */
 export declare function toSVG(symbol: QRSymbol, options?: SvgOptions): string;
 
 /**
  * The symbol as a PNG file, byte for byte tavrik-encode's: black on white in
  * one bit per pixel (at scale 4 the Tavrik window's picture), other colours
  * as a two-colour palette.
+ * @throws TypeError for a symbol encode did not return, or whose modules
+ * were changed since.
  * @throws RangeError for options out of range, and for an area without
  * modules (quietZone 0 and no symbol).
  */
 export declare function toPNG(symbol: QRSymbol, options?: PngOptions): Uint8Array;
+
+/** A picture's pixels, as a canvas's ImageData holds them. */
+export interface Pixels {
+  /** Pixels across: the symbol's width in modules times the scale. */
+  width: number;
+  /** Pixels down. */
+  height: number;
+  /** R, G, B, A bytes, row by row: new ImageData(data, width, height). */
+  data: Uint8ClampedArray;
+}
+
+/**
+ * The pixels of toPNG's picture (foreground and background as given, alpha
+ * included), from the same rule as every picture of the library.
+ * @throws RangeError as toPNG does.
+ */
+export declare function toPixels(symbol: QRSymbol, options?: PictureOptions): Pixels;
 
 /** The name the first release gave toSVG's options. */
 export type SvgOptions = PictureOptions;

@@ -2,7 +2,7 @@
 // rMQR after ISO/IEC 23941), the library behind Tavrik, compiled to
 // WebAssembly for Node and browsers.
 //
-//   import { encode, toSVG, toPNG } from 'velmarqrcode';
+//   import { encode, toSVG, toPNG, toPixels } from 'velmarqrcode';
 //   const symbol = encode('QRコードにしたい文字列');   // Shift-JIS, level L, quiet zone 4
 //   symbol.isDark(row, col);
 //
@@ -21,12 +21,27 @@ function cString(at) {
   return utf8.decode(heap.subarray(at, end));
 }
 
-// The text into the module's buffer as UTF-16 code units.
+// The text into the module's buffer as UTF-16 code units; false, nothing
+// written, for a text longer than the buffer takes (LONGEST_TEXT).
 function putText(text) {
   const at = wasm._velmar_text_buffer(text.length);
+  if (at === 0) return false;
   // Taken after the call: the memory may have grown, which replaces the views.
   const units = wasm.HEAPU16;
   for (let i = 0, j = at >>> 1; i < text.length; i += 1, j += 1) units[j] = text.charCodeAt(i);
+  return true;
+}
+
+// The longest text a symbol or sequence of any family could hold, in UTF-16
+// code units (16 version 40 symbols of digits); a longer one is refused by
+// its length before it enters the module.
+const LONGEST_TEXT = wasm._velmar_longest_text();
+
+function checkLength(text, caller) {
+  if (text.length > LONGEST_TEXT) {
+    throw new RangeError(`${caller}: the text is ${text.length} UTF-16 code units long; `
+      + `no symbol or sequence holds more than ${LONGEST_TEXT}`);
+  }
 }
 
 // Names the library gives for 0, 1, 2... up to the first that names nothing.
@@ -171,8 +186,7 @@ function requestOf(options, caller) {
   let version = 0;
   const asked = options.version;
   if (typeof asked === 'string') {
-    putText(asked);
-    const size = wasm._velmar_size_from_name();
+    const size = putText(asked) ? wasm._velmar_size_from_name() : -1;
     if (size < 0) throw fail(`no size is called ${quoted(asked)}`);
     if (family >= 0 && size >> 8 !== family) throw fail(`${quoted(asked)} is a ${FAMILY_NAMES[size >> 8]} size, not ${symbol}`);
     family = size >> 8;
@@ -248,6 +262,7 @@ function requestOf(options, caller) {
 // Runs an encoding of the text; the one thing the encoder can throw is that
 // its memory (2 GiB at most) is full.
 function run(text, caller, call) {
+  checkLength(text, caller);
   try {
     putText(text);
     return call();
@@ -257,6 +272,11 @@ function run(text, caller, call) {
   }
 }
 
+// What the module published for each symbol encode made, out of the
+// caller's reach: the pictures draw from this alone. A symbol it lacks (one
+// made by hand, an Object.create of a real one) is no symbol of ours.
+const PUBLISHED = new WeakMap();
+
 // The symbol the module published last.
 function published(request) {
   const factsAt = wasm._velmar_facts() >>> 2;
@@ -265,7 +285,25 @@ function published(request) {
   const modules = wasm.HEAPU8.slice(modulesAt, modulesAt + facts[F.width] * facts[F.height]);
   const gs1Error = facts[F.gs1Error] === 0 ? null
     : Object.freeze({ position: facts[F.gs1ErrorPosition], message: cString(wasm._velmar_gs1_message()) });
-  return new QRSymbol(modules, facts, request.quietZone, request.levelBits, gs1Error);
+  const symbol = new QRSymbol(modules, facts, request.quietZone, request.levelBits, gs1Error);
+  PUBLISHED.set(symbol, {
+    modules: modules.slice(), width: facts[F.width], height: facts[F.height],
+    quietZone: request.quietZone, version: facts[F.version],
+  });
+  return symbol;
+}
+
+// The area of a symbol encode made, as the module published it; a
+// TypeError for anything else, and for a symbol whose modules were changed
+// since (the object is frozen, its bytes are not).
+function publishedArea(symbol, caller) {
+  const area = PUBLISHED.get(symbol);
+  if (area === undefined) throw new TypeError(`${caller}: symbol must come from encode`);
+  const { modules } = symbol;
+  if (modules.length !== area.modules.length || modules.some((m, i) => m !== area.modules[i])) {
+    throw new TypeError(`${caller}: the symbol's modules were changed after encode`);
+  }
+  return area;
 }
 
 /**
@@ -273,10 +311,13 @@ function published(request) {
  * the options. Any string is accepted, unpaired surrogates included; a text
  * no size holds gives a symbol with tooLong set, a GS1 string refused one
  * with gs1Error. Throws a TypeError when text is not a string and a
- * RangeError for an option out of its range or one the family lacks.
+ * RangeError for an option out of its range or one the family lacks, and
+ * for a text longer than any symbol or sequence could hold (113424 UTF-16
+ * code units), refused by its length alone.
  */
 export function encode(text, options = {}) {
   if (typeof text !== 'string') throw new TypeError('encode: text must be a string');
+  checkLength(text, 'encode');
   const r = requestOf(options, 'encode');
   run(text, 'encode', () => wasm._velmar_encode(r.encoding, r.levelBits, r.quietZone, r.family, r.version,
     r.mask, r.flags, r.height));
@@ -292,6 +333,7 @@ export function encode(text, options = {}) {
  */
 export function encodeSequence(text, options = {}) {
   if (typeof text !== 'string') throw new TypeError('encodeSequence: text must be a string');
+  checkLength(text, 'encodeSequence');
   const r = requestOf(options, 'encodeSequence');
   // GS1 data opens with FNC1, which every piece would repeat.
   if ((r.flags & GS1) !== 0) throw new RangeError('encodeSequence: GS1 data goes in one symbol');
@@ -330,11 +372,12 @@ function argb(colour, name, caller) {
 
 const PNG = 0;
 const SVG = 1;
+const RGBA = 2;
 
 // The symbol as tavrik-encode's file of that format, through the picture
 // layer compiled into the module.
 function picture(symbol, options, format, caller) {
-  if (!(symbol instanceof QRSymbol)) throw new TypeError(`${caller}: symbol must come from encode`);
+  const area = publishedArea(symbol, caller);
   if (options === null || typeof options !== 'object') throw new TypeError(`${caller}: options must be an object`);
   const scale = option(options, 'scale', 4);
   if (!Number.isInteger(scale) || scale < 1 || scale > 64) {
@@ -346,14 +389,22 @@ function picture(symbol, options, format, caller) {
   if (!Number.isInteger(dpi) || dpi < 0 || dpi > 100000) {
     throw new RangeError(`${caller}: dpi must be a whole number from 1 to 100000, or 0 for none`);
   }
-  if (symbol.width === 0) throw new RangeError(`${caller}: a symbol without modules has no picture`);
+  if (area.width === 0) throw new RangeError(`${caller}: a symbol without modules has no picture`);
   const length = run('', caller, () => {
-    const at = wasm._velmar_area_buffer(symbol.width, symbol.height);
-    wasm.HEAPU8.set(symbol.modules, at);
-    return wasm._velmar_picture(format, symbol.quietZone, symbol.version, scale, foreground, background, dpi);
+    const at = wasm._velmar_area_buffer(area.width, area.height);
+    // Never more bytes than the module made room for.
+    if (at === 0 || area.modules.length !== area.width * area.height) {
+      throw new TypeError(`${caller}: symbol must come from encode`);
+    }
+    wasm.HEAPU8.set(area.modules, at);
+    return wasm._velmar_picture(format, area.quietZone, area.version, scale, foreground, background, dpi);
   });
   const at = wasm._velmar_picture_data();
   if (length < 0) throw new RangeError(`${caller}: ${cString(at)}`);
+  if (format === RGBA) {
+    const data = new Uint8ClampedArray(wasm.HEAPU8.subarray(at, at + length));
+    return { width: symbol.width * scale, height: symbol.height * scale, data };
+  }
   return format === PNG ? wasm.HEAPU8.slice(at, at + length) : utf8.decode(wasm.HEAPU8.subarray(at, at + length));
 }
 
@@ -376,4 +427,14 @@ export function toSVG(symbol, options = {}) {
  */
 export function toPNG(symbol, options = {}) {
   return picture(symbol, options, PNG, 'toPNG');
+}
+
+/**
+ * The symbol's pixels, those of toPNG's picture, as a canvas's ImageData
+ * holds them: { width, height, data }, data a Uint8ClampedArray of R, G, B,
+ * A bytes row by row, for new ImageData(data, width, height). Options as
+ * toSVG's.
+ */
+export function toPixels(symbol, options = {}) {
+  return picture(symbol, options, RGBA, 'toPixels');
 }

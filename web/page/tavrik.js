@@ -3,11 +3,10 @@
 // symbol at four pixels per module, black on white, and writes the picture
 // to the system clipboard as image/png. A text too long for any version
 // gives the quiet zone alone.
-import { encode } from './velmarqrcode/velmarqrcode.js';
+import { encode, toPixels } from './velmarqrcode/velmarqrcode.js';
 
 const PIXELS_PER_MODULE = 4;
-const BLACK = 0xff000000; // ABGR in a little-endian Uint32Array
-const WHITE = 0xffffffff;
+const QUIET_ZONE = 4;
 
 const field = document.getElementById('Edit1');
 const canvas = document.getElementById('Image1');
@@ -17,25 +16,31 @@ const state = document.documentElement.dataset;
 state.clipboardWrites = '0';
 state.clipboardRefusals = '0';
 
-function paint(text) {
-  const symbol = encode(text, { encoding: 'shift-jis', level: 'L', quietZone: 4 });
-  // Across and down apart: the same code draws any member of the family.
-  const { width, height } = symbol;
-  const across = width * PIXELS_PER_MODULE;
-  const down = height * PIXELS_PER_MODULE;
-  canvas.width = across;
-  canvas.height = down;
+function paintQuietZone() {
+  canvas.width = canvas.height = 2 * QUIET_ZONE * PIXELS_PER_MODULE;
   const context = canvas.getContext('2d');
-  const image = context.createImageData(across, down);
-  const pixels = new Uint32Array(image.data.buffer);
-  // Little-endian machines (all that run browsers today) store RGBA as ABGR.
-  for (let y = 0; y < down; y += 1) {
-    const row = Math.floor(y / PIXELS_PER_MODULE) * width;
-    for (let x = 0; x < across; x += 1) {
-      pixels[y * across + x] = symbol.modules[row + Math.floor(x / PIXELS_PER_MODULE)] === 1 ? BLACK : WHITE;
-    }
+  context.fillStyle = '#ffffff';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  state.version = '-1';
+}
+
+function paint(text) {
+  let symbol;
+  try {
+    symbol = encode(text, { encoding: 'shift-jis', level: 'L', quietZone: QUIET_ZONE });
+  } catch (error) {
+    // A text longer than any symbol or sequence holds, refused by its
+    // length, is too long like any other: the quiet zone alone.
+    if (!(error instanceof RangeError)) throw error;
+    paintQuietZone();
+    return;
   }
-  context.putImageData(image, 0, 0);
+  // The library's own pixels, width and height apart, black on white: the
+  // same rule as the window's bitmap and tavrik-encode's PNG.
+  const { width, height, data } = toPixels(symbol, { scale: PIXELS_PER_MODULE });
+  canvas.width = width;
+  canvas.height = height;
+  canvas.getContext('2d').putImageData(new ImageData(data, width, height), 0, 0);
   state.version = String(symbol.version);
 }
 

@@ -268,6 +268,27 @@ describe('velmarqrcode from its tarball', () => {
     }
   });
 
+  // The page draws these: the PNG's very pixels, colours and alpha included,
+  // at any scale and for a symbol wider than high.
+  test('toPixels gives the pixels of toPNG\'s picture', async () => {
+    const { encode, toPNG, toPixels } = await load();
+    const cases = [
+      ...FILES,
+      { text: 'R7x139', options: { version: 'R7x139' }, style: { scale: 3, foreground: '#80ff0000' } },
+      { text: 'a'.repeat(2954), options: { quietZone: 1 }, style: { scale: 1 } },
+    ];
+    for (const { text, options = {}, style = {} } of cases) {
+      const what = `${JSON.stringify(text.slice(0, 20))} ${JSON.stringify(options)} ${JSON.stringify(style)}`;
+      const symbol = encode(text, options);
+      const { dpi, ...pixelStyle } = style;
+      const pixels = toPixels(symbol, pixelStyle);
+      const png = PNG.sync.read(Buffer.from(toPNG(symbol, style)));
+      assert.ok(pixels.data instanceof Uint8ClampedArray, what);
+      assert.deepEqual([pixels.width, pixels.height], [png.width, png.height], what);
+      assert.ok(Buffer.from(pixels.data.buffer, pixels.data.byteOffset, pixels.data.length).equals(png.data), what);
+    }
+  });
+
   // The library's options through the package: each symbol module for
   // module as zint makes it with the same size, mask and level pinned, its
   // facts as asked, and QR Code read back by zbar.
@@ -451,14 +472,59 @@ describe('velmarqrcode from its tarball', () => {
   });
 
   test('hostile texts: lone surrogates, NULs, a million characters; the encoder goes on', async () => {
-    const { encode } = await load();
+    const { encode, encodeSequence } = await load();
     const lone = encode('\uDFFF\uD800\uD800x\u0000');
     assert.equal(lone.replacedCharacters, 3);
     assert.equal(hex(jsqrBytes(lone)), '3F 3F 3F 78 00');
-    const huge = encode('漢'.repeat(1_000_000));
-    assert.equal(huge.tooLong, true);
-    assert.equal(huge.payloadSize, 2_000_000);
+    const long = encode('漢'.repeat(100_000));
+    assert.equal(long.tooLong, true);
+    assert.equal(long.payloadSize, 200_000);
+    // At 16 x 7089 code units a text is still encoded (and found too long);
+    // past that no symbol or sequence holds it, and its length refuses it.
+    const bound = encode('1'.repeat(113_424), { encoding: 'numeric' });
+    assert.equal(bound.tooLong, true);
+    assert.equal(bound.payloadSize, 113_424);
+    for (const [text, units] of [['1'.repeat(113_425), 113_425], ['漢'.repeat(1_000_000), 1_000_000]]) {
+      for (const [call, name] of [[encode, 'encode'], [encodeSequence, 'encodeSequence']]) {
+        assert.throws(() => call(text, { encoding: 'numeric' }), {
+          name: 'RangeError',
+          message: `${name}: the text is ${units} UTF-16 code units long; no symbol or sequence holds more than 113424`,
+        });
+      }
+    }
     assert.equal(hex(jsqrBytes(encode(INITIAL))), hex(INITIAL_SJIS));
+  });
+
+  test('forged and changed symbols: a TypeError from every picture, and the module goes on', async () => {
+    const { encode, encodeSequence, toPNG, toSVG, QRSymbol } = await load();
+    const real = encode('hello');
+    const png = toPNG(real);
+    const svg = toSVG(real);
+    const own = (width, height, modules) => Object.create(real, {
+      width: { value: width }, height: { value: height }, modules: { value: modules },
+    });
+    const changed = encode('hello');
+    changed.modules[changed.modules.length - 1] = 1;
+    const forged = [
+      ['a 1x1 area with 64 KiB of modules', own(1, 1, new Uint8Array(65536).fill(1))],
+      ['fewer modules than the area', own(29, 29, new Uint8Array(10))],
+      ['an area larger than any symbol', own(400, 400, new Uint8Array(160000))],
+      ['sides at the top of the 32-bit range', own(2 ** 31 - 1, 2 ** 31 - 1, new Uint8Array(1))],
+      ['a real symbol under another object', Object.create(real)],
+      ['a QRSymbol made by hand', new QRSymbol(new Uint8Array(65536), [1, 1, 0, 1], 0, 1, null)],
+      ['a plain object', { width: 1, height: 1, quietZone: 0, version: 1, modules: new Uint8Array(1) }],
+      ['a symbol whose modules were changed', changed],
+      ['null', null],
+    ];
+    for (const [name, symbol] of forged) {
+      assert.throws(() => toPNG(symbol), TypeError, `toPNG: ${name}`);
+      assert.throws(() => toSVG(symbol, { scale: 2 }), TypeError, `toSVG: ${name}`);
+    }
+    // The module's memory is as it was: the same files, new symbols, sequences.
+    assert.deepEqual(toPNG(encode('hello')), png);
+    assert.equal(toSVG(real), svg);
+    assert.equal(toSVG(encode(INITIAL)), nativeSvg(INITIAL).svg);
+    assert.match(toSVG(encodeSequence('hello world', { parts: 2 })[1]), /^<\?xml[^]*<svg /);
   });
 
   test('imported by name from a Node program in the scratch project', async () => {
@@ -480,7 +546,7 @@ describe('velmarqrcode from its tarball', () => {
         '--moduleResolution', 'nodenext', 'consumer.ts'], { cwd: SCRATCH, encoding: 'utf8' });
     };
     const good = compile([
-      "import { encode, encodeSequence, toSVG, toPNG, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
+      "import { encode, encodeSequence, toSVG, toPNG, toPixels, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
       "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
@@ -493,7 +559,8 @@ describe('velmarqrcode from its tarball', () => {
       "const parts: QRSymbol[] = encodeSequence('abc', { parts: 2 });",
       'const svg: string = toSVG(s, { scale: 2, foreground: \'#000000\' });',
       "const png: Uint8Array = toPNG(s, { dpi: 300, background: '#ffffff00' });",
-      'export { dark, facts, names, tooLong, parts, svg, png };',
+      'const rgba: Uint8ClampedArray = toPixels(s, { scale: 2 }).data;',
+      'export { dark, facts, names, tooLong, parts, svg, png, rgba };',
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([

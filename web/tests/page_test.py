@@ -182,6 +182,24 @@ class PageTest(unittest.TestCase):
         field.send_keys(Keys.DELETE)
         field.send_keys(text)
 
+    def paste(self, text: str):
+        """The field's text replaced as a paste does, and the write waited for."""
+        writes = self.counter("clipboardWrites")
+        self.driver.execute_script(
+            "const f = arguments[0]; f.value = arguments[1]; f.focus();"
+            "f.dispatchEvent(new InputEvent('input', {inputType: 'insertFromPaste'}));",
+            self.field(), text)
+        self.wait_for_writes(writes + 1)
+
+    def check_quiet_zone_alone(self):
+        """No symbol: the white quiet zone alone, on the canvas and on the clipboard."""
+        canvas = self.canvas()
+        self.assertEqual((canvas["width"], canvas["height"]), (8 * SCALE, 8 * SCALE))
+        self.assertEqual(canvas["modules"], "0" * 64)
+        png = self.clipboard_png()
+        self.assertEqual(png_size(png), (32, 32))
+        self.assertIsNone(zbar(png))
+
     def canvas(self):
         return self.driver.execute_script(CANVAS_MODULES, SCALE)
 
@@ -242,27 +260,24 @@ class PageTest(unittest.TestCase):
         # alone, white, on the canvas and on the clipboard; deleting it
         # brings the symbol back.
         fits = "あ" * 1476 + "a"
-        writes = self.counter("clipboardWrites")
-        self.driver.execute_script(
-            "const f = arguments[0]; f.value = arguments[1]; f.focus();"
-            "f.dispatchEvent(new InputEvent('input', {inputType: 'insertFromPaste'}));",
-            self.field(), fits)
-        self.wait_for_writes(writes + 1)
+        self.paste(fits)
         self.check_picture(fits, fits.encode("cp932"))
 
         writes = self.counter("clipboardWrites")
         self.field().send_keys(Keys.END, "b")
         self.wait_for_writes(writes + 1)
-        canvas = self.canvas()
-        self.assertEqual((canvas["width"], canvas["height"]), (8 * SCALE, 8 * SCALE))
-        self.assertEqual(canvas["modules"], "0" * 64)
-        png = self.clipboard_png()
-        self.assertEqual(png_size(png), (32, 32))
-        self.assertIsNone(zbar(png))
+        self.check_quiet_zone_alone()
 
         writes = self.counter("clipboardWrites")
         self.field().send_keys(Keys.BACKSPACE)
         self.wait_for_writes(writes + 1)
+        self.check_picture(fits, fits.encode("cp932"))
+
+        # Past 16 x 7089 code units the package refuses the text by its
+        # length; the page shows it as too long, like any other.
+        self.paste("x" * 113425)
+        self.check_quiet_zone_alone()
+        self.paste(fits)
         self.check_picture(fits, fits.encode("cp932"))
 
     def test_refused_clipboard(self):

@@ -6,6 +6,7 @@
 // encoding costs one call. The names (encodings, levels, families, sizes)
 // come from the library here, so the JavaScript side keeps no list of its
 // own.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "ModuleGrid.h"
+#include "ModulePixels.h"
 #include "PictureStyle.h"
 #include "PngWriter.h"
 #include "SvgText.h"
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace {
@@ -64,7 +67,22 @@ constexpr int32_t kBoost = 1;
 constexpr int32_t kECI = 2;
 constexpr int32_t kGS1 = 4;
 
-bool IsFamily(int32_t Family) { return Family >= velmar::sfQR && Family <= velmar::sfRMQR; }
+// The widest quiet zone a request takes, in modules.
+constexpr int32_t kMostQuietZone = 100;
+
+bool IsFamily(int32_t Family) { return Family >= 0 && Family < velmar::FamilyCount(); }
+
+// The longest side of any area Publish hands out: the largest symbol of
+// every family in the widest quiet zone. velmar_area_buffer takes no more.
+int32_t MostAreaSide() {
+  int32_t most = 0;
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
+    const auto family = static_cast<velmar::TSymbolFamily>(f);
+    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
+      most = std::max({most, velmar::SymbolWidth(family, v), velmar::SymbolHeight(family, v)});
+  }
+  return most + 2 * kMostQuietZone;
+}
 
 velmar::TErrorCorrectionLevel LevelOf(int32_t Bits) {
   velmar::TErrorCorrectionLevel level;
@@ -130,7 +148,7 @@ bool RequestOf(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t F
                int32_t Version, int32_t Mask, int32_t Flags, int32_t Height,
                velmar::TSymbolRequest& Request) {
   if (Encoding < velmar::qrAuto || Encoding >= velmar::kEncodingCount || LevelBits < 0 ||
-      LevelBits > 3 || QuietZone < 0 || QuietZone > 100 || !IsFamily(Family))
+      LevelBits > 3 || QuietZone < 0 || QuietZone > kMostQuietZone || !IsFamily(Family))
     return false;
   Request.Family = static_cast<velmar::TSymbolFamily>(Family);
   Request.Version = Version;
@@ -147,14 +165,19 @@ bool RequestOf(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t F
 extern "C" {
 
 // Room for Length code units; the text Encode reads, and the name the
-// *_from_name functions read. Null when Length is negative. Memory that
-// cannot grow that far throws (JavaScript sees a number, which
-// velmarqrcode.js turns into a RangeError).
+// *_from_name functions read. Null when Length is negative or beyond
+// velmar_longest_text, which no symbol holds. Memory that cannot grow that
+// far throws (JavaScript sees a number, which velmarqrcode.js turns into a
+// RangeError).
 char16_t* velmar_text_buffer(int32_t Length) {
-  if (Length < 0) return nullptr;
+  if (Length < 0 || Length > velmar::kLongestText) return nullptr;
   gText.resize(static_cast<size_t>(Length));
   return gText.data();
 }
+
+// The longest text, in UTF-16 code units, that a symbol or sequence of any
+// family could hold; the library refuses a longer one by its length.
+int32_t velmar_longest_text() { return velmar::kLongestText; }
 
 // ---------------------------------------------------------------- names
 
@@ -185,20 +208,21 @@ const char* velmar_family_name(int32_t Family) {
 // for ECI, GS1 and structured append, in that order (Field 0 to 5).
 int32_t velmar_family_fact(int32_t Family, int32_t Field) {
   if (!IsFamily(Family)) return 0;
-  const auto family = static_cast<velmar::TSymbolFamily>(Family);
+  const velmar::TFamilyDescription& family =
+      *velmar::DescriptionOf(static_cast<velmar::TSymbolFamily>(Family));
   switch (Field) {
     case 0:
-      return velmar::SymbolSizeCount(family);
+      return family.SizeCount;
     case 1:
-      return velmar::SymbolMaskCount(family);
+      return family.MaskCount;
     case 2:
-      return velmar::SymbolQuietZone(family);
+      return family.QuietZone;
     case 3:
-      return velmar::SymbolHasECI(family) ? 1 : 0;
+      return family.HasECI ? 1 : 0;
     case 4:
-      return velmar::SymbolHasGS1(family) ? 1 : 0;
+      return family.HasGS1 ? 1 : 0;
     case 5:
-      return velmar::SymbolHasStructuredAppend(family) ? 1 : 0;
+      return family.HasStructuredAppend ? 1 : 0;
     default:
       return 0;
   }
@@ -286,9 +310,11 @@ const char* velmar_gs1_message() { return Hand(velmar::DescribeGS1Error(gText));
 // ---------------------------------------------------------------- pictures
 
 // Room for an area of Width x Height modules, one byte each (1 dark), that
-// velmar_picture draws; null for a negative size.
+// velmar_picture draws; null for a negative size or a side longer than any
+// area velmar_encode publishes.
 uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
-  if (Width < 0 || Height < 0) return nullptr;
+  const int32_t most = MostAreaSide();
+  if (Width < 0 || Height < 0 || Width > most || Height > most) return nullptr;
   gArea.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
   gAreaWidth = Width;
   gAreaHeight = Height;
@@ -297,18 +323,19 @@ uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
 
 // The area in the buffer, a symbol inside a quiet zone of QuietZone
 // modules, as the file tavrik-encode writes: Format 0 a PNG, 1 an SVG
-// document; Scale pixels per module (1 to 64), the colours as ARGB, Dpi (0
+// document; or 2 its pixels as the bytes R, G, B, A, row by row (a canvas's
+// ImageData); Scale pixels per module (1 to 64), the colours as ARGB, Dpi (0
 // none) in a PNG's pHYs. Answers the file's length (its bytes at
 // velmar_picture_data), or -1 with the reason there, ended by a NUL.
 int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32_t Scale,
                        uint32_t Foreground, uint32_t Background, int32_t Dpi) {
-  const int32_t width = gAreaWidth - 2 * QuietZone;
-  const int32_t height = gAreaHeight - 2 * QuietZone;
   std::string error;
-  if (Format < 0 || Format > 1 || QuietZone < 0 || width < 0 || height < 0 || Scale < 1 ||
-      Scale > 64 || Dpi < 0) {
+  if (Format < 0 || Format > 2 || QuietZone < 0 || QuietZone > kMostQuietZone ||
+      2 * QuietZone > std::min(gAreaWidth, gAreaHeight) || Scale < 1 || Scale > 64 || Dpi < 0) {
     error = "arguments out of range";
   } else {
+    const int32_t width = gAreaWidth - 2 * QuietZone;
+    const int32_t height = gAreaHeight - 2 * QuietZone;
     velmar::TByteMatrix matrix(width, height);
     for (int32_t y = 0; y < height; ++y)
       std::memcpy(matrix.Row(y),
@@ -321,6 +348,17 @@ int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32
     style.Background = Background;
     style.Dpi = Dpi;
     gPicture.clear();
+    if (Format == 2) {
+      // Four bytes a pixel: the length must stay a positive int32_t.
+      const tavrik::TModulePixels pixels(grid, style);
+      if (static_cast<int64_t>(pixels.Width()) * pixels.Height() > INT32_MAX / 4) {
+        error = "the pixels do not fit in memory";
+        gPicture.assign(error.c_str(), error.c_str() + error.size() + 1);
+        return -1;
+      }
+      tavrik::RgbaPixels(pixels, gPicture);
+      return static_cast<int32_t>(gPicture.size());
+    }
     if (Format == 1) {
       const std::string svg = tavrik::SvgText(grid, style);
       gPicture.assign(svg.begin(), svg.end());
