@@ -1,8 +1,10 @@
 // BuildSymbol of the benchmark text, for peak-memory measurements and
 // instruction profiles:
-//   encode_once [size] [latin1|shiftjis|none] [repeat]
+//   encode_once [size] [latin1|shiftjis|none|micro|rmqr] [repeat]
 // "none" builds the text and stops, which gives the process's baseline;
-// repeat (default 1) runs that many encodings one after another.
+// "micro" and "rmqr" encode size digits at level L (Micro QR) or M (rMQR),
+// family_bench's inputs; repeat (default 1) runs that many encodings one
+// after another.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,17 +22,28 @@ int main(int argc, char** argv) {
     std::printf("%zu code units, not encoded\n", text.size());
     return 0;
   }
-  const auto encoding = std::strcmp(how, "shiftjis") == 0 ? velmar::qrShiftJIS : velmar::qrISO88591;
+  const bool micro = std::strcmp(how, "micro") == 0;
+  const bool rmqr = std::strcmp(how, "rmqr") == 0;
+  velmar::TSymbolRequest request;
+  request.Family = micro ? velmar::sfMicroQR : rmqr ? velmar::sfRMQR : velmar::sfQR;
+  const velmar::TErrorCorrectionLevel level =
+      rmqr ? velmar::TErrorCorrectionLevel::M() : velmar::TErrorCorrectionLevel::L();
+  std::u16string digits;
+  for (int i = 0; i < size; ++i) digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
+  const std::u16string& input = micro || rmqr ? digits : text;
+  const int encoding = micro || rmqr                       ? velmar::qrNumeric
+                       : std::strcmp(how, "shiftjis") == 0 ? velmar::qrShiftJIS
+                                                           : velmar::qrISO88591;
   const int repeat = argc > 3 ? std::atoi(argv[3]) : 1;
   for (int i = 1; i < repeat; ++i) {
     velmar::TEncoderStages encoder;
     velmar::TQRCode record;
-    encoder.BuildSymbol(text, encoding, velmar::TErrorCorrectionLevel::L(), record);
+    encoder.BuildSymbol(input, encoding, level, request, record);
   }
   velmar::TEncoderStages encoder;
   velmar::TQRCode record;
-  encoder.BuildSymbol(text, encoding, velmar::TErrorCorrectionLevel::L(), record);
-  std::printf("%zu code units: version %d, mask %d\n", text.size(), record.Version(),
+  encoder.BuildSymbol(input, encoding, level, request, record);
+  std::printf("%zu code units: version %d, mask %d\n", input.size(), record.Version(),
               record.MaskPattern());
   return record.Matrix() != nullptr ? 0 : 1;
 }

@@ -27,16 +27,9 @@ constexpr int kNone = -1;
 
 template <int M>
 constexpr bool MaskBit(int32_t x, int32_t y) {
-  if constexpr (M == 0) return ((x + y) & 1) == 0;
-  if constexpr (M == 1) return (y & 1) == 0;
-  if constexpr (M == 2) return x % 3 == 0;
-  if constexpr (M == 3) return (x + y) % 3 == 0;
-  if constexpr (M == 4) return (((x / 3) + (y / 2)) & 1) == 0;
-  if constexpr (M == 5) return ((x * y) % 3) + ((x * y) & 1) == 0;
-  if constexpr (M == 6) return ((((x * y) % 3) + ((x * y) & 1)) & 1) == 0;
-  if constexpr (M == 7) return ((((x * y) % 3) + ((x + y) & 1)) & 1) == 0;
   if constexpr (M == kAll) return true;
-  return false;
+  if constexpr (M == kNone) return false;
+  return DataMaskBit(M, x, y);
 }
 
 // The codeword bits as bytes, bit i of the stream at bit i % 8 of byte
@@ -205,26 +198,7 @@ int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
 }  // namespace
 
 bool TMaskUtil::GetDataMaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
-  switch (MaskPattern) {
-    case 0:
-      return MaskBit<0>(X, Y);
-    case 1:
-      return MaskBit<1>(X, Y);
-    case 2:
-      return MaskBit<2>(X, Y);
-    case 3:
-      return MaskBit<3>(X, Y);
-    case 4:
-      return MaskBit<4>(X, Y);
-    case 5:
-      return MaskBit<5>(X, Y);
-    case 6:
-      return MaskBit<6>(X, Y);
-    case 7:
-      return MaskBit<7>(X, Y);
-    default:
-      return true;
-  }
+  return DataMaskBit(MaskPattern, X, Y);
 }
 
 void TMatrixUtil::PlaceDataBits(const TBitArray& DataBits, int32_t MaskPattern,

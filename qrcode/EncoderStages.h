@@ -152,6 +152,10 @@ class TEncoderStages : public TEncoder {
   // Mask choice: the mask of lowest penalty; Matrix is scratch.
   int32_t SelectMaskPattern(const TBitArray& Bits, const TErrorCorrectionLevel& ECLevel,
                             int32_t Version, TByteMatrix& Matrix);
+  // The penalty (SumMaskPenalty) of the symbol BuildMatrix makes under each
+  // mask 0 to 7; Matrix is scratch.
+  static void MaskPenalties(const TBitArray& Bits, const TErrorCorrectionLevel& ECLevel,
+                            int32_t Version, TByteMatrix& Matrix, int32_t (&Penalties)[8]);
   // The penalty rules of ISO/IEC 18004 (7.8.3), on any matrix; cells other
   // than 1 count as light.
   static int32_t ScoreRuns(TByteMatrix& Matrix);

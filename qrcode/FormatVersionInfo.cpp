@@ -13,13 +13,6 @@ constexpr int32_t kFormatGenerator = 0x537;
 constexpr int32_t kFormatMask = 0x5412;
 constexpr int32_t kVersionGenerator = 0x1F25;
 
-// First copy of the format word, bit 0 first: down column 8, then left
-// along row 8, stepping over the timing cells.
-constexpr int32_t kFormatCoordinates[15][2] = {
-    {8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
-    {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8},
-};
-
 }  // namespace
 
 int32_t TMatrixUtil::BitLength(uint32_t Value) {
@@ -32,6 +25,14 @@ int32_t TMatrixUtil::BchRemainder(int32_t Value, int32_t Generator) {
   auto v = static_cast<uint32_t>(Value) << (d - 1);
   while (BitLength(v) >= d) v ^= static_cast<uint32_t>(Generator) << (BitLength(v) - d);
   return static_cast<int32_t>(v);
+}
+
+int32_t TMatrixUtil::FormatWord(const TErrorCorrectionLevel& ECLevel, int32_t MaskPattern) {
+  if (MaskPattern < 0 || MaskPattern > 7) return -1;
+  const int32_t typeInfo = (ECLevel.Bits() << 3) | MaskPattern;
+  // Five data bits, then the ten-bit remainder (below 2^10: the generator
+  // has degree 10).
+  return (((typeInfo & 0x1F) << 10) | BchRemainder(typeInfo, kFormatGenerator)) ^ kFormatMask;
 }
 
 void TMatrixUtil::BuildFormatInfoBits(const TErrorCorrectionLevel& ECLevel, int32_t MaskPattern,
@@ -54,32 +55,19 @@ void TMatrixUtil::BuildVersionInfoBits(int32_t Version, TBitArray& Bits) {
 
 void TMatrixUtil::PlaceFormatInfo(const TErrorCorrectionLevel& ECLevel, int32_t MaskPattern,
                                   TByteMatrix& Matrix) {
-  TBitArray bits;
-  BuildFormatInfoBits(ECLevel, MaskPattern, bits);
+  const int32_t word = FormatWord(ECLevel, MaskPattern);
+  if (word < 0) return;  // no mask, no format word
   const int32_t n = Matrix.Width();
-  const int32_t size = bits.GetSize();
-  if (n == Matrix.Height() && n >= 15) {
-    // Every cell lies inside: rows written directly.
-    uint8_t* row8 = Matrix.Row(8);
-    // At most 15 bits, all in the first word.
-    const uint32_t word = size > 0 ? bits.WordData()[0] : 0U;
-    for (int32_t i = 0; i < size && i < 15; ++i) {
-      const auto b = static_cast<uint8_t>((word >> (size - 1 - i)) & 1U);
-      Matrix.Row(kFormatCoordinates[i][1])[kFormatCoordinates[i][0]] = b;
-      if (i < 8)
-        row8[n - 1 - i] = b;
+  const bool inside = n == Matrix.Height() && n >= 15;
+  for (int32_t i = 0; i < 15; ++i) {
+    const auto b = static_cast<uint8_t>((word >> i) & 1);
+    for (int32_t copy = 0; copy < 2; ++copy) {
+      const TMatrixCell c = FormatCell(i, copy, n);
+      if (inside)
+        Matrix.Row(c.Y)[c.X] = b;  // every cell lies inside: written directly
       else
-        Matrix.Row(n - 15 + i)[8] = b;
+        Matrix.SetBoolean(c.X, c.Y, b != 0);
     }
-    return;
-  }
-  for (int32_t i = 0; i < size && i < 15; ++i) {
-    const bool b = bits.Get(size - 1 - i);
-    Matrix.SetBoolean(kFormatCoordinates[i][0], kFormatCoordinates[i][1], b);
-    if (i < 8)
-      Matrix.SetBoolean(n - 1 - i, 8, b);
-    else
-      Matrix.SetBoolean(8, n - 15 + i, b);
   }
 }
 

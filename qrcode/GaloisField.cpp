@@ -51,14 +51,17 @@ void TGenericGF::BuildTables() {
   int32_t* log = FLogTable.data();
   const int32_t size = FSize;
   const int32_t primitive = FPrimitive;
+  // Both tables in one walk over the powers of x. Entries the walk never
+  // reaches (none for a primitive polynomial) keep 0; where a power
+  // repeats (a polynomial that is not primitive), the last exponent wins.
   int32_t x = 1;
-  for (int32_t i = 0; i < size; ++i) {
+  for (int32_t i = 0; i < size - 1; ++i) {
     exp[i] = x;
+    log[x] = i;
     x <<= 1;
     x = x >= size ? (x ^ primitive) & (size - 1) : x;
   }
-  // Entries the walk never reaches (none for a primitive polynomial) keep 0.
-  for (int32_t i = 0; i < size - 1; ++i) log[exp[i]] = i;
+  exp[size - 1] = x;
   FInitialized = true;
   FZero = TGenericGFPoly::Create(this, {0});
   FOne = TGenericGFPoly::Create(this, {1});

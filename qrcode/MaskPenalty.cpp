@@ -57,14 +57,18 @@ VELMAR_INLINE int32_t Pop(Word w) { return __builtin_popcountll(w); }
 
 // ---------------------------------------------------------------- packing
 
-// Bit i set where byte i of the eight cells in v is 1.
+// Bit i set where byte i of the eight cells in v is V.
+template <uint8_t V>
 VELMAR_INLINE Word DarkOf8(uint64_t v) {
-  const uint64_t x = v ^ 0x0101010101010101ULL;  // zero bytes where the cell is 1
+  const uint64_t x = v ^ (0x0101010101010101ULL * V);  // zero bytes where the cell is V
   const uint64_t high = 0x7F7F7F7F7F7F7F7FULL;
   const uint64_t zero = ~(((x & high) + high) | x) & 0x8080808080808080ULL;
   return ((zero >> 7) * 0x0102040810204080ULL) >> 56;
 }
 
+// Bit x of the row set where cell x is V (1: dark; TByteMatrix::Empty: not
+// yet filled).
+template <uint8_t V = 1>
 VELMAR_INLINE void PackRow(const uint8_t* cells, int32_t width, Word* out, int32_t words) {
   for (int32_t i = 0; i < words; ++i) out[i] = 0;
   int32_t x = 0;
@@ -72,7 +76,7 @@ VELMAR_INLINE void PackRow(const uint8_t* cells, int32_t width, Word* out, int32
   if (width >= 16) {
     // Sixteen cells per compare; x is a multiple of 16, so they stay
     // within one word.
-    const __m128i dark = _mm_set1_epi8(1);
+    const __m128i dark = _mm_set1_epi8(static_cast<char>(V));
     for (; x + 16 <= width; x += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x));
       out[x >> 6] |=
@@ -92,18 +96,18 @@ VELMAR_INLINE void PackRow(const uint8_t* cells, int32_t width, Word* out, int32
     for (; x + 8 <= width; x += 8) {
       uint64_t v;
       std::memcpy(&v, cells + x, sizeof v);
-      out[x >> 6] |= DarkOf8(v) << (x & 63);
+      out[x >> 6] |= DarkOf8<V>(v) << (x & 63);
     }
     if (x < width && width >= 8) {
       // The last 1..7 cells: the row's last eight, less those already done.
       // x is a multiple of 8, so they stay within one word.
       uint64_t v;
       std::memcpy(&v, cells + width - 8, sizeof v);
-      out[x >> 6] |= (DarkOf8(v) >> (8 - (width - x))) << (x & 63);
+      out[x >> 6] |= (DarkOf8<V>(v) >> (8 - (width - x))) << (x & 63);
       x = width;
     }
   }
-  for (; x < width; ++x) out[x >> 6] |= static_cast<Word>(cells[x] == 1) << (x & 63);
+  for (; x < width; ++x) out[x >> 6] |= static_cast<Word>(cells[x] == V) << (x & 63);
 }
 
 // ---------------------------------------------------------------- fixed rows
@@ -165,7 +169,11 @@ VELMAR_INLINE int32_t Count(const Line<W>& a) {
 template <int W>
 class Packed {
  public:
-  VELMAR_INLINE explicit Packed(const TByteMatrix& m) : w_(m.Width()), h_(m.Height()) {
+  VELMAR_INLINE explicit Packed(const TByteMatrix& m) : Packed(m.Width(), m.Height()) {
+    for (int32_t y = 0; y < h_; ++y) PackRow(m.Row(y), w_, MutableRow(y), W);
+  }
+  // Rows that the caller fills through MutableRow.
+  VELMAR_INLINE Packed(int32_t width, int32_t height) : w_(width), h_(height) {
     const size_t n = static_cast<size_t>(h_) * W;
     if (n <= kInline) {
       bits_ = inline_;
@@ -173,7 +181,6 @@ class Packed {
       heap_.resize(n);
       bits_ = heap_.data();
     }
-    for (int32_t y = 0; y < h_; ++y) PackRow(m.Row(y), w_, bits_ + static_cast<size_t>(y) * W, W);
     columns_ = Range<W>(0, w_ - 1);
     runValid_ = Range<W>(1, w_ - 1);
     blockValid_ = Range<W>(0, w_ - 2);
@@ -185,6 +192,7 @@ class Packed {
   Packed& operator=(const Packed&) = delete;
 
   VELMAR_INLINE const Word* Row(int32_t y) const { return bits_ + static_cast<size_t>(y) * W; }
+  VELMAR_INLINE Word* MutableRow(int32_t y) { return bits_ + static_cast<size_t>(y) * W; }
   VELMAR_INLINE Line<W> At(int32_t y) const { return Load<W>(Row(y)); }
 
   // Rule 1 along the rows. A run of L >= 5 equal cells scores
@@ -486,6 +494,73 @@ VELMAR_POPCNT_CLONES int32_t Penalty(const TByteMatrix& matrix, unsigned rules) 
   return Score(CellByCell(matrix), rules);
 }
 
+// ---------------------------------------------------------------- mask trials
+
+// The trials below take symbols of up to 192 modules a side (version 40 has
+// 177).
+constexpr int32_t kTrialSide = 192;
+
+// Bit x % 64 of word x / 64 of Rows[m][y % 12] is set where mask m inverts
+// the module at (x, y): every mask condition repeats every 12 rows. Worked
+// out by the compiler: read-only data, nothing built at run time.
+struct MaskRowTable {
+  Word Rows[8][12][kTrialSide / 64];
+};
+
+constexpr MaskRowTable MakeMaskRows() {
+  MaskRowTable t{};
+  for (int32_t m = 0; m < 8; ++m)
+    for (int32_t y = 0; y < 12; ++y)
+      for (int32_t x = 0; x < kTrialSide; ++x)
+        if (DataMaskBit(m, x, y)) t.Rows[m][y][x / 64] |= Word{1} << (x % 64);
+  return t;
+}
+
+constexpr MaskRowTable kMaskRows = MakeMaskRows();
+
+// The penalty of every mask's symbol from one placement: the symbol under
+// mask m is the unmasked one with m's bits flipped on the data cells and
+// m's format word in place of mask 0's; every other module is the same.
+// Matrix is left holding the unmasked symbol with mask 0's format word.
+template <int W>
+VELMAR_POPCNT_CLONES void TrialPenalties(const TBitArray& bits, const TErrorCorrectionLevel& level,
+                                         int32_t version, TByteMatrix& matrix,
+                                         int32_t (&penalties)[8]) {
+  const int32_t n = matrix.Width();
+  TMatrixUtil builder;
+  builder.ResetMatrix(matrix);
+  builder.PlaceFunctionPatterns(version, matrix);
+  builder.PlaceFormatInfo(level, 0, matrix);
+  builder.PlaceVersionInfo(version, matrix);
+  // The cells still empty are the ones data fills, and the masks invert.
+  Word data[kTrialSide * W];
+  for (int32_t y = 0; y < n; ++y)
+    PackRow<TByteMatrix::Empty>(matrix.Row(y), n, data + static_cast<size_t>(y) * W, W);
+  builder.PlaceDataBits(bits, -1, matrix);
+  Word base[kTrialSide * W];
+  for (int32_t y = 0; y < n; ++y) PackRow(matrix.Row(y), n, base + static_cast<size_t>(y) * W, W);
+
+  const int32_t word0 = TMatrixUtil::FormatWord(level, 0);
+  Packed<W> trial(n, n);
+  for (int32_t mask = 0; mask < 8; ++mask) {
+    const Word(&maskRows)[12][kTrialSide / 64] = kMaskRows.Rows[mask];
+    for (int32_t y = 0, k = 0; y < n; ++y, k = k == 11 ? 0 : k + 1) {
+      const size_t at = static_cast<size_t>(y) * W;
+      Word* row = trial.MutableRow(y);
+      for (int i = 0; i < W; ++i) row[i] = base[at + i] ^ (maskRows[k][i] & data[at + i]);
+    }
+    const int32_t change = TMatrixUtil::FormatWord(level, mask) ^ word0;
+    for (int32_t i = 0; i < 15; ++i) {
+      if (((change >> i) & 1) == 0) continue;
+      for (int32_t copy = 0; copy < 2; ++copy) {
+        const TMatrixCell c = FormatCell(i, copy, n);
+        trial.MutableRow(c.Y)[c.X / 64] ^= Word{1} << (c.X % 64);
+      }
+    }
+    penalties[mask] = SumAll(trial);
+  }
+}
+
 }  // namespace
 
 int32_t TEncoderStages::ScoreRunsInLines(TByteMatrix& Matrix, bool Horizontal) {
@@ -508,17 +583,33 @@ int32_t TEncoderStages::ScoreDarkBalance(TByteMatrix& Matrix) {
 
 int32_t TEncoderStages::SumMaskPenalty(TByteMatrix& Matrix) { return Penalty(Matrix, kAll); }
 
-int32_t TEncoderStages::SelectMaskPattern(const TBitArray& Bits,
-                                          const TErrorCorrectionLevel& ECLevel, int32_t Version,
-                                          TByteMatrix& Matrix) {
-  int32_t best = -1;
-  int32_t lowest = INT32_MAX;
+void TEncoderStages::MaskPenalties(const TBitArray& Bits, const TErrorCorrectionLevel& ECLevel,
+                                   int32_t Version, TByteMatrix& Matrix, int32_t (&Penalties)[8]) {
+  const int32_t n = Matrix.Width();
+  if (n == Matrix.Height() && n == 17 + 4 * Version && Version >= 1 && n <= kTrialSide) {
+    const int32_t words = (n + 63) / 64;
+    if (words == 1) return TrialPenalties<1>(Bits, ECLevel, Version, Matrix, Penalties);
+    if (words == 2) return TrialPenalties<2>(Bits, ECLevel, Version, Matrix, Penalties);
+    return TrialPenalties<3>(Bits, ECLevel, Version, Matrix, Penalties);
+  }
+  // Any other matrix: each mask's symbol built and scored in full.
   for (int32_t mask = 0; mask < 8; ++mask) {
     TMatrixUtil builder;
     builder.BuildMatrix(Bits, ECLevel, Version, mask, Matrix);
-    const int32_t penalty = SumMaskPenalty(Matrix);
-    if (penalty < lowest) {
-      lowest = penalty;
+    Penalties[mask] = SumMaskPenalty(Matrix);
+  }
+}
+
+int32_t TEncoderStages::SelectMaskPattern(const TBitArray& Bits,
+                                          const TErrorCorrectionLevel& ECLevel, int32_t Version,
+                                          TByteMatrix& Matrix) {
+  int32_t penalties[8];
+  MaskPenalties(Bits, ECLevel, Version, Matrix, penalties);
+  int32_t best = -1;
+  int32_t lowest = INT32_MAX;
+  for (int32_t mask = 0; mask < 8; ++mask) {
+    if (penalties[mask] < lowest) {
+      lowest = penalties[mask];
       best = mask;
     }
   }

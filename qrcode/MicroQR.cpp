@@ -245,30 +245,43 @@ int32_t TMicroQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
   PlaceFunctionPatterns(base);
 
   int32_t chosen = MaskPattern;
-  if (chosen < 0) {
-    // The evaluation reads only the right and bottom edges, and every cell
-    // there holds data: place the bits once unmasked, then score each mask
-    // on the edges alone (the score MaskScore gives the masked symbol).
-    TByteMatrix unmasked(n, n);
-    unmasked.Assign(base);
-    PlaceZigzag(
-        stream, n - 1, [](int32_t, int32_t) { return false; }, unmasked);
-    int32_t best = -1;
-    for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-      int32_t right = 0, bottom = 0;
-      for (int32_t i = 1; i < n; ++i) {
-        right += (unmasked.Get(n - 1, i) == 1) != MaskBit(mask, n - 1, i) ? 1 : 0;
-        bottom += (unmasked.Get(i, n - 1) == 1) != MaskBit(mask, i, n - 1) ? 1 : 0;
-      }
-      const int32_t score = right <= bottom ? right * 16 + bottom : bottom * 16 + right;
-      if (score > best) {
-        best = score;
-        chosen = mask;
-      }
+  if (chosen >= 0) {
+    Matrix.Assign(base);
+    PlaceDataBits(stream, chosen, Matrix);
+    PlaceFormatInfo(FormatWord(Version, Level, chosen), Matrix);
+    return chosen;
+  }
+  // The evaluation reads only the right and bottom edges, and every cell
+  // there holds data: place the bits once unmasked, then score each mask
+  // on the edges alone (the score MaskScore gives the masked symbol).
+  TByteMatrix& unmasked = Matrix;
+  unmasked.Assign(base);
+  PlaceZigzag(
+      stream, n - 1, [](int32_t, int32_t) { return false; }, unmasked);
+  int32_t best = -1;
+  for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+    int32_t right = 0, bottom = 0;
+    for (int32_t i = 1; i < n; ++i) {
+      right += (unmasked.Get(n - 1, i) == 1) != MaskBit(mask, n - 1, i) ? 1 : 0;
+      bottom += (unmasked.Get(i, n - 1) == 1) != MaskBit(mask, i, n - 1) ? 1 : 0;
+    }
+    const int32_t score = right <= bottom ? right * 16 + bottom : bottom * 16 + right;
+    if (score > best) {
+      best = score;
+      chosen = mask;
     }
   }
-  Matrix.Assign(base);
-  PlaceDataBits(stream, chosen, Matrix);
+  // The chosen mask applied to the data cells of the unmasked placement
+  // (the cells the function patterns left empty) is the symbol that placing
+  // the bits under that mask gives.
+  for (int32_t y = 0; y < n; ++y) {
+    const uint8_t* function = base.Row(y);
+    uint8_t* row = Matrix.Row(y);
+    for (int32_t x = 0; x < n; ++x)
+      if (function[x] == TByteMatrix::Empty && row[x] != TByteMatrix::Empty &&
+          MaskBit(chosen, x, y))
+        row[x] ^= 1;
+  }
   PlaceFormatInfo(FormatWord(Version, Level, chosen), Matrix);
   return chosen;
 }

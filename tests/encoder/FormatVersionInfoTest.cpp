@@ -93,6 +93,7 @@ TEST(FormatVersionInfo, FormatWordsOfEveryLevelAndMask) {
       EXPECT_EQ(bits.GetSize(), 15);
       EXPECT_EQ(WordOf(bits), lw.words[mask]);
       EXPECT_FALSE(util.MatrixUtilError());
+      EXPECT_EQ(TMatrixUtil::FormatWord(lw.level, mask), lw.words[mask]);
     }
 }
 
@@ -146,6 +147,7 @@ TEST(FormatVersionInfo, MaskOutsideRangeWritesNothing) {
     TMatrixUtil util;
     util.BuildFormatInfoBits(TErrorCorrectionLevel::L(), mask, bits);
     EXPECT_EQ(bits.GetSize(), 0);
+    EXPECT_EQ(TMatrixUtil::FormatWord(TErrorCorrectionLevel::L(), mask), -1);
     TByteMatrix m = EmptyMatrix(21);
     util.PlaceFormatInfo(TErrorCorrectionLevel::L(), mask, m);
     EXPECT_EQ(CountFilled(m), 0);

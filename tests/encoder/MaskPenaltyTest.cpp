@@ -9,6 +9,7 @@
 #include "EncoderStages.h"
 #include "MatrixUtil.h"
 #include "VelmarQREncoder.h"
+#include "VersionTable.h"
 
 using velmar::TBitArray;
 using velmar::TByteMatrix;
@@ -88,6 +89,17 @@ struct Reference {
         }
     return score;
   }
+
+  // At most one point (see MaskPenalty.cpp on why not ten per 5 %).
+  int DarkBalance() const {
+    int dark = 0;
+    for (int y = 0; y < m.Height(); ++y)
+      for (int x = 0; x < m.Width(); ++x) dark += m.Get(x, y) == 1 ? 1 : 0;
+    const double ratio = static_cast<double>(dark) / (m.Width() * m.Height());
+    return static_cast<int>(std::nearbyint(std::fabs(ratio * 100.0 - 50.0) / 50.0));
+  }
+
+  int Total() const { return Runs(true) + Runs(false) + Blocks() + FinderLikes() + DarkBalance(); }
 };
 
 TByteMatrix Random(int width, int height, uint32_t seed, int darkPercent) {
@@ -199,9 +211,9 @@ TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
   // Sizes around the 64-bit word boundaries of the packed rows, and
   // non-square shapes so that rows and columns cannot be confused.
   // Past 192 cells a row is scored cell by cell.
-  const std::pair<int, int> shapes[] = {{21, 21},   {63, 63},   {64, 64}, {65, 65},
-                                        {129, 129}, {177, 177}, {70, 11}, {11, 70},
-                                        {1, 177},   {177, 1},   {193, 9}, {250, 250}};
+  const std::pair<int, int> shapes[] = {
+      {11, 11},   {13, 13},   {15, 15}, {17, 17}, {21, 21}, {63, 63}, {64, 64}, {65, 65},
+      {129, 129}, {177, 177}, {70, 11}, {11, 70}, {1, 177}, {177, 1}, {193, 9}, {250, 250}};
   uint32_t seed = 1;
   for (auto [w, h] : shapes)
     for (int darkPercent : {50, 80, 20}) {
@@ -228,6 +240,45 @@ TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
   const Reference ref{planted};
   EXPECT_EQ(TEncoderStages::ScoreFinderLikes(planted), ref.FinderLikes());
   EXPECT_EQ(TEncoderStages::ScoreRuns(planted), ref.Runs(true) + ref.Runs(false));
+}
+
+// Every mask's penalty, taken from one unmasked placement, is the plain
+// rules' score of the symbol built in full under that mask: every version,
+// each level in turn, random codewords.
+TEST(MaskPenalty, EveryMasksPenaltyIsThatOfTheSymbolBuiltUnderIt) {
+  const TErrorCorrectionLevel levels[] = {TErrorCorrectionLevel::L(), TErrorCorrectionLevel::M(),
+                                          TErrorCorrectionLevel::Q(), TErrorCorrectionLevel::H()};
+  uint32_t s = 12345;
+  for (int version = 1; version <= 40; ++version) {
+    SCOPED_TRACE(testing::Message() << "version " << version);
+    const int n = 17 + 4 * version;
+    const TErrorCorrectionLevel& level = levels[version % 4];
+    TBitArray bits;
+    const int codewords = velmar::TVersion::GetVersionForNumber(version)->GetTotalCodewords();
+    for (int i = 0; i < codewords; ++i) {
+      s = s * 1664525u + 1013904223u;
+      bits.AppendBits(static_cast<int>(s >> 24), 8);
+    }
+    int penalties[8];
+    TByteMatrix scratch(n, n);
+    TEncoderStages::MaskPenalties(bits, level, version, scratch, penalties);
+    int best = 0;  // the first mask of lowest penalty
+    int lowest = 0;
+    for (int mask = 0; mask < 8; ++mask) {
+      SCOPED_TRACE(testing::Message() << "mask " << mask);
+      TByteMatrix m(n, n);
+      TMatrixUtil util;
+      util.BuildMatrix(bits, level, version, mask, m);
+      const int expected = Reference{m}.Total();
+      EXPECT_EQ(penalties[mask], expected);
+      if (mask == 0 || expected < lowest) {
+        lowest = expected;
+        best = mask;
+      }
+    }
+    TEncoderStages encoder;
+    EXPECT_EQ(encoder.SelectMaskPattern(bits, level, version, scratch), best);
+  }
 }
 
 TEST(MaskPenalty, EmptyMatrixScoresNothing) {
