@@ -36,8 +36,11 @@ run: build-run
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L 'unit|cli' -LE system
 
-# Everything CI runs.
-test: format-check unit-test abi-check web-test sanitize memcheck fuzz-smoke package-test
+# Everything CI runs: format-check unit-test abi-check web-test sanitize
+# memcheck fuzz-smoke package-test, one step at a time, with a table of
+# each step's seconds at the end (scripts/test-steps.sh).
+test:
+	bash scripts/test-steps.sh $(MAKE)
 
 # The shared library's exported ABI against the baseline of its SONAME
 # (packaging/abi/), from a tree with debug information; abi-baseline
