@@ -74,6 +74,31 @@ class Hostile : public ::testing::Test {
 
   fs::path W() const { return dir / "w"; }
 
+  // A planted link: the script run beside a root-only secret, the status
+  // and message it must give, and where "hello" lands (null when refused).
+  struct TLinkCase {
+    std::string script;
+    int status;
+    std::string err;
+    const char* written;
+  };
+
+  // Runs the case in an empty w and holds it to its outcome; the secret
+  // stays untouched and alone in its folder.
+  void ExpectLinkCase(const std::string& SetUp, const TLinkCase& c) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    const RunResult r = Run(SetUp + c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(W() / "secret" / "conf"), "secret\n");
+    EXPECT_EQ(Files(W() / "secret"), std::vector<std::string>{"conf"});
+    if (c.written != nullptr) {
+      EXPECT_EQ(DecodedFile(W() / c.written), "hello");
+    }
+  }
+
   fs::path dir;
 };
 
@@ -290,13 +315,7 @@ TEST_F(Hostile, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
   const std::string refused =
       "the symbolic link 't/qr.png' belongs to another user in a shared folder (sticky and "
       "writable by all) and is not followed\n";
-  struct Case {
-    std::string script;
-    int status;
-    std::string err;
-    const char* written;  // where "hello" lands, or null when refused
-  };
-  const Case cases[] = {
+  const TLinkCase cases[] = {
       {"nobody ln -s \"$W/secret/conf\" t/qr.png; $E -o t/qr.png hello", 2,
        "tavrik-encode: cannot write 't/qr.png': " + refused, nullptr},
       // A dangling one would create a file of the attacker's choosing.
@@ -325,18 +344,8 @@ TEST_F(Hostile, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
        " $E -o g/qr.png hello",
        0, "", "v/p.png"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    fs::remove_all(W());
-    fs::create_directory(W());
-    const RunResult r = Run(setUp + c.script);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(ReadFile(W() / "secret" / "conf"), "secret\n");
-    EXPECT_EQ(Files(W() / "secret"), std::vector<std::string>{"conf"});
-    if (c.written != nullptr) {
-      EXPECT_EQ(DecodedFile(W() / c.written), "hello");
-    }
+  for (const TLinkCase& c : cases) {
+    ExpectLinkCase(setUp, c);
     for (const char* folder : {"t", "secret"})
       for (const auto& name : Files(W() / folder)) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
   }
@@ -375,13 +384,7 @@ TEST_F(Hostile, FolderLinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
            "' belongs to another user in a shared folder (sticky and writable by all) and is "
            "not followed\n";
   };
-  struct Case {
-    std::string script;
-    int status;
-    std::string err;
-    const char* written;  // where "hello" lands, or null when refused
-  };
-  const Case cases[] = {
+  const TLinkCase cases[] = {
       {"nobody ln -s \"$W/secret\" t/d; $E --format png -o t/d/conf hello", 2,
        "tavrik-encode: " + refused("'t/d/conf'", "t/d"), nullptr},
       {"nobody ln -s ../secret t/d; $E -o t/d/new.png hello", 2,
@@ -411,19 +414,7 @@ TEST_F(Hostile, FolderLinksPlantedByAnotherUserInASharedFolderAreNotFollowed) {
       {"mkdir -m 777 open v; nobody ln -s ../v open/d; ln -s open/d/p.png l.png; $E -o l.png hello",
        0, "", "v/p.png"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    fs::remove_all(W());
-    fs::create_directory(W());
-    const RunResult r = Run(setUp + c.script);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(ReadFile(W() / "secret" / "conf"), "secret\n");
-    EXPECT_EQ(Files(W() / "secret"), std::vector<std::string>{"conf"});
-    if (c.written != nullptr) {
-      EXPECT_EQ(DecodedFile(W() / c.written), "hello");
-    }
-  }
+  for (const TLinkCase& c : cases) ExpectLinkCase(setUp, c);
 }
 
 // What the manual says of hard links: the name gets a new file, the other
