@@ -1,5 +1,7 @@
 #include "BindingTables.h"
 
+#include <iterator>
+
 namespace velmar {
 
 namespace {
@@ -44,10 +46,19 @@ constexpr TFactField kFactFields[] = {
     {"sequenceParity", Fact<&TSymbolFacts::SequenceParity>},
 };
 
+template <bool TSymbolRequest::*Member>
+void SetMember(TBindingRequest& Request) {
+  Request.Symbol.*Member = true;
+}
+
+// New rows go at the end: a binding's callers keep their bits.
 constexpr TRequestFlag kRequestFlags[] = {
-    {"boost", &TSymbolRequest::Boost},
-    {"eci", &TSymbolRequest::ECI},
-    {"gs1", &TSymbolRequest::GS1},
+    {"boost", false, "", SetMember<&TSymbolRequest::Boost>},
+    {"eci", false, "", SetMember<&TSymbolRequest::ECI>},
+    {"gs1", false, "", SetMember<&TSymbolRequest::GS1>},
+    {"gs1Associations", true, "gs1",
+     [](TBindingRequest& r) { r.GS1Options |= kGS1NoAssociations; }},
+    {"gs1DigitalLink", false, "gs1", [](TBindingRequest& r) { r.GS1DigitalLink = true; }},
 };
 
 constexpr const char* kModeNames[] = {
@@ -73,5 +84,10 @@ std::span<const TFactField> FactFields() { return kFactFields; }
 std::span<const TRequestFlag> RequestFlags() { return kRequestFlags; }
 std::span<const char* const> ModeNames() { return kModeNames; }
 std::span<const TFamilyField> FamilyFields() { return kFamilyFields; }
+
+void ApplyRequestFlags(int32_t Flags, TBindingRequest& Request) {
+  for (size_t f = 0; f < std::size(kRequestFlags); ++f)
+    if ((Flags >> f & 1) != 0) kRequestFlags[f].Set(Request);
+}
 
 }  // namespace velmar

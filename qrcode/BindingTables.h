@@ -21,13 +21,29 @@ struct TFactField {
 };
 std::span<const TFactField> FactFields();
 
+// What a binding asks of one encoding: the symbol's request, the GS1
+// checks left out (kGS1NoAssociations), and whether a GS1 element string
+// goes into the symbol as its GS1 Digital Link URI.
+struct TBindingRequest {
+  TSymbolRequest Symbol;
+  uint32_t GS1Options = 0;
+  bool GS1DigitalLink = false;
+};
+
 // An option of a request that is on or off: bit 1 << (its place in the
-// table) of a binding's flags.
+// table) of a binding's flags, set when the option is not its default
+// (gs1Associations is on unless its bit is set). Needs names the flag the
+// option belongs to, or is empty.
 struct TRequestFlag {
   const char* Name;
-  bool TSymbolRequest::*Member;
+  bool Default;
+  const char* Needs;
+  void (*Set)(TBindingRequest& Request);  // what the bit does
 };
 std::span<const TRequestFlag> RequestFlags();
+
+// The request a binding's Flags describe, over what Request holds.
+void ApplyRequestFlags(int32_t Flags, TBindingRequest& Request);
 
 // The name of each mode, at its TMode ordinal; qmCodeUnits, no segment
 // mode, has none.

@@ -253,104 +253,155 @@ bool ValidYYMMDD(std::string_view D) {
   return Date(D, 2, false, offset) == glOk;
 }
 
+// The codes of one purchase requirement: the first, second or third.
+struct TPurchaseCodes {
+  TGS1Lint MissingVli, InvalidLength, Truncated, MissingCode, InvalidCode, TruncatedFamily;
+  TGS1Lint MissingGcpVli, InvalidGcpLength, TruncatedGcp;  // the second and third only
+};
+constexpr TPurchaseCodes kFirstPurchase{glCouponMissing1stPurchaseRequirementVli,
+                                        glCouponInvalid1stPurchaseRequirementLength,
+                                        glCouponTruncated1stPurchaseRequirement,
+                                        glCouponMissing1stPurchaseRequirementCode,
+                                        glCouponInvalid1stPurchaseRequirementCode,
+                                        glCouponTruncated1stPurchaseFamilyCode,
+                                        glOk,
+                                        glOk,
+                                        glOk};
+constexpr TPurchaseCodes kSecondPurchase{glCouponMissing2ndPurchaseRequirementVli,
+                                         glCouponInvalid2ndPurchaseRequirementLength,
+                                         glCouponTruncated2ndPurchaseRequirement,
+                                         glCouponMissing2ndPurchaseRequirementCode,
+                                         glCouponInvalid2ndPurchaseRequirementCode,
+                                         glCouponTruncated2ndPurchaseFamilyCode,
+                                         glCouponMissing2ndPurchaseGcpVli,
+                                         glCouponInvalid2ndPurchaseGcpLength,
+                                         glCouponTruncated2ndPurchaseGcp};
+constexpr TPurchaseCodes kThirdPurchase{glCouponMissing3rdPurchaseRequirementVli,
+                                        glCouponInvalid3rdPurchaseRequirementLength,
+                                        glCouponTruncated3rdPurchaseRequirement,
+                                        glCouponMissing3rdPurchaseRequirementCode,
+                                        glCouponInvalid3rdPurchaseRequirementCode,
+                                        glCouponTruncated3rdPurchaseFamilyCode,
+                                        glCouponMissing3rdPurchaseGcpVli,
+                                        glCouponInvalid3rdPurchaseGcpLength,
+                                        glCouponTruncated3rdPurchaseGcp};
+
+// A length indicator of 1 to 5, that many digits, a code of 0 to 4 or 9,
+// and a three-digit family code.
+TGS1Lint PurchaseRequirement(TCoupon& C, const TPurchaseCodes& Codes) {
+  const int vli = C.Digit();
+  if (vli < 0) return Codes.MissingVli;
+  if (vli < 1 || vli > 5) return Codes.InvalidLength;
+  if (!C.Take(static_cast<size_t>(vli))) return Codes.Truncated;
+  const int code = C.Digit();
+  if (code < 0) return Codes.MissingCode;
+  if (code > 4 && code != 9) return Codes.InvalidCode;
+  if (!C.Take(3)) return Codes.TruncatedFamily;
+  return glOk;
+}
+
+// The part every coupon has: GCP, offer code, save value, first purchase.
+TGS1Lint CouponPrimary(TCoupon& C) {
+  int vli = C.Digit();
+  if (vli < 0) return glCouponMissingGcpVli;
+  if (vli > 6) return glCouponInvalidGcpLength;
+  if (!C.Take(static_cast<size_t>(vli) + 6 + 6)) return glCouponTruncatedGcp;  // GCP, offer code
+  if ((vli = C.Digit()) < 0) return glCouponMissingSaveValueVli;
+  if (vli < 1 || vli > 5) return glCouponInvalidSaveValueLength;
+  if (!C.Take(static_cast<size_t>(vli))) return glCouponTruncatedSaveValue;
+  return PurchaseRequirement(C, kFirstPurchase);
+}
+
+// Optional fields 1 and 2, the second and third purchase requirements:
+// the same fields, the second after its rules code. A GCP length of 9
+// means the primary GCP applies, and no digits follow.
+TGS1Lint AdditionalPurchase(TCoupon& C, bool Second) {
+  if (Second) {
+    const int rules = C.Digit();
+    if (rules < 0) return glCouponMissingAdditionalPurchaseRulesCode;
+    if (rules > 3) return glCouponInvalidAdditionalPurchaseRulesCode;
+  }
+  const TPurchaseCodes& codes = Second ? kSecondPurchase : kThirdPurchase;
+  const TGS1Lint lint = PurchaseRequirement(C, codes);
+  if (lint != glOk) return lint;
+  const int vli = C.Digit();
+  if (vli < 0) return codes.MissingGcpVli;
+  if (vli > 6 && vli != 9) return codes.InvalidGcpLength;
+  if (vli != 9 && !C.Take(static_cast<size_t>(vli) + 6)) return codes.TruncatedGcp;
+  return glOk;
+}
+
+// Optional fields 3 and 4, the expiration and start dates; At keeps where
+// the date starts.
+TGS1Lint CouponDate(TCoupon& C, bool Expiration, size_t& At) {
+  At = C.At;
+  if (!C.Take(6))
+    return Expiration ? glCouponTooShortForExpirationDate : glCouponTooShortForStartDate;
+  C.Offset = static_cast<int>(At);
+  if (!ValidYYMMDD(C.D.substr(At, 6)))
+    return Expiration ? glCouponInvalidExpirationDate : glCouponInvalidStartDate;
+  return glOk;
+}
+
+// Optional field 9: save value code, the item it applies to, the store
+// coupon and don't-multiply flags.
+TGS1Lint CouponSaveValue(TCoupon& C) {
+  const int saveCode = C.Digit();
+  if (saveCode < 0) return glCouponMissingSaveValueCode;
+  if (saveCode != 0 && saveCode != 1 && saveCode != 2 && saveCode != 5 && saveCode != 6)
+    return glCouponInvalidSaveValueCode;
+  const int applies = C.Digit();
+  if (applies < 0) return glCouponMissingSaveValueAppliesToItem;
+  if (applies > 2) return glCouponInvalidSaveValueAppliesToItem;
+  if (C.Digit() < 0) return glCouponMissingStoreCouponFlag;
+  const int dontMultiply = C.Digit();
+  if (dontMultiply < 0) return glCouponMissingDontMultiplyFlag;
+  if (dontMultiply > 1) return glCouponInvalidDontMultiplyFlag;
+  return glOk;
+}
+
+// One optional field after its indicator (1 to 6 or 9); DateAt holds where
+// the expiration and start dates start.
+TGS1Lint CouponField(TCoupon& C, int Field, size_t (&DateAt)[2]) {
+  int vli = 0;
+  switch (Field) {
+    case 1:
+    case 2:
+      return AdditionalPurchase(C, Field == 1);
+    case 3:
+    case 4:
+      return CouponDate(C, Field == 3, DateAt[Field - 3]);
+    case 5:  // serial number
+      if ((vli = C.Digit()) < 0) return glCouponMissingSerialNumberVli;
+      if (!C.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedSerialNumber;
+      return glOk;
+    case 6:  // retailer GCP or GLN
+      if ((vli = C.Digit()) < 0) return glCouponMissingRetailerGcpOrGlnVli;
+      if (vli < 1 || vli > 7) return glCouponInvalidRetailerGcpOrGlnLength;
+      if (!C.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedRetailerGcpOrGln;
+      return glOk;
+    default:
+      return CouponSaveValue(C);
+  }
+}
+
 // North American Coupon Code, AI (8110).
 TGS1Lint CouponCode(std::string_view D, int& Offset) {
   if (NonDigitAt(D) >= 0) return Offset = NonDigitAt(D), glNonDigitCharacter;
   TCoupon c{D, 0, Offset};
-  int vli = c.Digit();
-  if (vli < 0) return glCouponMissingGcpVli;
-  if (vli > 6) return glCouponInvalidGcpLength;
-  if (!c.Take(static_cast<size_t>(vli) + 6 + 6)) return glCouponTruncatedGcp;  // GCP, offer code
-  if ((vli = c.Digit()) < 0) return glCouponMissingSaveValueVli;
-  if (vli < 1 || vli > 5) return glCouponInvalidSaveValueLength;
-  if (!c.Take(static_cast<size_t>(vli))) return glCouponTruncatedSaveValue;
-  if ((vli = c.Digit()) < 0) return glCouponMissing1stPurchaseRequirementVli;
-  if (vli < 1 || vli > 5) return glCouponInvalid1stPurchaseRequirementLength;
-  if (!c.Take(static_cast<size_t>(vli))) return glCouponTruncated1stPurchaseRequirement;
-  int code = c.Digit();
-  if (code < 0) return glCouponMissing1stPurchaseRequirementCode;
-  if (code > 4 && code != 9) return glCouponInvalid1stPurchaseRequirementCode;
-  if (!c.Take(3)) return glCouponTruncated1stPurchaseFamilyCode;
-
+  TGS1Lint lint = CouponPrimary(c);
   // The optional fields, each after its indicator, in ascending order.
-  int last = 0;
-  std::string_view expiry, start;
-  int expiryAt = 0;
-  while (c.Left()) {
+  size_t dateAt[2] = {D.npos, D.npos};  // expiration, start
+  for (int last = 0; lint == glOk && c.Left();) {
     const int field = c.Digit();
     if (field <= last || (field > 6 && field != 9)) return glCouponUnknownOptionalField;
     last = field;
-    // The second and third purchase requirements have the same fields.
-    const bool second = field == 1;
-    if (field == 1 || field == 2) {
-      if (second) {
-        const int rules = c.Digit();
-        if (rules < 0) return glCouponMissingAdditionalPurchaseRulesCode;
-        if (rules > 3) return glCouponInvalidAdditionalPurchaseRulesCode;
-      }
-      if ((vli = c.Digit()) < 0)
-        return second ? glCouponMissing2ndPurchaseRequirementVli
-                      : glCouponMissing3rdPurchaseRequirementVli;
-      if (vli < 1 || vli > 5)
-        return second ? glCouponInvalid2ndPurchaseRequirementLength
-                      : glCouponInvalid3rdPurchaseRequirementLength;
-      if (!c.Take(static_cast<size_t>(vli)))
-        return second ? glCouponTruncated2ndPurchaseRequirement
-                      : glCouponTruncated3rdPurchaseRequirement;
-      if ((code = c.Digit()) < 0)
-        return second ? glCouponMissing2ndPurchaseRequirementCode
-                      : glCouponMissing3rdPurchaseRequirementCode;
-      if (code > 4 && code != 9)
-        return second ? glCouponInvalid2ndPurchaseRequirementCode
-                      : glCouponInvalid3rdPurchaseRequirementCode;
-      if (!c.Take(3))
-        return second ? glCouponTruncated2ndPurchaseFamilyCode
-                      : glCouponTruncated3rdPurchaseFamilyCode;
-      // 9: the primary GCP applies, no digits follow.
-      if ((vli = c.Digit()) < 0)
-        return second ? glCouponMissing2ndPurchaseGcpVli : glCouponMissing3rdPurchaseGcpVli;
-      if (vli > 6 && vli != 9)
-        return second ? glCouponInvalid2ndPurchaseGcpLength : glCouponInvalid3rdPurchaseGcpLength;
-      if (vli != 9 && !c.Take(static_cast<size_t>(vli) + 6))
-        return second ? glCouponTruncated2ndPurchaseGcp : glCouponTruncated3rdPurchaseGcp;
-    } else if (field == 3 || field == 4) {
-      const size_t at = c.At;
-      if (!c.Take(6))
-        return field == 3 ? glCouponTooShortForExpirationDate : glCouponTooShortForStartDate;
-      const std::string_view date = D.substr(at, 6);
-      Offset = static_cast<int>(at);
-      if (!ValidYYMMDD(date))
-        return field == 3 ? glCouponInvalidExpirationDate : glCouponInvalidStartDate;
-      if (field == 3) {
-        expiry = date;
-        expiryAt = static_cast<int>(at);
-      } else {
-        start = date;
-      }
-    } else if (field == 5) {
-      if ((vli = c.Digit()) < 0) return glCouponMissingSerialNumberVli;
-      if (!c.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedSerialNumber;
-    } else if (field == 6) {
-      if ((vli = c.Digit()) < 0) return glCouponMissingRetailerGcpOrGlnVli;
-      if (vli < 1 || vli > 7) return glCouponInvalidRetailerGcpOrGlnLength;
-      if (!c.Take(static_cast<size_t>(vli) + 6)) return glCouponTruncatedRetailerGcpOrGln;
-    } else {  // 9
-      const int saveCode = c.Digit();
-      if (saveCode < 0) return glCouponMissingSaveValueCode;
-      if (saveCode != 0 && saveCode != 1 && saveCode != 2 && saveCode != 5 && saveCode != 6)
-        return glCouponInvalidSaveValueCode;
-      const int applies = c.Digit();
-      if (applies < 0) return glCouponMissingSaveValueAppliesToItem;
-      if (applies > 2) return glCouponInvalidSaveValueAppliesToItem;
-      if (c.Digit() < 0) return glCouponMissingStoreCouponFlag;
-      const int dontMultiply = c.Digit();
-      if (dontMultiply < 0) return glCouponMissingDontMultiplyFlag;
-      if (dontMultiply > 1) return glCouponInvalidDontMultiplyFlag;
-    }
+    lint = CouponField(c, field, dateAt);
   }
+  if (lint != glOk) return lint;
   // Equal widths: the dates compare as strings (both in one century).
-  if (!expiry.empty() && !start.empty() && expiry < start)
-    return Offset = expiryAt, glCouponExpirationBeforeStart;
+  if (dateAt[0] != D.npos && dateAt[1] != D.npos && D.substr(dateAt[0], 6) < D.substr(dateAt[1], 6))
+    return Offset = static_cast<int>(dateAt[0]), glCouponExpirationBeforeStart;
   return glOk;
 }
 
@@ -386,6 +437,41 @@ TGS1Lint OneOf(std::string_view D, const char* Allowed, TGS1Lint Lint) {
   return D.size() == 1 && std::strchr(Allowed, D[0]) != nullptr ? glOk : Lint;
 }
 
+TGS1Lint HyphensLint(std::string_view D, int& Offset) {
+  for (size_t i = 0; i < D.size(); ++i)
+    if (D[i] != '-') return Offset = static_cast<int>(i), glNotHyphen;
+  return glOk;
+}
+
+TGS1Lint ImporterIndexLint(std::string_view D) {
+  if (D.size() != 1) return glImporterIdxMustBeOneCharacter;
+  return InCSET64(static_cast<unsigned char>(D[0])) ? glOk : glInvalidImportIdxCharacter;
+}
+
+// Digits only, then Refused (at offset 0) when Bad holds.
+TGS1Lint DigitsLint(std::string_view D, bool Bad, TGS1Lint Refused, int& Offset) {
+  if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
+  Offset = 0;
+  return Bad ? Refused : glOk;
+}
+
+// Without the code list, what can be decided: 1 to 4 digits or capitals.
+TGS1Lint PackageTypeLint(std::string_view D, int& Offset) {
+  if (D.empty() || D.size() > 4) return glInvalidPackageType;
+  for (size_t i = 0; i < D.size(); ++i)
+    if (!IsDigit(static_cast<unsigned char>(D[i])) && !IsUpper(static_cast<unsigned char>(D[i])))
+      return Offset = static_cast<int>(i), glInvalidPackageType;
+  return glOk;
+}
+
+TGS1Lint PercentLint(std::string_view D, int& Offset) {
+  for (size_t i = 0; i < D.size(); ++i)
+    if (D[i] == '%' && (i + 2 >= D.size() || !IsHex(static_cast<unsigned char>(D[i + 1])) ||
+                        !IsHex(static_cast<unsigned char>(D[i + 2]))))
+      return Offset = static_cast<int>(i), glInvalidPercentSequence;
+  return glOk;
+}
+
 }  // namespace
 
 TGS1Lint RunGS1Linter(TGS1Linter Linter, std::string_view D, int& Offset) {
@@ -417,14 +503,11 @@ TGS1Lint RunGS1Linter(TGS1Linter Linter, std::string_view D, int& Offset) {
     case glSs:
       return TwoDigits(D, 59, glSecondTooShort, glSecondTooLong, glIllegalSecond, Offset);
     case glHyphen:
-      for (size_t i = 0; i < D.size(); ++i)
-        if (D[i] != '-') return Offset = static_cast<int>(i), glNotHyphen;
-      return glOk;
+      return HyphensLint(D, Offset);
     case glIban:
       return IbanLint(D, Offset);
     case glImporterIdx:
-      if (D.size() != 1) return glImporterIdxMustBeOneCharacter;
-      return InCSET64(static_cast<unsigned char>(D[0])) ? glOk : glInvalidImportIdxCharacter;
+      return ImporterIndexLint(D);
     case glIso3166:
       return NumericCode(kISO3166Numeric, D) ? glOk : glNotIso3166;
     case glIso3166999:
@@ -442,26 +525,13 @@ TGS1Lint RunGS1Linter(TGS1Linter Linter, std::string_view D, int& Offset) {
     case glMediaType:
       return D.size() == 2 && NonDigitAt(D) < 0 ? glOk : glInvalidMediaType;
     case glNonZero:
-      if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
-      Offset = 0;
-      return D.find_first_not_of('0') == D.npos ? glIllegalZeroValue : glOk;
+      return DigitsLint(D, D.find_first_not_of('0') == D.npos, glIllegalZeroValue, Offset);
     case glNoZeroPrefix:
-      if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
-      Offset = 0;
-      return !D.empty() && D[0] == '0' ? glIllegalZeroPrefix : glOk;
+      return DigitsLint(D, !D.empty() && D[0] == '0', glIllegalZeroPrefix, Offset);
     case glPackageType:
-      if (D.empty() || D.size() > 4) return glInvalidPackageType;
-      for (size_t i = 0; i < D.size(); ++i)
-        if (!IsDigit(static_cast<unsigned char>(D[i])) &&
-            !IsUpper(static_cast<unsigned char>(D[i])))
-          return Offset = static_cast<int>(i), glInvalidPackageType;
-      return glOk;
+      return PackageTypeLint(D, Offset);
     case glPcEnc:
-      for (size_t i = 0; i < D.size(); ++i)
-        if (D[i] == '%' && (i + 2 >= D.size() || !IsHex(static_cast<unsigned char>(D[i + 1])) ||
-                            !IsHex(static_cast<unsigned char>(D[i + 2]))))
-          return Offset = static_cast<int>(i), glInvalidPercentSequence;
-      return glOk;
+      return PercentLint(D, Offset);
     case glPieceOfTotal:
       return PieceOfTotal(D, Offset);
     case glPosInSeqSlash:
@@ -522,240 +592,152 @@ const char* GS1LinterName(TGS1Linter Linter) {
   return Linter < glLinterCount ? kNames[Linter] : "";
 }
 
+namespace {
+
+// One phrase per code, in the enumeration's order, each row naming its code.
+struct TLintPhrase {
+  TGS1Lint Lint;
+  const char* Phrase;
+};
+constexpr TLintPhrase kLintPhrases[] = {
+    {glOk, "is fine"},
+    {glNonDigitCharacter, "holds a character that is not a digit"},
+    {glIncorrectCheckDigit, "has a wrong check digit"},
+    {glTooShortForCheckDigit, "is too short for a check digit"},
+    {glIncorrectCheckPair, "has a wrong check character pair"},
+    {glTooShortForCheckPair, "is too short for a check character pair"},
+    {glTooLongForCheckPairImplementation, "is too long for a check character pair"},
+    {glInvalidCset82Character, "holds a character outside GS1's 82-character set"},
+    {glInvalidGcpPrefix, "does not start with a GS1 Company Prefix"},
+    {glTooShortForGcp, "is too short to start with a GS1 Company Prefix"},
+    {glRequiresNonDigitCharacter, "holds digits only, and needs another character"},
+    {glHourTooShort, "is too short for an hour HH"},
+    {glHourTooLong, "is too long for an hour HH"},
+    {glIllegalHour, "has an hour above 23"},
+    {glHourWithMinuteTooShort, "is too short for a time HHMI"},
+    {glHourWithMinuteTooLong, "is too long for a time HHMI"},
+    {glMinuteTooShort, "is too short for minutes MI"},
+    {glMinuteTooLong, "is too long for minutes MI"},
+    {glIllegalMinute, "has a minute above 59"},
+    {glSecondTooShort, "is too short for seconds SS"},
+    {glSecondTooLong, "is too long for seconds SS"},
+    {glIllegalSecond, "has a second above 59"},
+    {glNotHyphen, "is not a hyphen"},
+    {glIncorrectIbanChecksum, "has a wrong IBAN checksum"},
+    {glIbanTooShort, "is too short for an IBAN"},
+    {glIbanTooLong, "is too long for an IBAN"},
+    {glInvalidIbanCharacter, "holds a character an IBAN cannot have there"},
+    {glIllegalIbanCountryCode, "does not start with an ISO 3166 country code"},
+    {glInvalidImportIdxCharacter, "is not an importer index character"},
+    {glImporterIdxMustBeOneCharacter, "is not one character, as an importer index is"},
+    {glNotIso3166Or999, "is neither an ISO 3166 country code nor 999"},
+    {glNotIso3166, "is not an ISO 3166 country code"},
+    {glNotIso3166Alpha2, "is not an ISO 3166 two-letter country code"},
+    {glNotIso4217, "is not an ISO 4217 currency code"},
+    {glInvalidBiologicalSexCode, "is not an ISO/IEC 5218 sex code (0, 1, 2 or 9)"},
+    {glLatitudeInvalidLength, "is not 10 digits, as a latitude is"},
+    {glInvalidLatitude, "is a latitude above 1800000000"},
+    {glLongitudeInvalidLength, "is not 10 digits, as a longitude is"},
+    {glInvalidLongitude, "is a longitude above 3600000000"},
+    {glInvalidMediaType, "is not an AIDC media type"},
+    {glIllegalZeroValue, "is zero"},
+    {glIllegalZeroPrefix, "starts with a zero"},
+    {glInvalidPackageType, "is not a package type code"},
+    {glInvalidPercentSequence, "has '%' without two hexadecimal digits"},
+    {glInvalidLengthForPieceOfTotal, "is not of even length, as a piece of total is"},
+    {glZeroPieceNumber, "has piece number zero"},
+    {glZeroTotalPieces, "has zero pieces in total"},
+    {glPieceNumberExceedsTotal, "has a piece number above the total"},
+    {glPositionInSequenceMalformed, "is not a position <pos>/<end>"},
+    {glPositionExceedsEnd, "has a position after its end"},
+    {glInvalidWindingDirection, "is not a winding direction (0, 1 or 9)"},
+    {glNotZeroOrOne, "is neither 0 nor 1"},
+    {glDateTooShort, "is too short for a date"},
+    {glDateTooLong, "is too long for a date"},
+    {glIllegalMonth, "has no such month"},
+    {glIllegalDay, "has no such day in its month"},
+    {glNotZero, "is not 0"},
+    {glCouponMissingGcpVli, "lacks the GCP length indicator"},
+    {glCouponInvalidGcpLength, "has a GCP length indicator above 6"},
+    {glCouponTruncatedGcp, "ends within the GCP or offer code"},
+    {glCouponMissingSaveValueVli, "lacks the save value length indicator"},
+    {glCouponInvalidSaveValueLength, "has a save value length indicator outside 1 to 5"},
+    {glCouponTruncatedSaveValue, "ends within the save value"},
+    {glCouponMissing1stPurchaseRequirementVli, "lacks the purchase requirement length indicator"},
+    {glCouponInvalid1stPurchaseRequirementLength,
+     "has a purchase requirement length indicator outside 1 to 5"},
+    {glCouponTruncated1stPurchaseRequirement, "ends within the purchase requirement"},
+    {glCouponMissing1stPurchaseRequirementCode, "lacks the purchase requirement code"},
+    {glCouponInvalid1stPurchaseRequirementCode,
+     "has a purchase requirement code outside 0 to 4 and 9"},
+    {glCouponTruncated1stPurchaseFamilyCode, "ends within the purchase family code"},
+    {glCouponMissingAdditionalPurchaseRulesCode, "lacks the additional purchase rules code"},
+    {glCouponInvalidAdditionalPurchaseRulesCode, "has an additional purchase rules code above 3"},
+    {glCouponMissing2ndPurchaseRequirementVli,
+     "lacks the second purchase requirement length indicator"},
+    {glCouponInvalid2ndPurchaseRequirementLength,
+     "has a second purchase requirement length indicator outside 1 to 5"},
+    {glCouponTruncated2ndPurchaseRequirement, "ends within the second purchase requirement"},
+    {glCouponMissing2ndPurchaseRequirementCode, "lacks the second purchase requirement code"},
+    {glCouponInvalid2ndPurchaseRequirementCode,
+     "has a second purchase requirement code outside 0 to 4 and 9"},
+    {glCouponTruncated2ndPurchaseFamilyCode, "ends within the second purchase family code"},
+    {glCouponMissing2ndPurchaseGcpVli, "lacks the second purchase GCP length indicator"},
+    {glCouponInvalid2ndPurchaseGcpLength,
+     "has a second purchase GCP length indicator outside 0 to 6 and 9"},
+    {glCouponTruncated2ndPurchaseGcp, "ends within the second purchase GCP"},
+    {glCouponMissing3rdPurchaseRequirementVli,
+     "lacks the third purchase requirement length indicator"},
+    {glCouponInvalid3rdPurchaseRequirementLength,
+     "has a third purchase requirement length indicator outside 1 to 5"},
+    {glCouponTruncated3rdPurchaseRequirement, "ends within the third purchase requirement"},
+    {glCouponMissing3rdPurchaseRequirementCode, "lacks the third purchase requirement code"},
+    {glCouponInvalid3rdPurchaseRequirementCode,
+     "has a third purchase requirement code outside 0 to 4 and 9"},
+    {glCouponTruncated3rdPurchaseFamilyCode, "ends within the third purchase family code"},
+    {glCouponMissing3rdPurchaseGcpVli, "lacks the third purchase GCP length indicator"},
+    {glCouponInvalid3rdPurchaseGcpLength,
+     "has a third purchase GCP length indicator outside 0 to 6 and 9"},
+    {glCouponTruncated3rdPurchaseGcp, "ends within the third purchase GCP"},
+    {glCouponTooShortForExpirationDate, "ends within the expiration date"},
+    {glCouponInvalidExpirationDate, "has an expiration date that is no date"},
+    {glCouponTooShortForStartDate, "ends within the start date"},
+    {glCouponInvalidStartDate, "has a start date that is no date"},
+    {glCouponExpirationBeforeStart, "expires before it starts"},
+    {glCouponMissingSerialNumberVli, "lacks the serial number length indicator"},
+    {glCouponTruncatedSerialNumber, "ends within the serial number"},
+    {glCouponMissingRetailerGcpOrGlnVli, "lacks the retailer GCP/GLN length indicator"},
+    {glCouponInvalidRetailerGcpOrGlnLength,
+     "has a retailer GCP/GLN length indicator outside 1 to 7"},
+    {glCouponTruncatedRetailerGcpOrGln, "ends within the retailer GCP/GLN"},
+    {glCouponMissingSaveValueCode, "lacks the save value code"},
+    {glCouponInvalidSaveValueCode, "has a save value code other than 0, 1, 2, 5 and 6"},
+    {glCouponMissingSaveValueAppliesToItem, "lacks the item the save value applies to"},
+    {glCouponInvalidSaveValueAppliesToItem, "has a save value applying to an item above 2"},
+    {glCouponMissingStoreCouponFlag, "lacks the store coupon flag"},
+    {glCouponMissingDontMultiplyFlag, "lacks the don't-multiply flag"},
+    {glCouponInvalidDontMultiplyFlag, "has a don't-multiply flag other than 0 and 1"},
+    {glCouponMissingFormatCode, "lacks the format code"},
+    {glCouponInvalidFormatCode, "has a format code other than 0 and 1"},
+    {glCouponMissingFunderVli, "lacks the funder ID length indicator"},
+    {glCouponInvalidFunderLength, "has a funder ID length indicator above 6"},
+    {glCouponTruncatedFunder, "ends within the funder ID"},
+    {glCouponTruncatedOfferCode, "ends within the offer code"},
+    {glCouponExcessData, "goes on past the serial number"},
+    {glCouponUnknownOptionalField, "has an optional field out of order or unknown"},
+};
+
+constexpr bool PhrasesInOrder() {
+  for (size_t i = 0; i < std::size(kLintPhrases); ++i)
+    if (kLintPhrases[i].Lint != i) return false;
+  return std::size(kLintPhrases) == glLintCount;
+}
+static_assert(PhrasesInOrder(), "a phrase for every lint code, in order");
+
+}  // namespace
+
 const char* GS1LintPhrase(TGS1Lint Lint) {
-  switch (Lint) {
-    case glOk:
-      return "is fine";
-    case glNonDigitCharacter:
-      return "holds a character that is not a digit";
-    case glIncorrectCheckDigit:
-      return "has a wrong check digit";
-    case glTooShortForCheckDigit:
-      return "is too short for a check digit";
-    case glIncorrectCheckPair:
-      return "has a wrong check character pair";
-    case glTooShortForCheckPair:
-      return "is too short for a check character pair";
-    case glTooLongForCheckPairImplementation:
-      return "is too long for a check character pair";
-    case glInvalidCset82Character:
-      return "holds a character outside GS1's 82-character set";
-    case glInvalidGcpPrefix:
-      return "does not start with a GS1 Company Prefix";
-    case glTooShortForGcp:
-      return "is too short to start with a GS1 Company Prefix";
-    case glRequiresNonDigitCharacter:
-      return "holds digits only, and needs another character";
-    case glHourTooShort:
-      return "is too short for an hour HH";
-    case glHourTooLong:
-      return "is too long for an hour HH";
-    case glIllegalHour:
-      return "has an hour above 23";
-    case glHourWithMinuteTooShort:
-      return "is too short for a time HHMI";
-    case glHourWithMinuteTooLong:
-      return "is too long for a time HHMI";
-    case glMinuteTooShort:
-      return "is too short for minutes MI";
-    case glMinuteTooLong:
-      return "is too long for minutes MI";
-    case glIllegalMinute:
-      return "has a minute above 59";
-    case glSecondTooShort:
-      return "is too short for seconds SS";
-    case glSecondTooLong:
-      return "is too long for seconds SS";
-    case glIllegalSecond:
-      return "has a second above 59";
-    case glNotHyphen:
-      return "is not a hyphen";
-    case glIncorrectIbanChecksum:
-      return "has a wrong IBAN checksum";
-    case glIbanTooShort:
-      return "is too short for an IBAN";
-    case glIbanTooLong:
-      return "is too long for an IBAN";
-    case glInvalidIbanCharacter:
-      return "holds a character an IBAN cannot have there";
-    case glIllegalIbanCountryCode:
-      return "does not start with an ISO 3166 country code";
-    case glInvalidImportIdxCharacter:
-      return "is not an importer index character";
-    case glImporterIdxMustBeOneCharacter:
-      return "is not one character, as an importer index is";
-    case glNotIso3166Or999:
-      return "is neither an ISO 3166 country code nor 999";
-    case glNotIso3166:
-      return "is not an ISO 3166 country code";
-    case glNotIso3166Alpha2:
-      return "is not an ISO 3166 two-letter country code";
-    case glNotIso4217:
-      return "is not an ISO 4217 currency code";
-    case glInvalidBiologicalSexCode:
-      return "is not an ISO/IEC 5218 sex code (0, 1, 2 or 9)";
-    case glLatitudeInvalidLength:
-      return "is not 10 digits, as a latitude is";
-    case glInvalidLatitude:
-      return "is a latitude above 1800000000";
-    case glLongitudeInvalidLength:
-      return "is not 10 digits, as a longitude is";
-    case glInvalidLongitude:
-      return "is a longitude above 3600000000";
-    case glInvalidMediaType:
-      return "is not an AIDC media type";
-    case glIllegalZeroValue:
-      return "is zero";
-    case glIllegalZeroPrefix:
-      return "starts with a zero";
-    case glInvalidPackageType:
-      return "is not a package type code";
-    case glInvalidPercentSequence:
-      return "has '%' without two hexadecimal digits";
-    case glInvalidLengthForPieceOfTotal:
-      return "is not of even length, as a piece of total is";
-    case glZeroPieceNumber:
-      return "has piece number zero";
-    case glZeroTotalPieces:
-      return "has zero pieces in total";
-    case glPieceNumberExceedsTotal:
-      return "has a piece number above the total";
-    case glPositionInSequenceMalformed:
-      return "is not a position <pos>/<end>";
-    case glPositionExceedsEnd:
-      return "has a position after its end";
-    case glInvalidWindingDirection:
-      return "is not a winding direction (0, 1 or 9)";
-    case glNotZeroOrOne:
-      return "is neither 0 nor 1";
-    case glDateTooShort:
-      return "is too short for a date";
-    case glDateTooLong:
-      return "is too long for a date";
-    case glIllegalMonth:
-      return "has no such month";
-    case glIllegalDay:
-      return "has no such day in its month";
-    case glNotZero:
-      return "is not 0";
-    case glCouponMissingGcpVli:
-      return "lacks the GCP length indicator";
-    case glCouponInvalidGcpLength:
-      return "has a GCP length indicator above 6";
-    case glCouponTruncatedGcp:
-      return "ends within the GCP or offer code";
-    case glCouponMissingSaveValueVli:
-      return "lacks the save value length indicator";
-    case glCouponInvalidSaveValueLength:
-      return "has a save value length indicator outside 1 to 5";
-    case glCouponTruncatedSaveValue:
-      return "ends within the save value";
-    case glCouponMissing1stPurchaseRequirementVli:
-      return "lacks the purchase requirement length indicator";
-    case glCouponInvalid1stPurchaseRequirementLength:
-      return "has a purchase requirement length indicator outside 1 to 5";
-    case glCouponTruncated1stPurchaseRequirement:
-      return "ends within the purchase requirement";
-    case glCouponMissing1stPurchaseRequirementCode:
-      return "lacks the purchase requirement code";
-    case glCouponInvalid1stPurchaseRequirementCode:
-      return "has a purchase requirement code outside 0 to 4 and 9";
-    case glCouponTruncated1stPurchaseFamilyCode:
-      return "ends within the purchase family code";
-    case glCouponMissingAdditionalPurchaseRulesCode:
-      return "lacks the additional purchase rules code";
-    case glCouponInvalidAdditionalPurchaseRulesCode:
-      return "has an additional purchase rules code above 3";
-    case glCouponMissing2ndPurchaseRequirementVli:
-      return "lacks the second purchase requirement length indicator";
-    case glCouponInvalid2ndPurchaseRequirementLength:
-      return "has a second purchase requirement length indicator outside 1 to 5";
-    case glCouponTruncated2ndPurchaseRequirement:
-      return "ends within the second purchase requirement";
-    case glCouponMissing2ndPurchaseRequirementCode:
-      return "lacks the second purchase requirement code";
-    case glCouponInvalid2ndPurchaseRequirementCode:
-      return "has a second purchase requirement code outside 0 to 4 and 9";
-    case glCouponTruncated2ndPurchaseFamilyCode:
-      return "ends within the second purchase family code";
-    case glCouponMissing2ndPurchaseGcpVli:
-      return "lacks the second purchase GCP length indicator";
-    case glCouponInvalid2ndPurchaseGcpLength:
-      return "has a second purchase GCP length indicator outside 0 to 6 and 9";
-    case glCouponTruncated2ndPurchaseGcp:
-      return "ends within the second purchase GCP";
-    case glCouponMissing3rdPurchaseRequirementVli:
-      return "lacks the third purchase requirement length indicator";
-    case glCouponInvalid3rdPurchaseRequirementLength:
-      return "has a third purchase requirement length indicator outside 1 to 5";
-    case glCouponTruncated3rdPurchaseRequirement:
-      return "ends within the third purchase requirement";
-    case glCouponMissing3rdPurchaseRequirementCode:
-      return "lacks the third purchase requirement code";
-    case glCouponInvalid3rdPurchaseRequirementCode:
-      return "has a third purchase requirement code outside 0 to 4 and 9";
-    case glCouponTruncated3rdPurchaseFamilyCode:
-      return "ends within the third purchase family code";
-    case glCouponMissing3rdPurchaseGcpVli:
-      return "lacks the third purchase GCP length indicator";
-    case glCouponInvalid3rdPurchaseGcpLength:
-      return "has a third purchase GCP length indicator outside 0 to 6 and 9";
-    case glCouponTruncated3rdPurchaseGcp:
-      return "ends within the third purchase GCP";
-    case glCouponTooShortForExpirationDate:
-      return "ends within the expiration date";
-    case glCouponInvalidExpirationDate:
-      return "has an expiration date that is no date";
-    case glCouponTooShortForStartDate:
-      return "ends within the start date";
-    case glCouponInvalidStartDate:
-      return "has a start date that is no date";
-    case glCouponExpirationBeforeStart:
-      return "expires before it starts";
-    case glCouponMissingSerialNumberVli:
-      return "lacks the serial number length indicator";
-    case glCouponTruncatedSerialNumber:
-      return "ends within the serial number";
-    case glCouponMissingRetailerGcpOrGlnVli:
-      return "lacks the retailer GCP/GLN length indicator";
-    case glCouponInvalidRetailerGcpOrGlnLength:
-      return "has a retailer GCP/GLN length indicator outside 1 to 7";
-    case glCouponTruncatedRetailerGcpOrGln:
-      return "ends within the retailer GCP/GLN";
-    case glCouponMissingSaveValueCode:
-      return "lacks the save value code";
-    case glCouponInvalidSaveValueCode:
-      return "has a save value code other than 0, 1, 2, 5 and 6";
-    case glCouponMissingSaveValueAppliesToItem:
-      return "lacks the item the save value applies to";
-    case glCouponInvalidSaveValueAppliesToItem:
-      return "has a save value applying to an item above 2";
-    case glCouponMissingStoreCouponFlag:
-      return "lacks the store coupon flag";
-    case glCouponMissingDontMultiplyFlag:
-      return "lacks the don't-multiply flag";
-    case glCouponInvalidDontMultiplyFlag:
-      return "has a don't-multiply flag other than 0 and 1";
-    case glCouponMissingFormatCode:
-      return "lacks the format code";
-    case glCouponInvalidFormatCode:
-      return "has a format code other than 0 and 1";
-    case glCouponMissingFunderVli:
-      return "lacks the funder ID length indicator";
-    case glCouponInvalidFunderLength:
-      return "has a funder ID length indicator above 6";
-    case glCouponTruncatedFunder:
-      return "ends within the funder ID";
-    case glCouponTruncatedOfferCode:
-      return "ends within the offer code";
-    case glCouponExcessData:
-      return "goes on past the serial number";
-    case glCouponUnknownOptionalField:
-      return "has an optional field out of order or unknown";
-    case glLintCount:
-      break;
-  }
-  return "is refused";
+  return Lint < glLintCount ? kLintPhrases[Lint].Phrase : "is refused";
 }
 
 namespace {
@@ -1237,6 +1219,119 @@ bool LooksLikeGS1DigitalLink(const std::u16string& Text) {
   return head.rfind(u"http://", 0) == 0 || head.rfind(u"https://", 0) == 0;
 }
 
+namespace {
+
+// A path segment of a URI and where it starts.
+using TSegment = std::pair<std::string, size_t>;
+
+std::vector<TSegment> PathSegments(const std::string& Text, size_t Stem, size_t Question) {
+  std::vector<TSegment> segments;
+  for (size_t at = Stem; at < Question;) {
+    const size_t end = std::min(Text.find('/', at + 1), Question);
+    segments.emplace_back(Text.substr(at + 1, end - at - 1), at + 1);
+    at = end;
+  }
+  return segments;
+}
+
+// The element string a URI stands for, built AI by AI, and per AI where it
+// stands in the URI.
+struct TDLElements {
+  std::u16string Text;
+  std::vector<std::pair<size_t, size_t>> Places;  // element string index -> URI index
+  std::vector<std::string> AIs;                   // in the path and query so far
+
+  TGS1Result Add(const std::string& AI, const std::string& Encoded, size_t AIAt, size_t ValueAt);
+  void AppendValue(const std::string& Data, bool PcEnc);
+};
+
+TGS1Result TDLElements::Add(const std::string& AI, const std::string& Encoded, size_t AIAt,
+                            size_t ValueAt) {
+  std::string data;
+  size_t bad = 0;
+  if (!PercentDecode(Encoded, data, bad)) return Refuse(geDLBadText, ValueAt + bad, AI);
+  const TGS1AI* row = FindGS1AI(AI);
+  // The URI may shorten a GTIN to 8, 12 or 13 digits; the element string has 14.
+  if (AI == "01" && (data.size() == 8 || data.size() == 12 || data.size() == 13))
+    data.insert(0, 14 - data.size(), '0');
+  AIs.push_back(AI);
+  Places.emplace_back(Text.size() + 1, AIAt);
+  Text += u'(';
+  Text.append(AI.begin(), AI.end());
+  Text += u')';
+  Places.emplace_back(Text.size(), ValueAt);
+  AppendValue(data, row != nullptr && IsPcEnc(*row));
+  return {};
+}
+
+// A pcenc value keeps what CSET 82 lacks percent-encoded; brackets are
+// escaped.
+void TDLElements::AppendValue(const std::string& Data, bool PcEnc) {
+  for (const char c : Data) {
+    const auto b = static_cast<unsigned char>(c);
+    if (PcEnc && (c == '%' || !InCSET82(b))) {
+      for (const char e : PercentEncode(std::string(1, c))) Text += static_cast<char16_t>(e);
+      continue;
+    }
+    if (c == '(' || c == ')') Text += u'\\';
+    Text += static_cast<char16_t>(b);
+  }
+}
+
+// The key (Segments[K]) and its qualifiers: all from one of the key's
+// sequences, in its order.
+TGS1Result AddPath(TDLElements& Elements, const std::vector<TSegment>& Segments, size_t K) {
+  const std::string& keyAI = Segments[K].first;
+  const auto alternatives = Alternatives(FindGS1AI(keyAI)->DLKey);
+  TGS1Result fault =
+      Elements.Add(keyAI, Segments[K + 1].first, Segments[K].second, Segments[K + 1].second);
+  if (fault.Error != geNone) return fault;
+  std::vector<size_t> candidates(alternatives.size());
+  for (size_t a = 0; a < alternatives.size(); ++a) candidates[a] = a;
+  std::vector<size_t> next(alternatives.size(), 0);
+  for (size_t s = K + 2; s < Segments.size(); s += 2) {
+    const std::string& ai = Segments[s].first;
+    std::vector<size_t> still;
+    for (const size_t a : candidates) {
+      const auto& seq = alternatives[a];
+      const auto it = std::find(seq.begin() + static_cast<std::ptrdiff_t>(next[a]), seq.end(), ai);
+      if (it == seq.end()) continue;
+      next[a] = static_cast<size_t>(it - seq.begin()) + 1;
+      still.push_back(a);
+    }
+    if (still.empty()) return Refuse(geDLBadPath, Segments[s].second, ai);
+    candidates = still;
+    fault = Elements.Add(ai, Segments[s + 1].first, Segments[s].second, Segments[s + 1].second);
+    if (fault.Error != geNone) return fault;
+  }
+  return {};
+}
+
+// The query between Question and Hash: numeric keys are AIs, each a data
+// attribute once; other parameters (linkType and the like) are the
+// resolver's.
+TGS1Result AddQuery(TDLElements& Elements, const std::string& Text, size_t Question, size_t Hash) {
+  if (Question >= Hash) return {};
+  for (size_t at = Question + 1; at <= Hash;) {
+    const size_t end = std::min(Text.find('&', at), Hash);
+    const std::string param = Text.substr(at, end - at);
+    const size_t equals = param.find('=');
+    const std::string name = param.substr(0, equals);
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+      const TGS1AI* row = FindGS1AI(name);
+      if (row == nullptr || !row->DLAttribute || equals == std::string::npos ||
+          std::find(Elements.AIs.begin(), Elements.AIs.end(), name) != Elements.AIs.end())
+        return Refuse(geDLBadQuery, at, name);
+      const TGS1Result fault = Elements.Add(name, param.substr(equals + 1), at, at + equals + 1);
+      if (fault.Error != geNone) return fault;
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
 TGS1Result ParseGS1DigitalLink(const std::u16string& URI, uint32_t Options) {
   std::string text;
   for (size_t i = 0; i < URI.size(); ++i) {
@@ -1248,101 +1343,24 @@ TGS1Result ParseGS1DigitalLink(const std::u16string& URI, uint32_t Options) {
   const size_t hash = std::min(text.find('#'), text.size());
   const size_t question = std::min(text.find('?'), hash);
 
-  // The path's segments, each with where it starts.
-  std::vector<std::pair<std::string, size_t>> segments;
-  for (size_t at = stem; at < question;) {
-    const size_t end = std::min(text.find('/', at + 1), question);
-    segments.emplace_back(text.substr(at + 1, end - at - 1), at + 1);
-    at = end;
-  }
+  const std::vector<TSegment> segments = PathSegments(text, stem, question);
   // The key: the first segment naming one with an even count from it on.
   size_t k = 0;
   while (k < segments.size() && !(IsDLKey(segments[k].first) && (segments.size() - k) % 2 == 0))
     ++k;
   if (k == segments.size()) return Refuse(geDLNoKey, stem);
 
-  // Element string and, per AI, where it stands in the URI.
-  std::u16string elements;
-  std::vector<std::pair<size_t, size_t>> places;  // element string index -> URI index
-  auto add = [&](const std::string& ai, const std::string& encoded, size_t aiAt,
-                 size_t valueAt) -> TGS1Result {
-    std::string data;
-    size_t bad = 0;
-    if (!PercentDecode(encoded, data, bad)) return Refuse(geDLBadText, valueAt + bad, ai);
-    const TGS1AI* row = FindGS1AI(ai);
-    if (ai == "01" && (data.size() == 8 || data.size() == 12 || data.size() == 13))
-      data.insert(0, 14 - data.size(), '0');
-    places.emplace_back(elements.size() + 1, aiAt);
-    elements += u'(';
-    elements.append(ai.begin(), ai.end());
-    elements += u')';
-    places.emplace_back(elements.size(), valueAt);
-    const bool pcenc = row != nullptr && IsPcEnc(*row);
-    for (const char c : data) {
-      const auto b = static_cast<unsigned char>(c);
-      if (pcenc && (c == '%' || !InCSET82(b))) {
-        for (const char e : PercentEncode(std::string(1, c))) elements += static_cast<char16_t>(e);
-        continue;
-      }
-      if (c == '(' || c == ')') elements += u'\\';
-      elements += static_cast<char16_t>(b);
-    }
-    return {};
-  };
+  TDLElements elements;
+  TGS1Result result = AddPath(elements, segments, k);
+  if (result.Error == geNone) result = AddQuery(elements, text, question, hash);
+  if (result.Error != geNone) return result;
 
-  const std::string& keyAI = segments[k].first;
-  const auto alternatives = Alternatives(FindGS1AI(keyAI)->DLKey);
-  TGS1Result fault = add(keyAI, segments[k + 1].first, segments[k].second, segments[k + 1].second);
-  if (fault.Error != geNone) return fault;
-  // Qualifiers: all from one sequence, in its order.
-  std::vector<size_t> candidates(alternatives.size());
-  for (size_t a = 0; a < alternatives.size(); ++a) candidates[a] = a;
-  std::vector<size_t> next(alternatives.size(), 0);
-  std::vector<std::string> inPath{keyAI};
-  for (size_t s = k + 2; s < segments.size(); s += 2) {
-    const std::string& ai = segments[s].first;
-    std::vector<size_t> still;
-    for (const size_t a : candidates) {
-      const auto& seq = alternatives[a];
-      const auto it = std::find(seq.begin() + static_cast<std::ptrdiff_t>(next[a]), seq.end(), ai);
-      if (it == seq.end()) continue;
-      next[a] = static_cast<size_t>(it - seq.begin()) + 1;
-      still.push_back(a);
-    }
-    if (still.empty()) return Refuse(geDLBadPath, segments[s].second, ai);
-    candidates = still;
-    inPath.push_back(ai);
-    fault = add(ai, segments[s + 1].first, segments[s].second, segments[s + 1].second);
-    if (fault.Error != geNone) return fault;
-  }
-  // The query: numeric keys are AIs, each a data attribute once; other
-  // parameters (linkType and the like) are the resolver's.
-  if (question < hash) {
-    size_t at = question + 1;
-    while (at <= hash) {
-      const size_t end = std::min(text.find('&', at), hash);
-      const std::string param = text.substr(at, end - at);
-      const size_t equals = param.find('=');
-      const std::string name = param.substr(0, equals);
-      if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-        const TGS1AI* row = FindGS1AI(name);
-        if (row == nullptr || !row->DLAttribute || equals == std::string::npos ||
-            std::find(inPath.begin(), inPath.end(), name) != inPath.end())
-          return Refuse(geDLBadQuery, at, name);
-        inPath.push_back(name);
-        fault = add(name, param.substr(equals + 1), at, at + equals + 1);
-        if (fault.Error != geNone) return fault;
-      }
-      at = end + 1;
-    }
-  }
-
-  TGS1Result result = Walk(elements, Options, nullptr);
+  result = Walk(elements.Text, Options, nullptr);
   if (result.Error != geNone) {
     // From the element string back to the URI: the place of the AI or value
     // the fault lies in.
     size_t uri = stem;
-    for (const auto& [element, place] : places)
+    for (const auto& [element, place] : elements.Places)
       if (static_cast<size_t>(result.Position) >= element) uri = place;
     result.Position = static_cast<int32_t>(uri);
     return result;

@@ -93,6 +93,21 @@ export interface EncodeOptions {
    * encoding is not used, eci may not be set.
    */
   gs1?: boolean;
+  /**
+   * With gs1: check the AIs each AI requires or excludes over the whole
+   * string (true unless given). False for a string that is one of several
+   * carriers on one item, which may lack or repeat some.
+   */
+  gs1Associations?: boolean;
+  /**
+   * With gs1: carry the element string as its GS1 Digital Link URI, plain
+   * text under the stem given ('https://id.gs1.org' for true): the primary
+   * key and its qualifiers in the path, the data attributes in the query.
+   * A string with no primary key or two, or an AI that is neither key,
+   * qualifier nor attribute, gives gs1Error; a stem that is not http:// or
+   * https:// and a host throws.
+   */
+  gs1DigitalLink?: boolean | string;
   /** Light modules on every side, 0 to 100; the family's own unless given (QR 4, Micro QR and rMQR 2). */
   quietZone?: number;
 }

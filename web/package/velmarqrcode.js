@@ -21,10 +21,11 @@ function cString(at) {
   return utf8.decode(heap.subarray(at, end));
 }
 
-// The text into the module's buffer as UTF-16 code units; false, nothing
-// written, for a text longer than the buffer takes (LONGEST_TEXT).
-function putText(text) {
-  const at = wasm._velmar_text_buffer(text.length);
+// The text into the module's buffer (the text's, unless another is given)
+// as UTF-16 code units; false, nothing written, for a text longer than the
+// buffer takes (LONGEST_TEXT).
+function putText(text, buffer = wasm._velmar_text_buffer) {
+  const at = buffer(text.length);
   if (at === 0) return false;
   // Taken after the call: the memory may have grown, which replaces the views.
   const units = wasm.HEAPU16;
@@ -95,8 +96,13 @@ export const symbols = Object.freeze([...FAMILY_NAMES]);
 // The positions of velmar_facts, by the facts' names.
 const F = numbered(wasm._velmar_fact_name);
 const FACT_COUNT = Object.keys(F).length;
-// velmar_encode's flags: each option's bit, by its name (boost, eci, gs1).
-const FLAGS = Object.fromEntries(namesOf(wasm._velmar_flag_name).map((name, place) => [name, 1 << place]));
+// velmar_encode's flags: each option's bit, by its name (boost, eci, gs1,
+// gs1Associations, gs1DigitalLink); the bit is set when the option is not
+// its default. Each option's default and the flag it belongs to.
+const FLAG_NAMES = namesOf(wasm._velmar_flag_name);
+const FLAGS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, 1 << place]));
+const FLAG_DEFAULTS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, wasm._velmar_flag_default(place) === 1]));
+const FLAG_NEEDS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, cString(wasm._velmar_flag_needs(place))]));
 
 const sizeName = (family, version) => cString(wasm._velmar_size_name(family, version));
 const quoted = (value) => (typeof value === 'string' ? JSON.stringify(value) : String(value));
@@ -219,14 +225,18 @@ function maskOf(options, facts, fail) {
 }
 
 // The flags the options set; a family fact of a flag's name says whether
-// the family allows it.
+// the family allows it. gs1DigitalLink may be a stem, which means true.
 function flagsOf(options, facts, fail) {
   let flags = 0;
   for (const [name, bit] of Object.entries(FLAGS)) {
-    const value = options[name];
-    if (value === undefined || value === false) continue;
-    if (value !== true) throw fail(`${name} must be true or false`);
+    const given = options[name];
+    const stem = bit === FLAGS.gs1DigitalLink && typeof given === 'string';
+    const value = stem ? true : given;
+    if (value === undefined || value === FLAG_DEFAULTS[name]) continue;
+    if (typeof value !== 'boolean') throw fail(`${name} must be true or false${bit === FLAGS.gs1DigitalLink ? ', or a stem' : ''}`);
     if (facts[name] === 0) throw fail(`${facts.name} has no ${name}`);
+    const needs = FLAG_NEEDS[name];
+    if (needs !== '' && options[needs] !== true) throw fail(`${name} is an option of ${needs}`);
     flags |= bit;
   }
   if ((flags & FLAGS.eci) !== 0 && (flags & FLAGS.gs1) !== 0) throw fail('a GS1 symbol carries no ECI');
@@ -263,7 +273,9 @@ function requestOf(options, caller) {
   const encodingName = options.encoding === undefined ? 'shift-jis' : options.encoding;
   const encoding = ENCODINGS.get(encodingName);
   if (encoding === undefined) throw fail(`unknown encoding ${quoted(encodingName)}; use ${ENCODING_NAMES.join(', ')}`);
-  return { encoding, levelBits, quietZone, family, version, mask, flags, height };
+  const stem = typeof options.gs1DigitalLink === 'string' ? options.gs1DigitalLink : '';
+  if (stem.length > LONGEST_TEXT) throw fail('gs1DigitalLink: the stem is longer than any symbol holds');
+  return { encoding, levelBits, quietZone, family, version, mask, flags, height, stem };
 }
 
 // Runs an encoding of the text; the one thing the encoder can throw is that
@@ -326,8 +338,12 @@ export function encode(text, options = {}) {
   if (typeof text !== 'string') throw new TypeError('encode: text must be a string');
   checkLength(text, 'encode');
   const r = requestOf(options, 'encode');
-  run(text, 'encode', () => wasm._velmar_encode(r.encoding, r.levelBits, r.quietZone, r.family, r.version,
-    r.mask, r.flags, r.height));
+  const width = run(text, 'encode', () => {
+    putText(r.stem, wasm._velmar_stem_buffer);
+    return wasm._velmar_encode(r.encoding, r.levelBits, r.quietZone, r.family, r.version, r.mask, r.flags, r.height);
+  });
+  // Every option was checked above but the stem, which the library checks.
+  if (width < 0) throw new RangeError(`encode: gs1DigitalLink: ${cString(wasm._velmar_gs1_message())}`);
   return published(r);
 }
 

@@ -408,6 +408,58 @@ describe('velmarqrcode from its tarball', () => {
     }
   });
 
+  // GS1 Digital Link: the element string's URI in the symbol as plain text,
+  // under GS1's stem or the one given, read back by jsQR.
+  test('gs1DigitalLink: the element string carried as its URI', async () => {
+    const { encode } = await load();
+    for (const [text, gs1DigitalLink, uri] of [
+      ['(01)09501101530003(17)250101(10)ABC', true, 'https://id.gs1.org/01/09501101530003/10/ABC?17=250101'],
+      ['(01)09501101530003(10)A/B', 'https://example.com/', 'https://example.com/01/09501101530003/10/A%2FB'],
+    ]) {
+      const symbol = encode(text, { gs1: true, gs1DigitalLink });
+      assert.equal(symbol.gs1Error, null, text);
+      assert.equal(symbol.eciDesignator, 0, text);
+      assert.equal(Buffer.from(jsqrBytes(symbol) ?? []).toString('latin1'), uri, `jsQR: ${text}`);
+    }
+  });
+
+  test('gs1DigitalLink refusals: gs1Error says where and why, a bad stem or option throws', async () => {
+    const { encode } = await load();
+    for (const [text, position, message] of [
+      ['(01)09501101530004', 17, /^offset 17, AI \(01\): check digit should be 3, not 4$/],
+      ['(400)PO1', 0, /no GS1 Digital Link primary key/],
+      ['(414)0614141000005(01)09501101530003', 19, /AI \(01\): a second GS1 Digital Link primary key beside \(414\)/],
+      ['(01)09501101530003(21)1(8200)https', 24, /AI \(8200\): neither a primary key/],
+    ]) {
+      const refused = encode(text, { gs1: true, gs1DigitalLink: true });
+      assert.equal(refused.gs1Error?.position, position, text);
+      assert.match(refused.gs1Error.message, message, text);
+      assert.equal(refused.version, -1, text);
+      assert.ok(refused.modules.every((m) => m === 0), text);
+    }
+    for (const [options, message] of [
+      [{ gs1: true, gs1DigitalLink: 'ftp://x' }, /gs1DigitalLink: the stem is not http:\/\/ or https:\/\/ and a host/],
+      [{ gs1: true, gs1DigitalLink: 'https://ex\u0161mple.com' }, /the stem is not http/],
+      [{ gs1: true, gs1DigitalLink: 3 }, /gs1DigitalLink must be true or false, or a stem/],
+      [{ gs1DigitalLink: true }, /gs1DigitalLink is an option of gs1/],
+      [{ gs1Associations: false }, /gs1Associations is an option of gs1/],
+      [{ gs1: true, gs1Associations: 'no' }, /gs1Associations must be true or false/],
+    ]) {
+      assert.throws(() => encode('(01)09501101530003', options), (e) => e instanceof RangeError && message.test(e.message),
+        JSON.stringify(options));
+    }
+  });
+
+  test('gs1Associations: false skips the AIs an AI requires', async () => {
+    const { encode, toPNG } = await load();
+    const checked = encode('(10)ABC', { gs1: true, gs1Associations: true });
+    assert.equal(checked.gs1Error?.position, 1);
+    assert.match(checked.gs1Error.message, /AI \(10\): requires/);
+    const symbol = encode('(10)ABC', { gs1: true, gs1Associations: false });
+    assert.equal(symbol.gs1Error, null);
+    assert.equal(hex(zbarBytes(toPNG(symbol), 'associations') ?? []), hex([...Buffer.from('10ABC')]));
+  });
+
   test('structured append: the pieces as zint makes them, joined back into the text', async () => {
     const { encodeSequence } = await load();
     const text = 'structured append splits one text over several symbols, each a part of it';

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BindingTables.h"
+#include "GS1.h"
 #include "ModuleGrid.h"
 #include "ModulePixels.h"
 #include "PictureFormat.h"
@@ -29,6 +30,9 @@
 namespace {
 
 std::u16string gText;
+std::u16string gStem;      // gs1DigitalLink's stem; empty for GS1's own
+uint32_t gGS1Options = 0;  // the GS1 checks the last encoding left out
+std::string gGS1Refusal;   // why the last gs1DigitalLink was refused
 std::vector<uint8_t> gModules;
 std::vector<std::unique_ptr<velmar::TQRCode>> gSequence;
 int32_t gQuietZone = 0;
@@ -108,22 +112,57 @@ int32_t Publish(const velmar::TQRCode& Record, int32_t QuietZone) {
 // The request the arguments describe, or false for arguments out of range.
 bool RequestOf(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t Family,
                int32_t Version, int32_t Mask, int32_t Flags, int32_t Height,
-               velmar::TSymbolRequest& Request) {
+               velmar::TBindingRequest& Binding) {
   if (Encoding < velmar::qrAuto || Encoding >= velmar::kEncodingCount || LevelBits < 0 ||
       LevelBits > 3 || QuietZone < 0 || QuietZone > kMostQuietZone || !IsFamily(Family))
     return false;
-  Request.Family = static_cast<velmar::TSymbolFamily>(Family);
-  Request.Version = Version;
-  Request.MaskPattern = Mask;
-  const std::span<const velmar::TRequestFlag> flags = velmar::RequestFlags();
-  for (size_t f = 0; f < flags.size(); ++f) Request.*flags[f].Member = (Flags >> f & 1) != 0;
-  Request.Height = Height;
+  velmar::TSymbolRequest& request = Binding.Symbol;
+  request.Family = static_cast<velmar::TSymbolFamily>(Family);
+  request.Version = Version;
+  request.MaskPattern = Mask;
+  request.Height = Height;
+  velmar::ApplyRequestFlags(Flags, Binding);
   return true;
+}
+
+// gs1DigitalLink: the element string in the text buffer becomes its URI.
+// A refusal answers false with the reason in gGS1Refusal and a GS1
+// refusal's facts in Record (where, and which fault); a stem that is no
+// stem leaves Record without them.
+bool LinkText(const velmar::TBindingRequest& Binding, velmar::TQRCode& Record) {
+  std::string stem;  // beyond ASCII: DEL, which no stem holds
+  for (const char16_t c : gStem) stem += c < 0x80 ? static_cast<char>(c) : '\x7f';
+  std::string uri;
+  const velmar::TGS1Result result = velmar::GS1DigitalLinkURI(gText, stem, uri, Binding.GS1Options);
+  if (result.Error == velmar::geNone) {
+    gText.assign(uri.begin(), uri.end());
+    return true;
+  }
+  if (result.Error == velmar::geDLBadStem) {
+    gGS1Refusal = velmar::MakeGS1DigitalLink(gText, stem, uri, Binding.GS1Options);
+    return false;
+  }
+  gGS1Refusal = velmar::GS1ErrorMessage(result);
+  velmar::TSymbolFacts facts;
+  facts.Family = Binding.Symbol.Family;
+  facts.Encoding = velmar::qrOptimal;
+  facts.GS1Error = result.Error;
+  facts.GS1ErrorPosition = result.Position;
+  Record.SetFacts(facts);
+  return false;
 }
 
 }  // namespace
 
 extern "C" {
+
+// Room for Length code units of gs1DigitalLink's stem ("" for GS1's own);
+// null when Length is negative or beyond velmar_longest_text.
+char16_t* velmar_stem_buffer(int32_t Length) {
+  if (Length < 0 || Length > velmar::kLongestText) return nullptr;
+  gStem.resize(static_cast<size_t>(Length));
+  return gStem.data();
+}
 
 // Room for Length code units; the text Encode reads, and the name the
 // *_from_name functions read. Null when Length is negative or beyond
@@ -191,6 +230,18 @@ const char* velmar_flag_name(int32_t Index) {
   return NameAt(velmar::RequestFlags(), Index, [](const auto& f) { return f.Name; });
 }
 
+// 1 when the option at Index is on with its bit clear, else 0.
+int32_t velmar_flag_default(int32_t Index) {
+  const std::span<const velmar::TRequestFlag> flags = velmar::RequestFlags();
+  return Index >= 0 && static_cast<size_t>(Index) < flags.size() &&
+         flags[static_cast<size_t>(Index)].Default;
+}
+
+// The flag the option at Index belongs to ("gs1"); "" for none.
+const char* velmar_flag_needs(int32_t Index) {
+  return NameAt(velmar::RequestFlags(), Index, [](const auto& f) { return f.Needs; });
+}
+
 // The name of the mode the fact "mode" gives as Mode; "" for none.
 const char* velmar_mode_name(int32_t Mode) {
   return NameAt(velmar::ModeNames(), Mode, [](const char* name) { return name; });
@@ -234,17 +285,24 @@ int32_t velmar_has_level(int32_t Family, int32_t Version, int32_t LevelBits) {
 // ordinal), the level's format bits (L 1, M 0, Q 3, H 2), the quiet zone
 // (0 to 100 modules) and the request: family, version (0 chooses), mask
 // (-1 chooses), Flags (see velmar_flag_name) and rMQR height (0 chooses).
-// Without a symbol (no size holds the text, a GS1 string refused) the area
-// is the quiet zone alone, all light. Answers the area's width;
-// out-of-range arguments answer -1.
+// Under gs1DigitalLink the element string is carried as its URI, under
+// the stem in velmar_stem_buffer. Without a symbol (no size holds the text,
+// a GS1 string refused) the area is the quiet zone alone, all light.
+// Answers the area's width; out-of-range arguments, and a stem that is not
+// http:// or https:// and a host (velmar_gs1_message says so), answer -1.
 int32_t velmar_encode(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t Family,
                       int32_t Version, int32_t Mask, int32_t Flags, int32_t Height) {
-  velmar::TSymbolRequest request;
-  if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, Height, request))
+  velmar::TBindingRequest binding;
+  if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, Height, binding))
     return -1;
-  velmar::TEncoder encoder;
+  gGS1Options = binding.GS1Options;
+  gGS1Refusal.clear();
   velmar::TQRCode record;
-  encoder.BuildSymbol(gText, Encoding, LevelOf(LevelBits), request, record);
+  if (binding.Symbol.GS1 && binding.GS1DigitalLink && !LinkText(binding, record))
+    return record.Facts().GS1Error == 0 ? -1 : Publish(record, QuietZone);
+  velmar::TEncoder encoder;
+  encoder.BuildSymbol(gText, Encoding, LevelOf(LevelBits), binding.Symbol, binding.GS1Options,
+                      record);
   return Publish(record, QuietZone);
 }
 
@@ -255,11 +313,11 @@ int32_t velmar_encode(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, in
 int32_t velmar_encode_sequence(int32_t Encoding, int32_t LevelBits, int32_t QuietZone,
                                int32_t Family, int32_t Version, int32_t Mask, int32_t Flags,
                                int32_t Parts) {
-  velmar::TSymbolRequest request;
-  if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, 0, request))
+  velmar::TBindingRequest binding;
+  if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, 0, binding))
     return -1;
   velmar::TEncoder encoder;
-  encoder.BuildSequence(gText, Encoding, LevelOf(LevelBits), request, Parts, gSequence);
+  encoder.BuildSequence(gText, Encoding, LevelOf(LevelBits), binding.Symbol, Parts, gSequence);
   gQuietZone = QuietZone;
   return static_cast<int32_t>(gSequence.size());
 }
@@ -278,9 +336,11 @@ const uint8_t* velmar_modules() { return gModules.data(); }
 // velmar_fact_name.
 const int32_t* velmar_facts() { return gFacts.data(); }
 
-// Why the GS1 element string in the text buffer is refused, in one line;
-// "" for a valid one.
-const char* velmar_gs1_message() { return Hand(velmar::DescribeGS1Error(gText)); }
+// Why the last encoding's GS1 element string or Digital Link was refused,
+// in one line; "" for a valid one.
+const char* velmar_gs1_message() {
+  return Hand(gGS1Refusal.empty() ? velmar::DescribeGS1Error(gText, gGS1Options) : gGS1Refusal);
+}
 
 // ---------------------------------------------------------------- pictures
 
