@@ -1,6 +1,10 @@
 // Micro QR Code M1 to M4 (ISO/IEC 18004): tables, padding, error
-// correction, layout, the four masks and their evaluation.
+// correction, layout, the four masks and their evaluation, behind the
+// family's row.
 #include "MicroQR.h"
+
+#include <iterator>
+#include <string>
 
 #include "EncoderStages.h"
 #include "FamilyLayout.h"
@@ -25,7 +29,7 @@ struct TMicroRow {
 };
 
 // clang-format off
-constexpr TMicroRow kSizes[TMicroQR::kSizeCount + 1] = {
+constexpr TMicroRow kSizes[] = {
     { 0,  0, {0,  0,  0}, {0, 0, 0, 0}, false, -1},  // sentinel
     {11,  5, {2,  0,  0}, {3, 0, 0, 0}, true,   0},  // M1 (error detection only)
     {13, 10, {5,  6,  0}, {4, 3, 0, 0}, false,  1},  // M2
@@ -42,8 +46,11 @@ constexpr uint8_t kFinderPattern[7][7] = {
     {1, 0, 1, 1, 1, 0, 1}, {1, 0, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1},
 };
 
+// Sizes 1 to kSizeCount, row 0 the sentinel.
+constexpr int32_t kSizeCount = static_cast<int32_t>(std::size(kSizes)) - 1;
+
 const TMicroRow* Row(int32_t Version) {
-  if (Version < 1 || Version > TMicroQR::kSizeCount) return nullptr;
+  if (Version < 1 || Version > kSizeCount) return nullptr;
   return &kSizes[Version];
 }
 
@@ -71,80 +78,82 @@ int32_t ModeIndex(TMode Mode) {
   }
 }
 
-}  // namespace
-
-int32_t TMicroQR::Side(int32_t Version) {
+int32_t Side(int32_t Version) {
   const TMicroRow* row = Row(Version);
   return row ? row->Side : 0;
 }
 
-const char* TMicroQR::Name(int32_t Version) {
+const char* Name(int32_t Version) {
   static constexpr const char* kNames[kSizeCount + 1] = {"", "M1", "M2", "M3", "M4"};
   return Row(Version) ? kNames[Version] : "";
 }
 
-bool TMicroQR::HasLevel(int32_t Version, const TErrorCorrectionLevel& Level) {
-  return ECCodewords(Version, Level) > 0;
-}
-
-int32_t TMicroQR::TotalCodewords(int32_t Version) {
+int32_t TotalCodewords(int32_t Version) {
   const TMicroRow* row = Row(Version);
   return row ? row->TotalCodewords : 0;
 }
 
-int32_t TMicroQR::ECCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
+int32_t ECCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
   const TMicroRow* row = Row(Version);
   const int32_t level = LevelIndex(Level);
   return row && level >= 0 ? row->ECCodewords[level] : 0;
 }
 
-int32_t TMicroQR::DataCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
+bool HasLevel(int32_t Version, const TErrorCorrectionLevel& Level) {
+  return ECCodewords(Version, Level) > 0;
+}
+
+int32_t DataCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
   const int32_t ec = ECCodewords(Version, Level);
   return ec > 0 ? TotalCodewords(Version) - ec : 0;
 }
 
-int32_t TMicroQR::DataBits(int32_t Version, const TErrorCorrectionLevel& Level) {
+int32_t DataBits(int32_t Version, const TErrorCorrectionLevel& Level) {
   const int32_t data = DataCodewords(Version, Level);
   if (data == 0) return 0;
   return 8 * data - (kSizes[Version].HalfFinal ? 4 : 0);
 }
 
-bool TMicroQR::AllowsMode(int32_t Version, TMode Mode) { return CharCountBits(Version, Mode) > 0; }
+// Width of the mode indicator: 0, 1, 2, 3 bits for M1 to M4.
+int32_t ModeIndicatorBits(int32_t Version) { return Row(Version) ? Version - 1 : 0; }
 
-int32_t TMicroQR::ModeIndicatorBits(int32_t Version) { return Row(Version) ? Version - 1 : 0; }
-
-int32_t TMicroQR::ModeIndicator(int32_t Version, TMode Mode) {
-  return AllowsMode(Version, Mode) ? ModeIndex(Mode) : -1;
-}
-
-int32_t TMicroQR::CharCountBits(int32_t Version, TMode Mode) {
+// Width of the count field; 0 for a mode the size does not carry (M1
+// numeric only, M2 numeric and alphanumeric, M3 and M4 also byte and Kanji).
+int32_t CharCountBits(int32_t Version, TMode Mode) {
   const TMicroRow* row = Row(Version);
   const int32_t mode = ModeIndex(Mode);
   return row && mode >= 0 ? row->CountBits[mode] : 0;
 }
 
-int32_t TMicroQR::TerminatorBits(int32_t Version) { return Row(Version) ? 2 * Version + 1 : 0; }
+// Numeric 0, alphanumeric 1, byte 2, Kanji 3; -1 for a mode the size lacks.
+int32_t ModeIndicator(int32_t Version, TMode Mode) {
+  return CharCountBits(Version, Mode) > 0 ? ModeIndex(Mode) : -1;
+}
 
-int32_t TMicroQR::SymbolNumber(int32_t Version, const TErrorCorrectionLevel& Level) {
+// The terminator: 3, 5, 7, 9 zero bits, a numeric segment of no characters.
+int32_t TerminatorBits(int32_t Version) { return Row(Version) ? 2 * Version + 1 : 0; }
+
+int32_t SymbolNumber(int32_t Version, const TErrorCorrectionLevel& Level) {
   if (!HasLevel(Version, Level)) return -1;
   return kSizes[Version].FirstSymbolNumber + LevelIndex(Level);
 }
 
-int32_t TMicroQR::FormatWord(int32_t Version, const TErrorCorrectionLevel& Level,
-                             int32_t MaskPattern) {
+int32_t FormatWord(int32_t Version, const TErrorCorrectionLevel& Level, int32_t MaskPattern) {
   const int32_t number = SymbolNumber(Version, Level);
-  if (number < 0 || MaskPattern < 0 || MaskPattern >= kMaskCount) return -1;
+  if (number < 0 || MaskPattern < 0 || MaskPattern >= kMicroQRFamily.MaskCount) return -1;
   const int32_t data = number << 2 | MaskPattern;
   return (data << 10 | TMatrixUtil::BchRemainder(data, kFormatGenerator)) ^ kFormatMask;
 }
 
-bool TMicroQR::PadToCapacity(TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level) {
+bool PadToCapacity(TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level) {
   const int32_t capacity = DataBits(Version, Level);
   return capacity > 0 && PadBitStream(Bits, capacity, TerminatorBits(Version));
 }
 
-TByteArray TMicroQR::Codewords(const TBitArray& Padded, int32_t Version,
-                               const TErrorCorrectionLevel& Level) {
+// The data codewords of a padded stream, the 4-bit final one in the high
+// nibble, then the error-correction codewords; empty when Padded is not
+// exactly the capacity.
+TByteArray Codewords(const TBitArray& Padded, int32_t Version, const TErrorCorrectionLevel& Level) {
   const int32_t capacity = DataBits(Version, Level);
   if (capacity == 0 || Padded.GetSize() != capacity) return {};
   // Reading past the last bit gives zeros: the 4-bit codeword lands in the
@@ -157,8 +166,10 @@ TByteArray TMicroQR::Codewords(const TBitArray& Padded, int32_t Version,
   return codewords;
 }
 
-bool TMicroQR::FinalBits(const TBitArray& Padded, int32_t Version,
-                         const TErrorCorrectionLevel& Level, TBitArray& Result) {
+// The bits the matrix carries: the padded data bits (the 4-bit codeword as
+// 4 bits), then the error-correction codewords.
+bool FinalBits(const TBitArray& Padded, int32_t Version, const TErrorCorrectionLevel& Level,
+               TBitArray& Result) {
   const TByteArray codewords = Codewords(Padded, Version, Level);
   if (codewords.empty()) return false;
   Result = Padded;
@@ -167,7 +178,7 @@ bool TMicroQR::FinalBits(const TBitArray& Padded, int32_t Version,
   return true;
 }
 
-void TMicroQR::PlaceFunctionPatterns(TByteMatrix& Matrix) {
+void PlaceFunctionPatterns(TByteMatrix& Matrix) {
   const int32_t n = Matrix.Width();
   for (int32_t y = 0; y < 7; ++y)
     for (int32_t x = 0; x < 7; ++x) Matrix.SetInteger(x, y, kFinderPattern[y][x]);
@@ -187,10 +198,10 @@ void TMicroQR::PlaceFunctionPatterns(TByteMatrix& Matrix) {
   }
 }
 
-void TMicroQR::PlaceFormatInfo(int32_t FormatWord, TByteMatrix& Matrix) {
+void PlaceFormatInfo(int32_t Word, TByteMatrix& Matrix) {
   // Bits 0-7 down column 8 from row 1, bits 8-14 leftwards along row 8.
   for (int32_t i = 0; i < 15; ++i) {
-    const bool dark = ((FormatWord >> i) & 1) != 0;
+    const bool dark = ((Word >> i) & 1) != 0;
     if (i < 8)
       Matrix.SetBoolean(8, 1 + i, dark);
     else
@@ -198,7 +209,7 @@ void TMicroQR::PlaceFormatInfo(int32_t FormatWord, TByteMatrix& Matrix) {
   }
 }
 
-bool TMicroQR::MaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
+bool MaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
   switch (MaskPattern) {
     case 0:
       return Y % 2 == 0;
@@ -213,27 +224,19 @@ bool TMicroQR::MaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
   }
 }
 
-void TMicroQR::PlaceDataBits(const TBitArray& Bits, int32_t MaskPattern, TByteMatrix& Matrix) {
+void PlaceDataBits(const TBitArray& Bits, int32_t MaskPattern, TByteMatrix& Matrix) {
   PlaceZigzag(
       Bits, Matrix.Width() - 1,
       [MaskPattern](int32_t x, int32_t y) { return MaskBit(MaskPattern, x, y); }, Matrix);
 }
 
-int32_t TMicroQR::MaskScore(const TByteMatrix& Matrix) {
-  const int32_t n = Matrix.Width();
-  int32_t right = 0;
-  int32_t bottom = 0;
-  for (int32_t i = 1; i < n; ++i) {
-    right += Matrix.Get(n - 1, i) == 1 ? 1 : 0;
-    bottom += Matrix.Get(i, n - 1) == 1 ? 1 : 0;
-  }
-  return right <= bottom ? right * 16 + bottom : bottom * 16 + right;
-}
-
-int32_t TMicroQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
-                              const TErrorCorrectionLevel& Level, int32_t MaskPattern,
-                              TByteMatrix& Matrix) {
-  if (!HasLevel(Version, Level) || MaskPattern < -1 || MaskPattern >= kMaskCount) return -1;
+// The whole symbol; the mask of the highest score (16 * the smaller of the
+// dark counts on the right and bottom edges + the larger), the lowest of
+// equals, when MaskPattern is -1.
+int32_t BuildSymbol(const TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level,
+                    int32_t MaskPattern, TByteMatrix& Matrix) {
+  if (!HasLevel(Version, Level) || MaskPattern < -1 || MaskPattern >= kMicroQRFamily.MaskCount)
+    return -1;
   TBitArray padded(Bits);
   TBitArray stream;
   if (!PadToCapacity(padded, Version, Level) || !FinalBits(padded, Version, Level, stream))
@@ -259,7 +262,7 @@ int32_t TMicroQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
   PlaceZigzag(
       stream, n - 1, [](int32_t, int32_t) { return false; }, unmasked);
   int32_t best = -1;
-  for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+  for (int32_t mask = 0; mask < kMicroQRFamily.MaskCount; ++mask) {
     int32_t right = 0, bottom = 0;
     for (int32_t i = 1; i < n; ++i) {
       right += (unmasked.Get(n - 1, i) == 1) != MaskBit(mask, n - 1, i) ? 1 : 0;
@@ -286,9 +289,20 @@ int32_t TMicroQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
   return chosen;
 }
 
-}  // namespace velmar
+}  // namespace
 
-namespace velmar {
+int32_t MicroQRSymbolNumber(int32_t Version, const TErrorCorrectionLevel& Level) {
+  return SymbolNumber(Version, Level);
+}
+
+int32_t MicroQRFormatWord(int32_t Version, const TErrorCorrectionLevel& Level,
+                          int32_t MaskPattern) {
+  return FormatWord(Version, Level, MaskPattern);
+}
+
+bool MicroQRPadToCapacity(TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level) {
+  return PadToCapacity(Bits, Version, Level);
+}
 
 extern const TFamilyDescription kMicroQRFamily;
 constexpr TFamilyDescription kMicroQRFamily = {
@@ -300,33 +314,32 @@ constexpr TFamilyDescription kMicroQRFamily = {
     "size ",
     nullptr,
     nullptr,
-    TMicroQR::kSizeCount,
-    TMicroQR::kMaskCount,
-    TMicroQR::kQuietZone,
+    kSizeCount,
+    4,
+    // The quiet zone, half of QR's.
+    2,
     false,
     false,
     false,
-    TMicroQR::Side,
-    TMicroQR::Side,
-    [](int32_t Version) { return std::string(TMicroQR::Name(Version)); },
-    TMicroQR::HasLevel,
+    Side,
+    Side,
+    [](int32_t Version) { return std::string(Name(Version)); },
+    HasLevel,
     // M1 detects errors and corrects none.
     [](int32_t Version) { return Version == 1; },
-    [](int32_t Version, int32_t Width, int32_t Height) {
-      return Width == TMicroQR::Side(Version) && Height == TMicroQR::Side(Version);
+    [](int32_t Version, int32_t MatrixWidth, int32_t MatrixHeight) {
+      return MatrixWidth == Side(Version) && MatrixHeight == Side(Version);
     },
-    TMicroQR::DataBits,
-    TMicroQR::ModeIndicatorBits,
-    [](int32_t Version, TMode Mode) {
-      return TMicroQR::AllowsMode(Version, Mode) ? TMicroQR::ModeIndicator(Version, Mode) : -1;
-    },
-    TMicroQR::CharCountBits,
+    DataBits,
+    ModeIndicatorBits,
+    ModeIndicator,
+    CharCountBits,
     // Each size its own class.
     [](int32_t Version) { return Version; },
     [](int32_t Class) { return Class; },
-    TMicroQR::BuildSymbol,
-    TMicroQR::TotalCodewords,
-    TMicroQR::ECCodewords,
+    BuildSymbol,
+    TotalCodewords,
+    ECCodewords,
     [](int32_t, const TErrorCorrectionLevel&) { return 1; },
 };
 

@@ -1,5 +1,9 @@
-// rMQR (ISO/IEC 23941): tables, padding, blocks, layout and the one mask.
+// rMQR (ISO/IEC 23941): tables, padding, blocks, layout and the one mask,
+// behind the family's row.
 #include "RMQR.h"
+
+#include <iterator>
+#include <string>
 
 #include "EncoderStages.h"
 #include "FamilyLayout.h"
@@ -23,7 +27,7 @@ struct TRMQRRow {
 };
 
 // clang-format off
-constexpr TRMQRRow kSizes[TRMQR::kSizeCount + 1] = {
+constexpr TRMQRRow kSizes[] = {
     { 0,   0,   0, {  0,  0}, {0, 0}, {0, 0, 0, 0}},  // sentinel
     { 7,  43,  13, {  6,  3}, {1, 1}, {4, 3, 3, 2}},  // R7x43
     { 7,  59,  21, { 12,  7}, {1, 1}, {5, 5, 4, 3}},  // R7x59
@@ -86,8 +90,15 @@ constexpr uint8_t kSubPattern[5][5] = {
     {1, 1, 1, 1, 1}, {1, 0, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 0, 0, 0, 1}, {1, 1, 1, 1, 1},
 };
 
+// Sizes 1 to kSizeCount, row 0 the sentinel.
+constexpr int32_t kSizeCount = static_cast<int32_t>(std::size(kSizes)) - 1;
+
+// Every mode indicator has 3 bits; so has the terminator.
+constexpr int32_t kModeIndicatorBits = 3;
+constexpr int32_t kTerminatorBits = 3;
+
 const TRMQRRow* Row(int32_t Version) {
-  if (Version < 1 || Version > TRMQR::kSizeCount) return nullptr;
+  if (Version < 1 || Version > kSizeCount) return nullptr;
   return &kSizes[Version];
 }
 
@@ -98,19 +109,17 @@ int32_t LevelIndex(const TErrorCorrectionLevel& Level) {
   return -1;
 }
 
-}  // namespace
-
-int32_t TRMQR::Height(int32_t Version) {
+int32_t Height(int32_t Version) {
   const TRMQRRow* row = Row(Version);
   return row ? row->Height : 0;
 }
 
-int32_t TRMQR::Width(int32_t Version) {
+int32_t Width(int32_t Version) {
   const TRMQRRow* row = Row(Version);
   return row ? row->Width : 0;
 }
 
-std::string TRMQR::Name(int32_t Version) {
+std::string Name(int32_t Version) {
   if (!Row(Version)) return "";
   // Appended piece by piece: "R" + std::to_string(...) trips GCC 12's
   // -Wrestrict (a false alarm in its string insert).
@@ -121,40 +130,43 @@ std::string TRMQR::Name(int32_t Version) {
   return name;
 }
 
-int32_t TRMQR::VersionForSize(int32_t Height, int32_t Width) {
+int32_t VersionForSize(int32_t Height, int32_t Width) {
   for (int32_t v = 1; v <= kSizeCount; ++v)
     if (kSizes[v].Height == Height && kSizes[v].Width == Width) return v;
   return 0;
 }
 
-bool TRMQR::HasLevel(int32_t Version, const TErrorCorrectionLevel& Level) {
+bool HasLevel(int32_t Version, const TErrorCorrectionLevel& Level) {
   return Row(Version) && LevelIndex(Level) >= 0;
 }
 
-int32_t TRMQR::TotalCodewords(int32_t Version) {
+int32_t TotalCodewords(int32_t Version) {
   const TRMQRRow* row = Row(Version);
   return row ? row->TotalCodewords : 0;
 }
 
-int32_t TRMQR::DataCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
+int32_t DataCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
   return HasLevel(Version, Level) ? kSizes[Version].DataCodewords[LevelIndex(Level)] : 0;
 }
 
-int32_t TRMQR::ECCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
+int32_t ECCodewords(int32_t Version, const TErrorCorrectionLevel& Level) {
   return HasLevel(Version, Level) ? TotalCodewords(Version) - DataCodewords(Version, Level) : 0;
 }
 
-int32_t TRMQR::NumBlocks(int32_t Version, const TErrorCorrectionLevel& Level) {
+// As in QR, every block has the same number of error-correction codewords,
+// and the last DataCodewords % NumBlocks blocks one data codeword more.
+int32_t NumBlocks(int32_t Version, const TErrorCorrectionLevel& Level) {
   return HasLevel(Version, Level) ? kSizes[Version].NumBlocks[LevelIndex(Level)] : 0;
 }
 
-int32_t TRMQR::DataBits(int32_t Version, const TErrorCorrectionLevel& Level) {
+int32_t DataBits(int32_t Version, const TErrorCorrectionLevel& Level) {
   return 8 * DataCodewords(Version, Level);
 }
 
-bool TRMQR::AllowsMode(TMode Mode) { return ModeIndicator(Mode) > 0; }
-
-int32_t TRMQR::ModeIndicator(TMode Mode) {
+// Numeric 1, alphanumeric 2, byte 3, Kanji 4, FNC1 in first position 5,
+// in second position 6, ECI 7 (the terminator is 0); -1 for a mode the
+// family lacks (structured append).
+int32_t ModeIndicator(TMode Mode) {
   switch (Mode) {
     case qmNumeric:
       return 1;
@@ -175,7 +187,7 @@ int32_t TRMQR::ModeIndicator(TMode Mode) {
   }
 }
 
-int32_t TRMQR::CharCountBits(int32_t Version, TMode Mode) {
+int32_t CharCountBits(int32_t Version, TMode Mode) {
   const TRMQRRow* row = Row(Version);
   if (!row) return 0;
   switch (Mode) {
@@ -192,20 +204,20 @@ int32_t TRMQR::CharCountBits(int32_t Version, TMode Mode) {
   }
 }
 
-int32_t TRMQR::FormatWord(int32_t Version, const TErrorCorrectionLevel& Level, bool Left) {
+int32_t FormatWord(int32_t Version, const TErrorCorrectionLevel& Level, bool Left) {
   if (!HasLevel(Version, Level)) return -1;
   const int32_t data = LevelIndex(Level) << 5 | (Version - 1);
   const int32_t word = data << 12 | TMatrixUtil::BchRemainder(data, kFormatGenerator);
   return word ^ (Left ? kLeftFormatMask : kRightFormatMask);
 }
 
-bool TRMQR::PadToCapacity(TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level) {
+bool PadToCapacity(TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level) {
   const int32_t capacity = DataBits(Version, Level);
   return capacity > 0 && PadBitStream(Bits, capacity, kTerminatorBits);
 }
 
-bool TRMQR::FinalBits(const TBitArray& Padded, int32_t Version, const TErrorCorrectionLevel& Level,
-                      TBitArray& Result) {
+bool FinalBits(const TBitArray& Padded, int32_t Version, const TErrorCorrectionLevel& Level,
+               TBitArray& Result) {
   const int32_t capacity = DataBits(Version, Level);
   if (capacity == 0 || Padded.GetSize() != capacity) return false;
   // Equal error-correction codewords per block, the longer blocks last: the
@@ -219,13 +231,13 @@ bool TRMQR::FinalBits(const TBitArray& Padded, int32_t Version, const TErrorCorr
   return true;
 }
 
-const int16_t* TRMQR::AlignmentColumns(int32_t Width) {
+const int16_t* AlignmentColumns(int32_t Width) {
   for (const TAlignmentRow& row : kAlignment)
     if (row.Width == Width) return row.Columns;
   return nullptr;
 }
 
-void TRMQR::PlaceFunctionPatterns(TByteMatrix& Matrix) {
+void PlaceFunctionPatterns(TByteMatrix& Matrix) {
   const int32_t w = Matrix.Width();
   const int32_t h = Matrix.Height();
   // Later patterns overwrite earlier ones where they meet, in this order.
@@ -279,7 +291,7 @@ void TRMQR::PlaceFunctionPatterns(TByteMatrix& Matrix) {
   }
 }
 
-void TRMQR::PlaceFormatInfo(int32_t LeftWord, int32_t RightWord, TByteMatrix& Matrix) {
+void PlaceFormatInfo(int32_t LeftWord, int32_t RightWord, TByteMatrix& Matrix) {
   const int32_t w = Matrix.Width();
   const int32_t h = Matrix.Height();
   for (int32_t i = 0; i < 15; ++i) {
@@ -292,15 +304,15 @@ void TRMQR::PlaceFormatInfo(int32_t LeftWord, int32_t RightWord, TByteMatrix& Ma
   }
 }
 
-bool TRMQR::MaskBit(int32_t X, int32_t Y) { return (Y / 2 + X / 3) % 2 == 0; }
+bool MaskBit(int32_t X, int32_t Y) { return (Y / 2 + X / 3) % 2 == 0; }
 
-void TRMQR::PlaceDataBits(const TBitArray& Bits, TByteMatrix& Matrix) {
+void PlaceDataBits(const TBitArray& Bits, TByteMatrix& Matrix) {
   PlaceZigzag(Bits, Matrix.Width() - 2, MaskBit, Matrix);
 }
 
-int32_t TRMQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
-                           const TErrorCorrectionLevel& Level, int32_t MaskPattern,
-                           TByteMatrix& Matrix) {
+// The whole symbol; MaskPattern 0 and -1 both mean the one mask.
+int32_t BuildSymbol(const TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level,
+                    int32_t MaskPattern, TByteMatrix& Matrix) {
   if (!HasLevel(Version, Level) || (MaskPattern != 0 && MaskPattern != -1)) return -1;
   TBitArray padded(Bits);
   TBitArray stream;
@@ -315,9 +327,13 @@ int32_t TRMQR::BuildSymbol(const TBitArray& Bits, int32_t Version,
   return 0;
 }
 
-}  // namespace velmar
+}  // namespace
 
-namespace velmar {
+int32_t RMQRVersionForSize(int32_t Height, int32_t Width) { return VersionForSize(Height, Width); }
+
+int32_t RMQRFormatWord(int32_t Version, const TErrorCorrectionLevel& Level, bool Left) {
+  return FormatWord(Version, Level, Left);
+}
 
 extern const TFamilyDescription kRMQRFamily;
 constexpr TFamilyDescription kRMQRFamily = {
@@ -329,31 +345,32 @@ constexpr TFamilyDescription kRMQRFamily = {
     "size ",
     "R",
     "an rMQR height",
-    TRMQR::kSizeCount,
-    TRMQR::kMaskCount,
-    TRMQR::kQuietZone,
+    kSizeCount,
+    // One data mask, always applied.
+    1,
+    2,
     true,
     true,
     false,
-    TRMQR::Width,
-    TRMQR::Height,
-    TRMQR::Name,
-    TRMQR::HasLevel,
+    Width,
+    Height,
+    Name,
+    HasLevel,
     [](int32_t) { return false; },
-    [](int32_t Version, int32_t Width, int32_t Height) {
-      return Width == TRMQR::Width(Version) && Height == TRMQR::Height(Version);
+    [](int32_t Version, int32_t MatrixWidth, int32_t MatrixHeight) {
+      return MatrixWidth == Width(Version) && MatrixHeight == Height(Version);
     },
-    TRMQR::DataBits,
-    [](int32_t) { return TRMQR::kModeIndicatorBits; },
-    [](int32_t, TMode Mode) { return TRMQR::AllowsMode(Mode) ? TRMQR::ModeIndicator(Mode) : -1; },
-    TRMQR::CharCountBits,
+    DataBits,
+    [](int32_t) { return kModeIndicatorBits; },
+    [](int32_t, TMode Mode) { return ModeIndicator(Mode); },
+    CharCountBits,
     // Each size its own class.
     [](int32_t Version) { return Version; },
     [](int32_t Class) { return Class; },
-    TRMQR::BuildSymbol,
-    TRMQR::TotalCodewords,
-    TRMQR::ECCodewords,
-    TRMQR::NumBlocks,
+    BuildSymbol,
+    TotalCodewords,
+    ECCodewords,
+    NumBlocks,
 };
 
 }  // namespace velmar

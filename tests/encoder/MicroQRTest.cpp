@@ -18,10 +18,13 @@
 using family_test::DarkCells;
 using family_test::Differing;
 using velmar::TErrorCorrectionLevel;
-using velmar::TMicroQR;
 using velmar::TMode;
 
 namespace {
+
+const velmar::TFamilyDescription& kMicro = *velmar::DescriptionOf(velmar::sfMicroQR);
+
+bool AllowsMode(int version, TMode mode) { return kMicro.ModeIndicatorValue(version, mode) >= 0; }
 
 struct SizeLevel {
   int version;
@@ -41,15 +44,15 @@ const TMode kModes[] = {velmar::qmNumeric, velmar::qmAlphanumeric, velmar::qmByt
 
 int MostCharacters(int version, const TErrorCorrectionLevel& level, TMode mode,
                    bool* countLimited = nullptr) {
-  return family_test::MostCharacters(mode, TMicroQR::ModeIndicatorBits(version),
-                                     TMicroQR::CharCountBits(version, mode),
-                                     TMicroQR::DataBits(version, level), countLimited);
+  return family_test::MostCharacters(mode, kMicro.ModeIndicatorBits(version),
+                                     kMicro.CountFieldBits(version, mode),
+                                     kMicro.CapacityBits(version, level), countLimited);
 }
 
 velmar::TBitArray Segment(int version, TMode mode, const std::u16string& text) {
-  return family_test::SegmentBits(mode, TMicroQR::ModeIndicator(version, mode),
-                                  TMicroQR::ModeIndicatorBits(version),
-                                  TMicroQR::CharCountBits(version, mode), text);
+  return family_test::SegmentBits(mode, kMicro.ModeIndicatorValue(version, mode),
+                                  kMicro.ModeIndicatorBits(version),
+                                  kMicro.CountFieldBits(version, mode), text);
 }
 
 using tavrik_test::LevelNamed;
@@ -78,7 +81,7 @@ std::vector<family_test::Grid> Segno(const std::vector<Request>& requests) {
   {
     std::ofstream f(base + "_in.txt", std::ios::binary);
     for (const Request& r : requests)
-      f << TMicroQR::Name(r.version) << '\t' << r.level << '\t' << r.mask << '\t'
+      f << kMicro.SizeName(r.version) << '\t' << r.level << '\t' << r.mask << '\t'
         << family_test::ModeName(r.mode) << '\t' << family_test::Utf8(r.text) << '\n';
   }
   const std::string command = std::string("/usr/bin/python3 ") + TAVRIK_SEGNO_MICRO_SCRIPT + " " +
@@ -122,22 +125,22 @@ TEST(MicroQR, CapacitiesAreTheStandards) {
       {4, TErrorCorrectionLevel::Q(), 21, 13, 9, 5},
   };
   for (const Row& row : kTable) {
-    SCOPED_TRACE(testing::Message() << TMicroQR::Name(row.version) << "-" << row.level.Name());
+    SCOPED_TRACE(testing::Message() << kMicro.SizeName(row.version) << "-" << row.level.Name());
     const int expected[4] = {row.numeric, row.alphanumeric, row.byte, row.kanji};
     for (int m = 0; m < 4; ++m) {
       SCOPED_TRACE(family_test::ModeName(kModes[m]));
-      ASSERT_EQ(TMicroQR::AllowsMode(row.version, kModes[m]), expected[m] > 0);
+      ASSERT_EQ(AllowsMode(row.version, kModes[m]), expected[m] > 0);
       if (expected[m] > 0) {
         EXPECT_EQ(MostCharacters(row.version, row.level, kModes[m]), expected[m]);
       }
     }
   }
   // Levels: M1 detection only (as L), no H anywhere, Q in M4 alone.
-  EXPECT_FALSE(TMicroQR::HasLevel(1, TErrorCorrectionLevel::M()));
-  EXPECT_FALSE(TMicroQR::HasLevel(3, TErrorCorrectionLevel::Q()));
-  EXPECT_FALSE(TMicroQR::HasLevel(4, TErrorCorrectionLevel::H()));
-  EXPECT_FALSE(TMicroQR::HasLevel(0, TErrorCorrectionLevel::L()));
-  EXPECT_FALSE(TMicroQR::HasLevel(5, TErrorCorrectionLevel::L()));
+  EXPECT_FALSE(kMicro.HasLevel(1, TErrorCorrectionLevel::M()));
+  EXPECT_FALSE(kMicro.HasLevel(3, TErrorCorrectionLevel::Q()));
+  EXPECT_FALSE(kMicro.HasLevel(4, TErrorCorrectionLevel::H()));
+  EXPECT_FALSE(kMicro.HasLevel(0, TErrorCorrectionLevel::L()));
+  EXPECT_FALSE(kMicro.HasLevel(5, TErrorCorrectionLevel::L()));
 }
 
 // ISO/IEC 18004, Table C.1: the 32 format words, by symbol number and mask.
@@ -147,13 +150,13 @@ TEST(MicroQR, FormatWordsAreTheStandards) {
                           0x06DE, 0x03E9, 0x0CB0, 0x0987, 0x1735, 0x1202, 0x1D5B, 0x186C,
                           0x2508, 0x203F, 0x2F66, 0x2A51, 0x34E3, 0x31D4, 0x3E8D, 0x3BBA};
   for (const SizeLevel& s : kSizeLevels) {
-    const int number = TMicroQR::SymbolNumber(s.version, s.level);
+    const int number = velmar::MicroQRSymbolNumber(s.version, s.level);
     for (int mask = 0; mask < 4; ++mask)
-      EXPECT_EQ(TMicroQR::FormatWord(s.version, s.level, mask), kWords[number * 4 + mask])
-          << TMicroQR::Name(s.version) << "-" << s.name << " mask " << mask;
+      EXPECT_EQ(velmar::MicroQRFormatWord(s.version, s.level, mask), kWords[number * 4 + mask])
+          << kMicro.SizeName(s.version) << "-" << s.name << " mask " << mask;
   }
-  EXPECT_EQ(TMicroQR::FormatWord(4, TErrorCorrectionLevel::L(), 4), -1);
-  EXPECT_EQ(TMicroQR::FormatWord(2, TErrorCorrectionLevel::Q(), 0), -1);
+  EXPECT_EQ(velmar::MicroQRFormatWord(4, TErrorCorrectionLevel::L(), 4), -1);
+  EXPECT_EQ(velmar::MicroQRFormatWord(2, TErrorCorrectionLevel::Q(), 0), -1);
 }
 
 // Each size, level and mode at the size's capacity: ours, zint's and
@@ -165,7 +168,7 @@ TEST(MicroQR, EverySizeLevelAndModeMatchesZintAndSegno) {
   int seed = 0;
   for (const SizeLevel& s : kSizeLevels)
     for (TMode mode : kModes) {
-      if (!TMicroQR::AllowsMode(s.version, mode)) continue;
+      if (!AllowsMode(s.version, mode)) continue;
       const int count = MostCharacters(s.version, s.level, mode);
       requests.push_back(
           {s.version, s.name, seed % 4, mode, family_test::TextFor(mode, count, seed)});
@@ -177,13 +180,13 @@ TEST(MicroQR, EverySizeLevelAndModeMatchesZintAndSegno) {
   for (size_t i = 0; i < requests.size(); ++i) {
     const Request& r = requests[i];
     const TErrorCorrectionLevel level = LevelNamed(r.level);
-    SCOPED_TRACE(testing::Message() << TMicroQR::Name(r.version) << "-" << r.level << " "
+    SCOPED_TRACE(testing::Message() << kMicro.SizeName(r.version) << "-" << r.level << " "
                                     << family_test::ModeName(r.mode) << " mask " << r.mask << " "
                                     << family_test::Utf8(r.text));
     const velmar::TBitArray bits = Segment(r.version, r.mode, r.text);
     velmar::TByteMatrix ours(0, 0);
-    ASSERT_EQ(TMicroQR::BuildSymbol(bits, r.version, level, r.mask, ours), r.mask);
-    const int side = TMicroQR::Side(r.version);
+    ASSERT_EQ(kMicro.BuildSymbol(bits, r.version, level, r.mask, ours), r.mask);
+    const int side = kMicro.Width(r.version);
     ASSERT_EQ(ours.Width(), side);
     ASSERT_EQ(ours.Height(), side);
 
@@ -217,7 +220,7 @@ TEST(MicroQR, EverySizeLevelAndModeMatchesZintAndSegno) {
     }
 
     velmar::TByteMatrix chosen(0, 0);
-    const int mask = TMicroQR::BuildSymbol(bits, r.version, level, -1, chosen);
+    const int mask = kMicro.BuildSymbol(bits, r.version, level, -1, chosen);
     const family_test::Grid zintChosen =
         family_test::Zint(ZintArgs(r.version, r.level, -1), utf8, side);
     ASSERT_TRUE(zintChosen.ok);
@@ -258,12 +261,11 @@ TEST(MicroQR, PadCodewordsAreTheStandardsWhereSegnoWritesZeros) {
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const Case& c = kCases[i];
     const TErrorCorrectionLevel level = LevelNamed(c.level);
-    SCOPED_TRACE(testing::Message() << TMicroQR::Name(c.version) << "-" << c.level << " "
+    SCOPED_TRACE(testing::Message() << kMicro.SizeName(c.version) << "-" << c.level << " "
                                     << family_test::Utf8(c.text));
-    const int side = TMicroQR::Side(c.version);
+    const int side = kMicro.Width(c.version);
     velmar::TByteMatrix ours(0, 0);
-    ASSERT_EQ(TMicroQR::BuildSymbol(Segment(c.version, c.mode, c.text), c.version, level, 0, ours),
-              0);
+    ASSERT_EQ(kMicro.BuildSymbol(Segment(c.version, c.mode, c.text), c.version, level, 0, ours), 0);
     const family_test::Grid zint =
         family_test::Zint(ZintArgs(c.version, c.level, 0), family_test::Utf8(c.text), side);
     ASSERT_TRUE(zint.ok);
@@ -313,20 +315,19 @@ TEST(MicroQR, PaddingAtTheCapacity) {
   for (const Case& c : kCases) {
     velmar::TBitArray bits;
     for (int i = 0; i < c.bits; ++i) bits.AppendBit(true);
-    ASSERT_TRUE(TMicroQR::PadToCapacity(bits, c.version, L));
+    ASSERT_TRUE(velmar::MicroQRPadToCapacity(bits, c.version, L));
     std::string appended;
     for (int i = c.bits; i < bits.GetSize(); ++i) appended += bits.Get(i) ? '1' : '0';
     EXPECT_EQ(appended, codeword_test::Ungroup(c.padding))
-        << TMicroQR::Name(c.version) << " " << c.bits;
+        << kMicro.SizeName(c.version) << " " << c.bits;
   }
   velmar::TBitArray tooLong;
   for (int i = 0; i < 21; ++i) tooLong.AppendBit(true);
   velmar::TByteMatrix matrix(3, 3);
-  EXPECT_EQ(TMicroQR::BuildSymbol(tooLong, 1, L, 0, matrix), -1);
+  EXPECT_EQ(kMicro.BuildSymbol(tooLong, 1, L, 0, matrix), -1);
   EXPECT_EQ(matrix.Width(), 3);  // untouched
-  EXPECT_FALSE(TMicroQR::PadToCapacity(tooLong, 1, L));
+  EXPECT_FALSE(velmar::MicroQRPadToCapacity(tooLong, 1, L));
   EXPECT_EQ(tooLong.GetSize(), 21);
-  EXPECT_EQ(TMicroQR::BuildSymbol(velmar::TBitArray(), 4, L, 4, matrix), -1);
-  EXPECT_EQ(TMicroQR::BuildSymbol(velmar::TBitArray(), 2, TErrorCorrectionLevel::Q(), 0, matrix),
-            -1);
+  EXPECT_EQ(kMicro.BuildSymbol(velmar::TBitArray(), 4, L, 4, matrix), -1);
+  EXPECT_EQ(kMicro.BuildSymbol(velmar::TBitArray(), 2, TErrorCorrectionLevel::Q(), 0, matrix), -1);
 }

@@ -16,9 +16,10 @@ using family_test::DarkCells;
 using family_test::Differing;
 using velmar::TErrorCorrectionLevel;
 using velmar::TMode;
-using velmar::TRMQR;
 
 namespace {
+
+const velmar::TFamilyDescription& kRMQR = *velmar::DescriptionOf(velmar::sfRMQR);
 
 const TMode kModes[] = {velmar::qmNumeric, velmar::qmAlphanumeric, velmar::qmByte, velmar::qmKanji};
 
@@ -32,14 +33,15 @@ const Level kLevels[] = {{TErrorCorrectionLevel::M(), 'M', 2},
 
 int MostCharacters(int version, const TErrorCorrectionLevel& level, TMode mode,
                    bool* countLimited = nullptr) {
-  return family_test::MostCharacters(mode, TRMQR::kModeIndicatorBits,
-                                     TRMQR::CharCountBits(version, mode),
-                                     TRMQR::DataBits(version, level), countLimited);
+  return family_test::MostCharacters(mode, kRMQR.ModeIndicatorBits(version),
+                                     kRMQR.CountFieldBits(version, mode),
+                                     kRMQR.CapacityBits(version, level), countLimited);
 }
 
 velmar::TBitArray Segment(int version, TMode mode, const std::u16string& text) {
-  return family_test::SegmentBits(mode, TRMQR::ModeIndicator(mode), TRMQR::kModeIndicatorBits,
-                                  TRMQR::CharCountBits(version, mode), text);
+  return family_test::SegmentBits(mode, kRMQR.ModeIndicatorValue(version, mode),
+                                  kRMQR.ModeIndicatorBits(version),
+                                  kRMQR.CountFieldBits(version, mode), text);
 }
 
 std::string ZintArgs(int version, int secure) {
@@ -59,9 +61,9 @@ std::vector<uint8_t> Rows(const std::vector<std::string>& rows) {
 // needs from them.
 TEST(RMQR, SizesInTheStandardsOrder) {
   std::vector<std::string> names;
-  for (int v = 1; v <= TRMQR::kSizeCount; ++v) {
-    names.push_back(TRMQR::Name(v));
-    EXPECT_EQ(TRMQR::VersionForSize(TRMQR::Height(v), TRMQR::Width(v)), v);
+  for (int v = 1; v <= kRMQR.SizeCount; ++v) {
+    names.push_back(kRMQR.SizeName(v));
+    EXPECT_EQ(velmar::RMQRVersionForSize(kRMQR.Height(v), kRMQR.Width(v)), v);
   }
   const std::vector<std::string> expected = {
       "R7x43",  "R7x59",  "R7x77",   "R7x99",  "R7x139", "R9x43",   "R9x59",  "R9x77",
@@ -69,12 +71,12 @@ TEST(RMQR, SizesInTheStandardsOrder) {
       "R13x27", "R13x43", "R13x59",  "R13x77", "R13x99", "R13x139", "R15x43", "R15x59",
       "R15x77", "R15x99", "R15x139", "R17x43", "R17x59", "R17x77",  "R17x99", "R17x139"};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(TRMQR::VersionForSize(7, 27), 0);
-  EXPECT_EQ(TRMQR::Name(0), "");
-  EXPECT_EQ(TRMQR::Name(33), "");
-  EXPECT_FALSE(TRMQR::HasLevel(1, TErrorCorrectionLevel::L()));
-  EXPECT_FALSE(TRMQR::HasLevel(1, TErrorCorrectionLevel::Q()));
-  EXPECT_FALSE(TRMQR::AllowsMode(velmar::qmStructuredAppend));
+  EXPECT_EQ(velmar::RMQRVersionForSize(7, 27), 0);
+  EXPECT_EQ(kRMQR.SizeName(0), "");
+  EXPECT_EQ(kRMQR.SizeName(33), "");
+  EXPECT_FALSE(kRMQR.HasLevel(1, TErrorCorrectionLevel::L()));
+  EXPECT_FALSE(kRMQR.HasLevel(1, TErrorCorrectionLevel::Q()));
+  EXPECT_EQ(kRMQR.ModeIndicatorValue(1, velmar::qmStructuredAppend), -1);
 }
 
 // Every count field is as narrow as it can be: one bit less could not count
@@ -89,11 +91,11 @@ TEST(RMQR, CountWidthsAreTheLeastThatCountACapacity) {
     family_test::MostCharacters(mode, indicatorBits, countBits - 1, capacityBits, &limited);
     EXPECT_TRUE(limited) << "a narrower field would do";
   };
-  for (int v = 1; v <= TRMQR::kSizeCount; ++v)
+  for (int v = 1; v <= kRMQR.SizeCount; ++v)
     for (TMode mode : kModes) {
-      SCOPED_TRACE(testing::Message() << TRMQR::Name(v) << " " << family_test::ModeName(mode));
-      check(mode, TRMQR::kModeIndicatorBits, TRMQR::CharCountBits(v, mode),
-            TRMQR::DataBits(v, TErrorCorrectionLevel::M()));
+      SCOPED_TRACE(testing::Message() << kRMQR.SizeName(v) << " " << family_test::ModeName(mode));
+      check(mode, kRMQR.ModeIndicatorBits(v), kRMQR.CountFieldBits(v, mode),
+            kRMQR.CapacityBits(v, TErrorCorrectionLevel::M()));
     }
 }
 
@@ -114,11 +116,13 @@ TEST(RMQR, FormatWordsAreTheStandards) {
       {32, TErrorCorrectionLevel::H(), 0x20137, 0x1F1FE},
   };
   for (const Word& w : kWords) {
-    EXPECT_EQ(TRMQR::FormatWord(w.version, w.level, true), w.left) << TRMQR::Name(w.version);
-    EXPECT_EQ(TRMQR::FormatWord(w.version, w.level, false), w.right) << TRMQR::Name(w.version);
+    EXPECT_EQ(velmar::RMQRFormatWord(w.version, w.level, true), w.left)
+        << kRMQR.SizeName(w.version);
+    EXPECT_EQ(velmar::RMQRFormatWord(w.version, w.level, false), w.right)
+        << kRMQR.SizeName(w.version);
   }
-  EXPECT_EQ(TRMQR::FormatWord(33, TErrorCorrectionLevel::M(), true), -1);
-  EXPECT_EQ(TRMQR::FormatWord(1, TErrorCorrectionLevel::L(), true), -1);
+  EXPECT_EQ(velmar::RMQRFormatWord(33, TErrorCorrectionLevel::M(), true), -1);
+  EXPECT_EQ(velmar::RMQRFormatWord(1, TErrorCorrectionLevel::L(), true), -1);
 }
 
 // The symbols the standard prints: R11x27-H holding "0123456" (Annex I,
@@ -148,10 +152,10 @@ TEST(RMQR, TheStandardsExampleSymbols) {
         "111010101010101010101011111"}},
   };
   for (const Example& e : kExamples) {
-    SCOPED_TRACE(TRMQR::Name(e.version));
+    SCOPED_TRACE(kRMQR.SizeName(e.version));
     velmar::TByteMatrix ours(0, 0);
-    ASSERT_EQ(TRMQR::BuildSymbol(Segment(e.version, velmar::qmNumeric, e.digits), e.version,
-                                 e.level, -1, ours),
+    ASSERT_EQ(kRMQR.BuildSymbol(Segment(e.version, velmar::qmNumeric, e.digits), e.version, e.level,
+                                -1, ours),
               0);
     ASSERT_EQ(ours.Height(), static_cast<int>(e.rows.size()));
     EXPECT_EQ(Differing(DarkCells(ours), Rows(e.rows)), 0);
@@ -164,19 +168,19 @@ TEST(RMQR, TheStandardsExampleSymbols) {
 // splits the text in two).
 TEST(RMQR, EverySizeLevelAndModeMatchesZint) {
   int seed = 0;
-  for (int v = 1; v <= TRMQR::kSizeCount; ++v)
+  for (int v = 1; v <= kRMQR.SizeCount; ++v)
     for (const Level& l : kLevels)
       for (TMode mode : kModes) {
         bool countLimited = false;
         const int count = MostCharacters(v, l.level, mode, &countLimited);
         const std::u16string text = family_test::TextFor(mode, count, seed++);
-        SCOPED_TRACE(testing::Message() << TRMQR::Name(v) << "-" << l.name << " "
+        SCOPED_TRACE(testing::Message() << kRMQR.SizeName(v) << "-" << l.name << " "
                                         << family_test::ModeName(mode) << " " << count);
         const velmar::TBitArray bits = Segment(v, mode, text);
         velmar::TByteMatrix ours(0, 0);
-        ASSERT_EQ(TRMQR::BuildSymbol(bits, v, l.level, 0, ours), 0);
-        ASSERT_EQ(ours.Width(), TRMQR::Width(v));
-        ASSERT_EQ(ours.Height(), TRMQR::Height(v));
+        ASSERT_EQ(kRMQR.BuildSymbol(bits, v, l.level, 0, ours), 0);
+        ASSERT_EQ(ours.Width(), kRMQR.Width(v));
+        ASSERT_EQ(ours.Height(), kRMQR.Height(v));
 
         const tavrik_test::FamilySymbol read =
             tavrik_test::ReadRmqrSymbol(ours.Width(), ours.Height(), DarkCells(ours));
@@ -206,12 +210,12 @@ TEST(RMQR, EverySizeLevelAndModeMatchesZint) {
 // Short texts in the larger sizes: several blocks, most of them pad
 // codewords; zint's symbol reads back with the same padding as ours.
 TEST(RMQR, ShortTextsInEveryBlockStructure) {
-  for (int v = 1; v <= TRMQR::kSizeCount; ++v)
+  for (int v = 1; v <= kRMQR.SizeCount; ++v)
     for (const Level& l : kLevels) {
-      SCOPED_TRACE(testing::Message() << TRMQR::Name(v) << "-" << l.name);
+      SCOPED_TRACE(testing::Message() << kRMQR.SizeName(v) << "-" << l.name);
       const std::u16string text = u"hi";  // fits every size at both levels
       velmar::TByteMatrix ours(0, 0);
-      ASSERT_EQ(TRMQR::BuildSymbol(Segment(v, velmar::qmByte, text), v, l.level, -1, ours), 0);
+      ASSERT_EQ(kRMQR.BuildSymbol(Segment(v, velmar::qmByte, text), v, l.level, -1, ours), 0);
       const family_test::Grid zint =
           family_test::Zint(ZintArgs(v, l.zint), family_test::Utf8(text), ours.Width());
       ASSERT_TRUE(zint.ok);
@@ -228,12 +232,13 @@ TEST(RMQR, ShortTextsInEveryBlockStructure) {
 TEST(RMQR, RefusesWhatItCannotBuild) {
   velmar::TByteMatrix matrix(3, 3);
   velmar::TBitArray tooLong;
-  for (int i = 0; i <= TRMQR::DataBits(1, TErrorCorrectionLevel::H()); ++i) tooLong.AppendBit(true);
-  EXPECT_EQ(TRMQR::BuildSymbol(tooLong, 1, TErrorCorrectionLevel::H(), 0, matrix), -1);
-  EXPECT_EQ(TRMQR::BuildSymbol(velmar::TBitArray(), 1, TErrorCorrectionLevel::L(), 0, matrix), -1);
-  EXPECT_EQ(TRMQR::BuildSymbol(velmar::TBitArray(), 1, TErrorCorrectionLevel::M(), 1, matrix), -1);
-  EXPECT_EQ(TRMQR::BuildSymbol(velmar::TBitArray(), 0, TErrorCorrectionLevel::M(), 0, matrix), -1);
+  for (int i = 0; i <= kRMQR.CapacityBits(1, TErrorCorrectionLevel::H()); ++i)
+    tooLong.AppendBit(true);
+  EXPECT_EQ(kRMQR.BuildSymbol(tooLong, 1, TErrorCorrectionLevel::H(), 0, matrix), -1);
+  EXPECT_EQ(kRMQR.BuildSymbol(velmar::TBitArray(), 1, TErrorCorrectionLevel::L(), 0, matrix), -1);
+  EXPECT_EQ(kRMQR.BuildSymbol(velmar::TBitArray(), 1, TErrorCorrectionLevel::M(), 1, matrix), -1);
+  EXPECT_EQ(kRMQR.BuildSymbol(velmar::TBitArray(), 0, TErrorCorrectionLevel::M(), 0, matrix), -1);
   EXPECT_EQ(matrix.Width(), 3);  // untouched
-  EXPECT_EQ(TRMQR::BuildSymbol(tooLong, 1, TErrorCorrectionLevel::M(), 0, matrix), 0);
+  EXPECT_EQ(kRMQR.BuildSymbol(tooLong, 1, TErrorCorrectionLevel::M(), 0, matrix), 0);
   EXPECT_EQ(matrix.Width(), 43);
 }

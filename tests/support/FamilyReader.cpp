@@ -4,8 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "MicroQR.h"
-#include "RMQR.h"
+#include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace tavrik_test {
@@ -165,15 +164,16 @@ FamilySymbol ReadMicroQrSymbol(int side, const std::vector<uint8_t>& dark) {
   });
 
   const TErrorCorrectionLevel level = LevelNamed(out.level);
-  const int total = velmar::TMicroQR::TotalCodewords(out.version);
+  const velmar::TFamilyDescription& micro = *velmar::DescriptionOf(velmar::sfMicroQR);
+  const int total = micro.TotalCodewords(out.version);
   const bool half = out.version == 1 || out.version == 3;
   if (static_cast<int>(bits.size()) != 8 * total - (half ? 4 : 0)) {
     out.error = "data modules do not make the table's codewords";
     return out;
   }
-  const int capacity = velmar::TMicroQR::DataBits(out.version, level);
-  const int dataCodewords = velmar::TMicroQR::DataCodewords(out.version, level);
-  const int ec = velmar::TMicroQR::ECCodewords(out.version, level);
+  const int capacity = micro.CapacityBits(out.version, level);
+  const int ec = micro.ECCodewords(out.version, level);
+  const int dataCodewords = total - ec;
   out.codewords = ToBytes(bits, 0, dataCodewords);
   if (half) out.codewords.back() &= 0xF0;
   std::vector<uint8_t> block = out.codewords;
@@ -188,8 +188,8 @@ FamilySymbol ReadMicroQrSymbol(int side, const std::vector<uint8_t>& dark) {
     static constexpr int kModes[4] = {1, 2, 4, 8};
     return indicator <= 3 ? kModes[indicator] : -1;
   };
-  g.countBits = [version](int mode) {
-    return velmar::TMicroQR::CharCountBits(version, ModeOfNumber(mode));
+  g.countBits = [&micro, version](int mode) {
+    return micro.CountFieldBits(version, ModeOfNumber(mode));
   };
   g.terminatorBits = 2 * version + 1;
   TakeSegments(ReadSegments(Bits(bits.begin(), bits.begin() + capacity), g), out);
@@ -232,7 +232,8 @@ FamilySymbol ReadRmqrSymbol(int width, int height, const std::vector<uint8_t>& d
   out.version = (leftData & 31) + 1;
   out.level = (leftData & 32) != 0 ? 'H' : 'M';
   out.mask = 0;
-  if (velmar::TRMQR::Width(out.version) != w || velmar::TRMQR::Height(out.version) != h) {
+  const velmar::TFamilyDescription& rmqr = *velmar::DescriptionOf(velmar::sfRMQR);
+  if (rmqr.Width(out.version) != w || rmqr.Height(out.version) != h) {
     out.error = "format word names another size";
     return out;
   }
@@ -275,14 +276,14 @@ FamilySymbol ReadRmqrSymbol(int width, int height, const std::vector<uint8_t>& d
 
   const Bits bits = ReadZigzag(w, h, w - 2, function, dark,
                                [](int x, int y) { return (y / 2 + x / 3) % 2 == 0; });
-  const int total = velmar::TRMQR::TotalCodewords(out.version);
+  const int total = rmqr.TotalCodewords(out.version);
   if (static_cast<int>(bits.size()) / 8 != total) {
     out.error = "data modules do not make the table's codewords";
     return out;
   }
   const TErrorCorrectionLevel level = LevelNamed(out.level);
-  const int dataCodewords = velmar::TRMQR::DataCodewords(out.version, level);
-  const int blocks = velmar::TRMQR::NumBlocks(out.version, level);
+  const int dataCodewords = total - rmqr.ECCodewords(out.version, level);
+  const int blocks = rmqr.NumBlocks(out.version, level);
   const int ecPerBlock = (total - dataCodewords) / blocks;
   const std::vector<uint8_t> codewords = ToBytes(bits, 0, total);
 
@@ -314,8 +315,8 @@ FamilySymbol ReadRmqrSymbol(int width, int height, const std::vector<uint8_t>& d
     static constexpr int kModes[8] = {0, 1, 2, 4, 8, 5, 9, 7};
     return kModes[indicator];
   };
-  g.countBits = [version](int mode) {
-    return velmar::TRMQR::CharCountBits(version, ModeOfNumber(mode));
+  g.countBits = [&rmqr, version](int mode) {
+    return rmqr.CountFieldBits(version, ModeOfNumber(mode));
   };
   g.terminatorBits = 3;
   TakeSegments(ReadSegments(stream, g), out);
