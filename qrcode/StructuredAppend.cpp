@@ -102,6 +102,45 @@ bool PlanPieces(TEncoderStages& Stages, const std::vector<TPayload>& Pieces, int
   return true;
 }
 
+// The whole text measured as one symbol, and the reason a sequence of
+// Parts symbols cannot hold it: all of the data beside the headers against
+// Parts symbols' room beside theirs.
+TSymbolFacts TooLongForParts(TEncoderStages& Stages, const TPayload& Whole, int32_t Parts,
+                             const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                             const TSymbolFacts& Prepared) {
+  TSymbolFacts facts = Prepared;
+  Stages.PlanSymbol(Whole, Stages.OpeningSegments(Whole, TSequencePlace()), ECLevel, Request,
+                    facts);
+  TSymbolFacts piece = Prepared;  // a piece's room beside the header
+  Stages.PlanSymbol(Whole, Stages.OpeningSegments(Whole, {0, Parts, 0}), ECLevel, Request, piece);
+  const bool bits = Whole.Mode == qmTerminator;
+  facts.Reason = rfTooLong;
+  facts.ReasonItem = riParts;
+  facts.ReasonMin = Parts;
+  facts.ReasonValue = bits ? facts.DataBits : facts.PayloadSize;
+  constexpr int32_t kHeaderBits = 20;
+  const int64_t room = bits ? int64_t{piece.CapacityBits} - kHeaderBits : piece.PayloadCapacity;
+  facts.ReasonMax = static_cast<int32_t>(std::max<int64_t>(room, 0) * Parts);
+  return facts;
+}
+
+TSymbolFacts TooFewCharacters(int32_t Characters, int32_t Parts, const TSymbolFacts& Prepared) {
+  TSymbolFacts facts = Prepared;
+  facts.Reason = rfTooFewCharacters;
+  facts.ReasonItem = riParts;
+  facts.ReasonValue = Characters;
+  facts.ReasonMin = Parts;
+  return facts;
+}
+
+// The sequence's facts: those of the symbol holding the most data bits.
+TSymbolFacts SequenceFacts(const std::vector<std::unique_ptr<TQRCode>>& Symbols) {
+  const TSymbolFacts* most = &Symbols.front()->Facts();
+  for (const auto& s : Symbols)
+    if (s->Facts().DataBits > most->DataBits) most = &s->Facts();
+  return *most;
+}
+
 }  // namespace
 
 void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
@@ -112,11 +151,10 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
   TEncoderStages stages;
   TSymbolFacts prepared;
   TPayload whole;
-  // GS1 data opens with FNC1, which a sequence would repeat in every piece.
-  const bool partsOk = Parts == 0 || (Parts >= kFewestParts && Parts <= kMostParts);
   // A text longer than any sequence holds is refused before it is converted.
-  if (stages.RefuseLongText(Content, Encoding, ECLevel, Request, prepared) || !partsOk ||
-      Request.GS1 || !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
+  if (stages.RefuseLongText(Content, Encoding, ECLevel, Request, prepared) ||
+      stages.RefuseRequest(ECLevel, Request, &Parts, prepared) ||
+      !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
     FEncoderError = true;
     if (Facts != nullptr) *Facts = prepared;
     return;
@@ -129,15 +167,19 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
   std::vector<TPayload> pieces;
   std::vector<TSymbolPlan> plans;
   bool fits = false;
-  for (int32_t n = Parts == 0 ? kFewestParts : Parts; n <= (Parts == 0 ? kMostParts : Parts); ++n) {
+  const int32_t characters = static_cast<int32_t>(CharacterStarts(whole).size()) - 1;
+  const int32_t fewest = Parts == 0 ? kFewestParts : Parts;
+  const int32_t most = Parts == 0 ? kMostParts : Parts;
+  for (int32_t n = fewest; n <= most && n <= characters && !fits; ++n) {
     pieces = Cut(whole, n);
-    if (pieces.empty()) break;  // fewer characters than parts
     fits = PlanPieces(stages, pieces, parity, ECLevel, Request, prepared, plans, facts);
-    if (fits) break;
   }
-  if (Facts != nullptr) *Facts = facts;
   if (!fits) {
     FEncoderError = true;
+    if (Facts != nullptr)
+      *Facts = characters < fewest ? TooFewCharacters(characters, fewest, prepared)
+                                   : TooLongForParts(stages, whole, std::min(most, characters),
+                                                     ECLevel, Request, prepared);
     return;
   }
 
@@ -174,6 +216,7 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
     Symbols.push_back(std::move(record));
   }
   if (stages.EncoderError()) FEncoderError = true;
+  if (Facts != nullptr) *Facts = SequenceFacts(Symbols);
 }
 
 }  // namespace velmar

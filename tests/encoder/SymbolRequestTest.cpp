@@ -322,9 +322,9 @@ TEST(SymbolRequest, FixedVersionTooSmallSaysWhatItHolds) {
   }
 }
 
-// Requests the standard cannot carry fall back to the defaults; numeric and
-// alphanumeric data get no designator; the empty text under qrOptimal has
-// no segment at all.
+// Numeric and alphanumeric data get no designator; the empty text under
+// qrOptimal has no segment at all. (A version or mask out of range is
+// refused: RefusalTest.)
 TEST(SymbolRequest, EdgesOfTheRequest) {
   struct Case {
     std::u16string text;
@@ -334,13 +334,9 @@ TEST(SymbolRequest, EdgesOfTheRequest) {
     int eci;
     int dataBits;
   };
-  TSymbolRequest outOfRange;
-  outOfRange.Version = 41;
-  outOfRange.MaskPattern = 8;
   TSymbolRequest eci;
   eci.ECI = true;
   const Case cases[] = {
-      {u"ABC", velmar::qrShiftJIS, outOfRange, 1, 0, 4 + 8 + 24},
       {u"12345", velmar::qrAuto, eci, 1, 0, 4 + 10 + 17},
       {u"HELLO", velmar::qrAlphanumeric, eci, 1, 0, 4 + 9 + 28},
       {u"hello", velmar::qrAuto, eci, 1, 3, 12 + 4 + 8 + 40},
