@@ -566,12 +566,14 @@ class VELMAR_EXPORT TEncoder {
   // version and level, so that they print alike, each starting with its
   // position, the number of symbols and the parity of the whole data. The
   // data (after the option's filter and conversion, so the bytes a reader
-  // joins back together) is cut into Parts consecutive pieces whose lengths
-  // differ as little as character boundaries allow (a character is never
-  // cut); every piece gets the smallest version that holds the largest
-  // one, or Request's version. Under qrOptimal each piece is split
-  // optimally. Parts 0 takes the fewest symbols (2 to 16) that fit
-  // version 40 or Request's version.
+  // joins back together) is cut into Parts consecutive pieces on character
+  // boundaries (a character is never cut), each piece split as the option
+  // splits it (under qrOptimal optimally, on its own). Of every such cut,
+  // the one taken has the smallest version that holds all its pieces (or
+  // Request's version), then the fewest bits in its largest piece, then
+  // the earliest cuts (each cut as near the start as the rest allows).
+  // Parts 0 takes the fewest symbols (2 to 16) that fit version 40 or
+  // Request's version, then cuts them so.
   // - Fits: Symbols receives the records, first to last, each as
   //   BuildSymbol fills one, their facts naming their place in the sequence.
   // - Otherwise (a request BuildSymbol refuses; a family without structured
