@@ -136,7 +136,7 @@ fuzz-smoke: deps-tests
 fuzz: deps-tests
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) keep
 
-# Debian packages (tavrik, libvelmarqrcode2, libvelmarqrcode-dev) from a
+# Debian packages (tavrik, libvelmarqrcode3, libvelmarqrcode-dev) from a
 # Release tree of their own, installed under /usr and linking libpng and
 # zlib as the archive ships them. Its objects are the Release tree's (the
 # same flags; see picture/CMakeLists.txt), so with ccache only its links

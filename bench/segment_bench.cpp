@@ -2,11 +2,13 @@
 // (qrShiftJIS) and libqrencode's own split (QRcode_encodeString with the
 // Kanji hint, on the same Shift-JIS bytes), for a Japanese and a mixed text
 // of 100 and 1000 characters at level L: the version each makes, then the
-// time of a whole encoding as a ratio to libqrencode's in the same run.
+// time of a whole encoding as a ratio to libqrencode's in the same run;
+// and a structured append sequence of 16 symbols of version 40.
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,6 +113,24 @@ void Qrencode(benchmark::State& state, bool mixed) {
   }
 }
 
+// A structured append sequence of 16 symbols of version 40 at level L:
+// Japanese text under the optimal split (13 bits a character) and Latin
+// bytes, each cut where the pieces take the smallest version.
+void Sequence(benchmark::State& state, bool optimal) {
+  const std::u16string text = optimal ? Text(false, 16 * 1810) : std::u16string(16 * 2951, u'a');
+  const velmar::TQRCodeEncoding encoding = optimal ? velmar::qrOptimal : velmar::qrShiftJIS;
+  size_t symbols = 0;
+  for (auto _ : state) {
+    velmar::TEncoder encoder;
+    std::vector<std::unique_ptr<velmar::TQRCode>> sequence;
+    encoder.BuildSequence(text, encoding, velmar::TErrorCorrectionLevel::L(),
+                          velmar::TSymbolRequest(), 16, sequence);
+    symbols = sequence.size();
+    benchmark::DoNotOptimize(sequence.data());
+  }
+  state.counters["symbols"] = static_cast<double>(symbols);
+}
+
 void Register(benchmark::internal::Benchmark* b) {
   for (int n : kCharacters) b->Arg(n);
   b->Unit(benchmark::kMicrosecond);
@@ -126,6 +146,10 @@ int main(int argc, char** argv) {
   Register(benchmark::RegisterBenchmark("optimal_mixed", Ours, true, velmar::qrOptimal));
   Register(benchmark::RegisterBenchmark("bytes_mixed", Ours, true, velmar::qrShiftJIS));
   Register(benchmark::RegisterBenchmark("libqrencode_mixed", Qrencode, true));
+  benchmark::RegisterBenchmark("sequence_16x40_optimal", Sequence, true)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sequence_16x40_bytes", Sequence, false)
+      ->Unit(benchmark::kMillisecond);
   return RunWithRatioTable(
       argc, argv, "BuildSymbol, level L: optimal split and Shift-JIS bytes against libqrencode",
       {{"optimal (Japanese)", "optimal_japanese"},

@@ -18,10 +18,10 @@ void DropNewline(std::string& Text) {
 
 }  // namespace
 
-TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber) {
+TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber, size_t Bound) {
   Text.clear();
   const auto marked = [&Text] { return Text.compare(0, 3, kByteOrderMark) == 0; };
-  const auto bound = [&marked] { return kMaxInputBytes + (marked() ? 3 : 0); };
+  const auto bound = [&marked, Bound] { return Bound + (marked() ? 3 : 0); };
   char buffer[8192];
   // One byte past the bound tells a text of exactly the bound from a longer one.
   while (Text.size() <= bound()) {

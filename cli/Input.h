@@ -14,10 +14,15 @@ namespace tavrik_cli {
 // character (4 bytes) is 28356, so more than this is too long whatever the
 // options.
 constexpr size_t kMaxInputBytes = 32768;
+// The same for the text of a structured append sequence (--parts): a text
+// of more UTF-16 code units than 16 symbols of 7089 digits (kLongestText)
+// is refused by the library, and one code unit takes at most 3 bytes of
+// UTF-8.
+constexpr size_t kMaxSequenceInputBytes = 3 * 16 * 7089;
 
 enum class TReadResult {
   Text,     // a text was read
-  TooLong,  // more than kMaxInputBytes; nothing is kept
+  TooLong,  // more than the bound; nothing is kept
   Error,    // the stream reported an error
 };
 
@@ -27,9 +32,10 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // The whole of File as one text, less one leading byte order mark and one
 // trailing "\n" or "\r\n" (what `echo TEXT |` and a file's last line add);
 // nothing at all is the empty text. Stops reading once the text (without
-// its mark) exceeds kMaxInputBytes. On Error, ErrorNumber (when given) gets
+// its mark) exceeds Bound bytes. On Error, ErrorNumber (when given) gets
 // the stream's errno.
-TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber = nullptr);
+TReadResult ReadWholeText(std::FILE* File, std::string& Text, int* ErrorNumber = nullptr,
+                          size_t Bound = kMaxInputBytes);
 
 // The 16-bit text of UTF-8 bytes; false, Text undefined, when Bytes is not
 // valid UTF-8 (the library would carry U+FFFD for each bad sequence, a

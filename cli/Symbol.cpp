@@ -33,54 +33,15 @@ std::vector<std::string> WarningsOf(const velmar::TSymbolFacts& Facts,
   return warnings;
 }
 
-const velmar::TFamilyDescription& Described(velmar::TSymbolFamily Family) {
-  return *velmar::DescriptionOf(Family);
-}
-
-// "version 5", "M2", "R13x77".
-std::string SizeName(velmar::TSymbolFamily Family, int32_t Version) {
-  return Described(Family).SizeInText + velmar::SymbolSizeName(Family, Version);
-}
-
-// The symbol the capacity in a message belongs to: the largest the
-// settings allow, or the one they fix.
-std::string CapacitySymbol(const velmar::TSymbolFacts& Facts, const TSymbolSettings& Settings) {
-  const std::string size = SizeName(Facts.Family, Facts.CapacityVersion);
-  if (Settings.Request.Version > 0) return size;
-  if (Described(Facts.Family).HeightPrefix != nullptr && Settings.Request.Height > 0)
-    return "the widest symbol of height " + std::to_string(Settings.Request.Height) + " (" + size +
-           ")";
-  return "the largest symbol (" + size + ")";
-}
-
-// "the text is too long for a QR Code symbol: 2954 bytes in Shift-JIS, and
-// the largest symbol (version 40) at level L holds 2953". Subject names the
-// symbols; a Piece's facts are those of the largest piece of a sequence.
-std::string TooLong(const velmar::TSymbolFacts& Facts, const TSymbolSettings& Settings,
-                    const std::string& Subject, bool Piece) {
-  std::string message = "the text is too long for " + Subject + ": ";
-  const std::string holds = ", and " + CapacitySymbol(Facts, Settings) + " at level " +
-                            std::string(1, Settings.Level.Name()) + " holds ";
-  const std::string header = Piece ? " beside the structured append header" : "";
-  // Under the optimal split (and GS1) what fits depends on the split: bits.
-  if (Facts.Encoding == velmar::qrOptimal)
-    return message + (Piece ? "its largest piece" : "its shortest encoding") + " takes " +
-           std::to_string(Facts.DataBits) + " bits" + holds + std::to_string(Facts.CapacityBits) +
-           " bits" + header;
-  return message + (Piece ? "its largest piece is " : "") + std::to_string(Facts.PayloadSize) +
-         " " + velmar::PayloadUnit(Facts) + holds + std::to_string(Facts.PayloadCapacity) + header;
-}
-
-TEncodeResult Fail(TEncodeResult Result, TEncodeFailure Failure, std::string Reason) {
-  Result.Failure = Failure;
-  Result.Reason = std::move(Reason);
+// The library's reason in its own words; a text at fault for its size
+// (too long, or of a mode the size lacks) is TooLong, anything else Refused.
+TEncodeResult Fail(TEncodeResult Result, const velmar::TSymbolFacts& Facts,
+                   const std::u16string& Text, uint32_t GS1Options = 0) {
+  const bool size = Facts.Reason == velmar::rfTooLong ||
+                    (Facts.Reason == velmar::rfNotCarried && Facts.ReasonItem == velmar::riMode);
+  Result.Failure = size ? TEncodeFailure::TooLong : TEncodeFailure::Refused;
+  Result.Reason = velmar::DescribeRefusal(Facts, Text, GS1Options);
   return Result;
-}
-
-std::string GS1Refused(const std::u16string& Text, uint32_t Options) {
-  return std::string("the text is not a valid GS1 ") +
-         (Text.rfind(u"http", 0) == 0 ? "Digital Link URI: " : "element string: ") +
-         velmar::DescribeGS1Error(Text, Options);
 }
 
 TEncodeResult EncodeOne(const std::u16string& Given, const TSymbolSettings& Settings) {
@@ -91,7 +52,11 @@ TEncodeResult EncodeOne(const std::u16string& Given, const TSymbolSettings& Sett
     std::string uri;
     const std::string reason =
         velmar::MakeGS1DigitalLink(Given, *Settings.GS1DigitalLink, uri, Settings.GS1Options);
-    if (!reason.empty()) return Fail(result, TEncodeFailure::Refused, reason);
+    if (!reason.empty()) {
+      result.Failure = TEncodeFailure::Refused;
+      result.Reason = reason;
+      return result;
+    }
     Text.assign(uri.begin(), uri.end());
   }
   velmar::TEncoder encoder;
@@ -104,23 +69,7 @@ TEncodeResult EncodeOne(const std::u16string& Given, const TSymbolSettings& Sett
     result.Symbols.emplace_back(*record.Matrix(), record.Version(), Settings.QuietZone);
     return result;
   }
-  if (facts.GS1Error != 0)
-    return Fail(result, TEncodeFailure::Refused, GS1Refused(Text, Settings.GS1Options));
-  // A fixed size may lack the modes the text needs (M1 holds digits only):
-  // no split at all under optimal, no capacity in the mode auto chose.
-  const bool optimal = facts.Encoding == velmar::qrOptimal;
-  if (Settings.Request.Version > 0 &&
-      (optimal ? facts.DataBits == INT32_MAX : facts.PayloadCapacity == 0))
-    return Fail(result, TEncodeFailure::TooLong,
-                velmar::SymbolSizeName(facts.Family, Settings.Request.Version) + " cannot hold " +
-                    (optimal ? std::string("the text in any mode it has")
-                             : std::string(velmar::PayloadUnit(facts)) +
-                                   ", which --encoding auto chose for the text"));
-  std::string subject = Described(facts.Family).SymbolNoun;
-  if (Settings.Request.Version > 0)
-    subject += std::string(" of ") + Described(facts.Family).SizeAfterOf +
-               velmar::SymbolSizeName(facts.Family, Settings.Request.Version);
-  return Fail(result, TEncodeFailure::TooLong, TooLong(facts, Settings, subject, false));
+  return Fail(result, facts, Text, Settings.GS1Options);
 }
 
 TEncodeResult EncodeSequence(const std::u16string& Text, const TSymbolSettings& Settings) {
@@ -136,17 +85,7 @@ TEncodeResult EncodeSequence(const std::u16string& Text, const TSymbolSettings& 
       result.Symbols.emplace_back(*record->Matrix(), record->Version(), Settings.QuietZone);
     return result;
   }
-  const int32_t parts = Settings.Parts == 0 ? 2 : Settings.Parts;
-  // Nothing was measured: the text has fewer characters than parts.
-  if (facts.CapacityBits == 0)
-    return Fail(result, TEncodeFailure::Refused,
-                "the text is too short for " + std::to_string(parts) +
-                    " symbols: each takes one character at least");
-  const std::string symbols =
-      std::string(" ") + velmar::DescriptionOf(Settings.Request.Family)->Title + " symbols";
-  const std::string subject = Settings.Parts == 0 ? "16" + symbols + ", the most a sequence has"
-                                                  : std::to_string(Settings.Parts) + symbols;
-  return Fail(result, TEncodeFailure::TooLong, TooLong(facts, Settings, subject, true));
+  return Fail(result, facts, Text);
 }
 
 }  // namespace

@@ -139,6 +139,16 @@ int WriteSequence(const std::string& Template, const TPictureSettings& Picture,
   return Fail(failure.Message(failed));
 }
 
+// Standard input past its bound, which no symbol (or sequence) holds.
+std::string InputTooLong(bool Sequence) {
+  if (Sequence)
+    return "the text is too long for 16 QR Code symbols, the most a sequence has: more than " +
+           std::to_string(kMaxSequenceInputBytes) +
+           " bytes on standard input, and 16 symbols hold 113424 digits at most";
+  return "the text is too long for a QR Code symbol: more than " + std::to_string(kMaxInputBytes) +
+         " bytes on standard input, and the largest symbol holds 7089 digits";
+}
+
 int Run(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const TParseResult parsed = ParseOptions(args, ProbeSymbol);
@@ -155,14 +165,14 @@ int Run(int argc, char* argv[]) {
     utf8 = *options.Text;
   } else {
     int readError = 0;
-    switch (ReadWholeText(stdin, utf8, &readError)) {
+    // A sequence holds 16 symbols' worth.
+    const bool sequence = symbol.Parts != 1;
+    switch (ReadWholeText(stdin, utf8, &readError,
+                          sequence ? kMaxSequenceInputBytes : kMaxInputBytes)) {
       case TReadResult::Text:
         break;
       case TReadResult::TooLong:
-        std::fprintf(stderr,
-                     "tavrik-encode: the text is too long for a QR Code symbol: more than %zu "
-                     "bytes on standard input, and the largest symbol holds 7089 digits\n",
-                     kMaxInputBytes);
+        std::fprintf(stderr, "tavrik-encode: %s\n", InputTooLong(sequence).c_str());
         return kExitTooLong;
       case TReadResult::Error:
         return Fail(std::string("cannot read the text from standard input: ") +

@@ -119,6 +119,7 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
   TSymbolFacts facts;
   TPayload payload;
   if (!RefuseLongText(Content, Encoding, ECLevel, Request, facts) &&
+      !RefuseRequest(ECLevel, Request, nullptr, facts) &&
       PreparePayload(Content, Encoding, Request, payload, facts)) {
     MakeSymbol(payload, OpeningSegments(payload, TSequencePlace()), ECLevel, Request, facts,
                QRCode);
@@ -141,6 +142,10 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
     if (gs1.Error != geNone) {
       Facts.GS1Error = gs1.Error;
       Facts.GS1ErrorPosition = gs1.Position;
+      Facts.Reason = rfGS1Fault;
+      Facts.ReasonItem = riGS1;
+      Facts.ReasonValue = gs1.Error;
+      Facts.ReasonPosition = gs1.Position;
       return false;
     }
     Payload.Mode = qmTerminator;
@@ -262,6 +267,10 @@ bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encod
   Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Content.size(), INT32_MAX));
   Facts.PayloadCapacity = kLongestText;
   Facts.DataBits = INT32_MAX;
+  Facts.RequestLevelBits = ECLevel.Bits();
+  Facts.Reason = rfTooLong;
+  Facts.ReasonValue = Facts.PayloadSize;
+  Facts.ReasonMax = kLongestText;
   if (const TFamilyDescription* family = DescriptionOf(Request.Family)) {
     Facts.CapacityVersion = LargestSize(*family, AllowedSizes(*family, Request), ECLevel);
     Facts.CapacityBits = family->CapacityBits(Facts.CapacityVersion, ECLevel);
@@ -345,6 +354,7 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
         PayloadCapacityOf(family, last, Payload.Mode, Opening, Facts.CapacityBits, openingBits);
   if (plan.Version != 0 && Request.Boost)
     plan.Level = Boosted(family, plan.Version, plan.Level, bits);
+  if (plan.Version == 0) NoteNoSize(family, Payload, Request, Facts);
   return plan;
 }
 

@@ -113,6 +113,11 @@ class TBlockPair {
   TByteArray FErrorCorrectionBytes;
 };
 
+// The reason a plan that fits no size leaves in its facts (measured by
+// PlanSymbol): the mode the size lacks, or too long for what is allowed.
+void NoteNoSize(const TFamilyDescription& Family, const TPayload& Payload,
+                const TSymbolRequest& Request, TSymbolFacts& Facts);
+
 class TEncoderStages : public TEncoder {
  public:
   // Mode choice and input filter.
@@ -178,6 +183,13 @@ class TEncoderStages : public TEncoder {
   bool RefuseLongText(const std::u16string& Content, int32_t Encoding,
                       const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                       TSymbolFacts& Facts);
+  // A request the family cannot take, before any text is read: a value out
+  // of range, a feature or level the family (or fixed size) lacks, and for
+  // a sequence (Parts given) its parts, the family's structured append and
+  // GS1. The facts get the reason, the flag is set and true is answered;
+  // false, and only Family and RequestLevelBits set, otherwise.
+  bool RefuseRequest(const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
+                     const int32_t* Parts, TSymbolFacts& Facts);
   // The text as data: the mode choice, the filter and the conversion, or
   // the GS1 check. Fills the facts it knows (mode, option, characters left
   // out or replaced, GS1's refusal); false when GS1 refused the text.

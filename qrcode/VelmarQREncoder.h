@@ -243,6 +243,60 @@ class T2DByteArray {
 
 inline T2DByteArray TByteMatrix::GetArray() { return {Bytes.data(), FWidth, FHeight}; }
 
+// Why BuildSymbol or BuildSequence made no symbol (ordinals 0 to 6). The
+// facts carry it with the numbers it speaks of (ReasonItem, ReasonValue,
+// ReasonMin, ReasonMax, ReasonPosition, as each value says);
+// DescribeRefusal puts it in words.
+enum TRefusal : uint8_t {
+  // A symbol (or a whole sequence) was made.
+  rfNone,
+  // The data is larger than what the request allows holds. ReasonValue is
+  // its size and ReasonMax the capacity, in PayloadUnit's unit (bits under
+  // qrOptimal and GS1). ReasonItem says what sets the capacity: riNone the
+  // family's largest size (CapacityVersion), riVersion the size the request
+  // fixed, riHeight the widest size of the height it fixed, riParts a
+  // sequence of ReasonMin symbols of CapacityVersion: ReasonMax counts all
+  // of them beside their structured append headers, ReasonValue the whole
+  // data. A text longer than kLongestText (Mode qmCodeUnits): its code
+  // units, and kLongestText.
+  rfTooLong,
+  // A request value outside what it takes: ReasonItem names it (riFamily,
+  // riVersion, riMaskPattern, riHeight, riParts), ReasonValue is the value,
+  // ReasonMin to ReasonMax the range the family allows (for riHeight the
+  // lowest and highest height; the heights between are odd).
+  rfOutOfRange,
+  // Something the family, or the size the request fixed, does not carry:
+  // ReasonItem riECI, riGS1 or riStructuredAppend (the family lacks it);
+  // riLevel (ReasonValue the level's bits, ReasonMin the fixed size or 0
+  // when no size of the family has it); riMode (ReasonValue the TMode the
+  // data needs, qmTerminator under qrOptimal and GS1 when no mode of the
+  // size carries some character; ReasonMin the fixed size).
+  rfNotCarried,
+  // A GS1 element string refused (TSymbolRequest::GS1): ReasonValue is its
+  // fault (GS1Error), ReasonPosition where it is (GS1ErrorPosition).
+  rfGS1Fault,
+  // A sequence of ReasonMin symbols asked for a text of ReasonValue
+  // characters (after the option's filter): each symbol takes one at least.
+  rfTooFewCharacters,
+  // GS1 data in a sequence: it opens with FNC1 once and stays in one symbol.
+  rfGS1InSequence,
+};
+
+// What a refusal speaks of (ordinals 0 to 10).
+enum TReasonItem : uint8_t {
+  riNone,
+  riFamily,            // TSymbolRequest::Family
+  riVersion,           // TSymbolRequest::Version
+  riMaskPattern,       // TSymbolRequest::MaskPattern
+  riHeight,            // TSymbolRequest::Height
+  riParts,             // BuildSequence's Parts
+  riECI,               // TSymbolRequest::ECI
+  riGS1,               // TSymbolRequest::GS1
+  riStructuredAppend,  // BuildSequence
+  riLevel,             // the error-correction level
+  riMode,              // a segment mode
+};
+
 // What became of a text on its way into a symbol. BuildSymbol fills it on
 // every run, also when no version holds the data. Characters are counted as
 // code points: a surrogate pair is one character, an unpaired surrogate one.
@@ -314,7 +368,27 @@ struct TSymbolFacts {
   // was refused. DescribeGS1Error says it in words.
   int32_t GS1ErrorPosition = -1;
   int32_t GS1Error = 0;
+  // The level asked for, as format bits (ECLevelBits is the symbol's).
+  int32_t RequestLevelBits = -1;
+  // Why no symbol was made, rfNone when one was, with its numbers (see
+  // TRefusal); 0 and -1 (ReasonPosition) where a reason has none.
+  TRefusal Reason = rfNone;
+  TReasonItem ReasonItem = riNone;
+  int32_t ReasonValue = 0;
+  int32_t ReasonMin = 0;
+  int32_t ReasonMax = 0;
+  int32_t ReasonPosition = -1;
 };
+
+// A refusal in one English line, as tavrik-encode prints it ("the text is
+// too long for a QR Code symbol: 2954 bytes in Shift-JIS, and the largest
+// symbol (version 40) at level L holds 2953"); Text is the text the facts
+// are of (a GS1 fault is described from it). Empty for rfNone.
+VELMAR_EXPORT std::string DescribeRefusal(const TSymbolFacts& Facts, const std::u16string& Text);
+// The same for a text encoded with GS1Options (kGS1NoAssociations): a GS1
+// fault is described as the checks that ran found it.
+VELMAR_EXPORT std::string DescribeRefusal(const TSymbolFacts& Facts, const std::u16string& Text,
+                                          uint32_t GS1Options);
 
 // The ECI designator an option's character set has: 3 for qrISO88591, 26
 // for qrUTF8NoBOM and qrUTF8BOM, 20 for qrShiftJIS and qrOptimal; 0 for
@@ -356,11 +430,13 @@ VELMAR_EXPORT std::string MakeGS1DigitalLink(const std::u16string& ElementString
 // the mask of lowest penalty, the level as given, no ECI, no GS1.
 struct TSymbolRequest {
   // 1 to 40 fixes the version: a text it does not hold leaves no symbol, and
-  // the facts give that version's capacity. Any other value (0 by default)
-  // chooses the smallest version that holds the text.
+  // the facts give that version's capacity. 0 (the default) chooses the
+  // smallest version that holds the text. Any other value leaves no symbol
+  // (rfOutOfRange).
   int32_t Version = 0;
-  // 0 to 7 fixes the data mask, and the penalty is not consulted. Any other
-  // value (-1 by default) chooses the mask of lowest penalty.
+  // 0 to 7 fixes the data mask, and the penalty is not consulted; -1 (the
+  // default) chooses the mask of lowest penalty. Any other value leaves no
+  // symbol (rfOutOfRange).
   int32_t MaskPattern = -1;
   // Once the version is chosen, raise the level to the highest (L < M < Q <
   // H) that still holds the data in that version; never lowers it.
@@ -384,11 +460,13 @@ struct TSymbolRequest {
   // The family (QR, Micro QR, rMQR). Version then counts that family's
   // sizes (Micro QR 1 to 4, rMQR 1 to 32); MaskPattern 0 to 3 in Micro QR,
   // 0 in rMQR. Features a family lacks (ECI in Micro QR, say) and levels a
-  // size lacks are not silently dropped: such a request leaves no symbol.
+  // size lacks are not silently dropped: such a request leaves no symbol,
+  // and the facts say why (rfNotCarried).
   TSymbolFamily Family = sfQR;
   // rMQR: 7, 9, 11, 13, 15 or 17 fixes the height and the width is chosen;
-  // any other value (0 by default) leaves both to the smallest area, the
-  // lower height between equals.
+  // 0 (the default) leaves both to the smallest area, the lower height
+  // between equals; any other value leaves no symbol (rfOutOfRange). The
+  // other families have no height to fix and do not read it.
   int32_t Height = 0;
 };
 
@@ -523,21 +601,27 @@ class VELMAR_EXPORT TEncoder {
   // version and level, so that they print alike, each starting with its
   // position, the number of symbols and the parity of the whole data. The
   // data (after the option's filter and conversion, so the bytes a reader
-  // joins back together) is cut into Parts consecutive pieces whose lengths
-  // differ as little as character boundaries allow (a character is never
-  // cut); every piece gets the smallest version that holds the largest
-  // one, or Request's version. Under qrOptimal (and GS1) each piece is
-  // split optimally. Parts 0 takes the fewest symbols (2 to 16) that fit
-  // version 40 or Request's version.
+  // joins back together) is cut into Parts consecutive pieces on character
+  // boundaries (a character is never cut), each piece split as the option
+  // splits it (under qrOptimal optimally, on its own). Of every such cut,
+  // the one taken has the smallest version that holds all its pieces (or
+  // Request's version), then the fewest bits in its largest piece, then
+  // the earliest cuts (each cut as near the start as the rest allows).
+  // Parts 0 takes the fewest symbols (2 to 16) that fit version 40 or
+  // Request's version, then cuts them so.
   // - Fits: Symbols receives the records, first to last, each as
   //   BuildSymbol fills one, their facts naming their place in the sequence.
-  // - Otherwise (a text too long for Parts symbols, or for 16; Parts
-  //   outside 0 and 2 to 16; fewer characters than Parts; a GS1 string
-  //   refused): EncoderError() becomes true and Symbols is left empty.
-  // Facts, when given, receives the facts of the largest piece, or of the
-  // piece that did not fit: the whole text's when nothing could be split. A
-  // text longer than kLongestText is refused before it is converted or
-  // split, its facts as BuildSymbol gives them.
+  // - Otherwise (a request BuildSymbol refuses; a family without structured
+  //   append; Parts outside 0 and 2 to 16; GS1 data, which stays in one
+  //   symbol; fewer characters than Parts; a text too long for Parts
+  //   symbols, or for 16): EncoderError() becomes true, Symbols is left
+  //   empty, and the facts say why.
+  // Facts, when given, receives after a sequence the facts of the symbol
+  // holding the most data bits (the first of equals), as its record has
+  // them; after a refusal the whole text's facts as one symbol of
+  // CapacityVersion would have them, with the reason. A text longer than
+  // kLongestText is refused before it is converted or split, its facts as
+  // BuildSymbol gives them.
   void BuildSequence(const std::u16string& Content, int32_t Encoding,
                      const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                      int32_t Parts, std::vector<std::unique_ptr<TQRCode>>& Symbols,

@@ -269,19 +269,19 @@ TEST_F(Symbols, TooLongForTheRequestSaysWhatFits) {
        2952,
        "the text is too long for a QR Code symbol: 2953 bytes in UTF-8, and the largest symbol "
        "(version 40) at level L holds 2952"},
-      // Two pieces of 2951 bytes beside their 20-bit headers.
+      // Two pieces of 2951 bytes beside their 20-bit headers: both numbers
+      // count the data alone.
       {{"--parts", "2", "-o", "p{n}.png"},
        "a",
        2 * 2951,
-       "the text is too long for 2 QR Code symbols: its largest piece is 2952 bytes in "
-       "Shift-JIS, and the largest symbol (version 40) at level L holds 2951 beside the "
-       "structured append header"},
+       "the text is too long for 2 QR Code symbols: 5903 bytes in Shift-JIS, and 2 symbols of "
+       "version 40 at level L hold 5902 beside their structured append headers"},
       {{"--parts", "auto", "-o", "p{n}.png", "--symversion", "2"},
        "a",
        16 * 30,
-       "the text is too long for 16 QR Code symbols, the most a sequence has: its largest piece "
-       "is 31 bytes in Shift-JIS, and version 2 at level L holds 30 beside the structured "
-       "append header"},
+       "the text is too long for 16 QR Code symbols, the most a sequence has: 481 bytes in "
+       "Shift-JIS, and 16 symbols of version 2 at level L hold 480 beside their structured "
+       "append headers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.options));
@@ -415,6 +415,62 @@ TEST_F(Symbols, Gs1DictionaryChecksAndDigitalLink) {
     EXPECT_EQ(read.fnc1First, c.fnc1);
     EXPECT_EQ(read.segments.front().mode == 7, false);  // no ECI
     EXPECT_EQ(DecodedText(dir / "s.png"), c.zbar);
+  }
+}
+
+// Every reason the library gives is met on the command line: a request
+// value or feature the options refuse first, the text's faults in the
+// library's words; status 1 where the text is too large for the size.
+TEST_F(Symbols, EveryRefusalReasonHasItsLine) {
+  struct Case {
+    const char* reason;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string p = "p{n}.png";
+  const Case cases[] = {
+      {"too long",
+       {"--parts", "2", "-o", p, std::string(2 * 2951 + 1, 'a')},
+       1,
+       "the text is too long for 2 QR Code symbols: 5903 bytes in Shift-JIS, and 2 symbols of "
+       "version 40 at level L hold 5902 beside their structured append headers"},
+      {"out of range",
+       {"--symbol", "micro", "--mask", "4", "x"},
+       2,
+       "--mask takes 0 to 3 for Micro QR, not '4' (see --help)"},
+      {"out of range",
+       {"--parts", "17", "-o", p, "x"},
+       2,
+       "--parts takes a whole number from 2 to 16 or auto, not '17' (see --help)"},
+      {"not carried",
+       {"--symbol", "micro", "--eci", "x"},
+       2,
+       "--eci does not apply to Micro QR: it carries no ECI designator (see --help)"},
+      {"not carried",
+       {"--symversion", "M2", "--encoding", "optimal", "-o", "f.png", "a"},
+       1,
+       "M2 cannot hold the text in any mode it has"},
+      {"GS1 fault",
+       {"--gs1", "-o", "g.png", "(01)09501101530004"},
+       2,
+       "the text is not a valid GS1 element string: offset 17, AI (01): check digit should be 3, "
+       "not 4"},
+      {"too few characters",
+       {"--parts", "3", "-o", p, "ab"},
+       2,
+       "the text is too short for 3 symbols: each takes one character at least"},
+      {"GS1 in a sequence",
+       {"--parts", "2", "-o", p, "--gs1", "(01)09501101530003"},
+       2,
+       "--parts and --gs1 do not go together: a GS1 string opens with FNC1 once (see --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reason) + ": " + Shown(c.args));
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "tavrik-encode: " + c.message + "\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{});
   }
 }
 
@@ -648,8 +704,8 @@ TEST_F(Symbols, WhatAFamilyLacksIsAUsageError) {
   const RunResult letters = Run({"--symversion", "M1", "--encoding", "auto", "-o", "f.png", "A"});
   EXPECT_EQ(letters.status, 1);
   EXPECT_EQ(letters.err,
-            "tavrik-encode: M1 cannot hold alphanumeric characters, which --encoding auto chose "
-            "for the text\n");
+            "tavrik-encode: M1 cannot hold alphanumeric characters, which encoding auto chose for "
+            "the text\n");
   const RunResult lower = Run({"--symversion", "M2", "--encoding", "optimal", "-o", "f.png", "a"});
   EXPECT_EQ(lower.status, 1);
   EXPECT_EQ(lower.err, "tavrik-encode: M2 cannot hold the text in any mode it has\n");

@@ -631,6 +631,30 @@ TEST_F(Hostile, StandardInputIsReadOnlyUpToItsBound) {
   EXPECT_EQ(DecodedFile(W() / "y.png"), std::string(7089, '7'));
 }
 
+// --parts reads 16 symbols' worth: 3 bytes of UTF-8 for each of the 113424
+// code units a sequence may have; more is refused unread.
+TEST_F(Hostile, StandardInputOfASequenceIsReadUpToItsOwnBound) {
+  const RunResult digits = Run(
+      "head -c 40000 /dev/zero | tr '\\0' 7 | $E --encoding numeric --parts auto -o 'y{n}.png'");
+  EXPECT_EQ(digits.status, 0) << digits.err;
+  // 7083 digits beside each header: six symbols.
+  EXPECT_TRUE(fs::exists(W() / "y6.png"));
+  EXPECT_FALSE(fs::exists(W() / "y7.png"));
+  const RunResult over = Run("head -c 340273 /dev/zero | tr '\\0' 7 | $E --parts 16 -o 'z{n}.png'");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.err,
+            "tavrik-encode: the text is too long for 16 QR Code symbols, the most a sequence has: "
+            "more than 340272 bytes on standard input, and 16 symbols hold 113424 digits at "
+            "most\n");
+  // At the bound the library counts what it was given.
+  const RunResult at = Run("head -c 340272 /dev/zero | tr '\\0' 7 | $E --parts 16 -o 'z{n}.png'");
+  EXPECT_EQ(at.status, 1);
+  EXPECT_EQ(
+      at.err.rfind("tavrik-encode: the text is too long for any symbol or sequence: 340272", 0), 0u)
+      << at.err;
+  EXPECT_FALSE(fs::exists(W() / "z1.png"));
+}
+
 // ------------------------------------------------------- byte order marks
 
 // Windows editors and spreadsheets start a UTF-8 file with EF BB BF. One

@@ -322,9 +322,9 @@ TEST(SymbolRequest, FixedVersionTooSmallSaysWhatItHolds) {
   }
 }
 
-// Requests the standard cannot carry fall back to the defaults; numeric and
-// alphanumeric data get no designator; the empty text under qrOptimal has
-// no segment at all.
+// Numeric and alphanumeric data get no designator; the empty text under
+// qrOptimal has no segment at all. (A version or mask out of range is
+// refused: RefusalTest.)
 TEST(SymbolRequest, EdgesOfTheRequest) {
   struct Case {
     std::u16string text;
@@ -334,13 +334,9 @@ TEST(SymbolRequest, EdgesOfTheRequest) {
     int eci;
     int dataBits;
   };
-  TSymbolRequest outOfRange;
-  outOfRange.Version = 41;
-  outOfRange.MaskPattern = 8;
   TSymbolRequest eci;
   eci.ECI = true;
   const Case cases[] = {
-      {u"ABC", velmar::qrShiftJIS, outOfRange, 1, 0, 4 + 8 + 24},
       {u"12345", velmar::qrAuto, eci, 1, 0, 4 + 10 + 17},
       {u"HELLO", velmar::qrAlphanumeric, eci, 1, 0, 4 + 9 + 28},
       {u"hello", velmar::qrAuto, eci, 1, 3, 12 + 4 + 8 + 40},
@@ -421,8 +417,9 @@ Sequence BuildSequence(const std::u16string& text, TQRCodeEncoding option, int p
 
 }  // namespace
 
-// The pieces: their lengths differ as little as character boundaries allow,
-// no character is cut, every symbol has the header (position, total,
+// The pieces: the smallest version, then the smallest largest piece, then
+// the earliest cuts (SequenceCutTest), no character is cut, every symbol
+// has the header (position, total,
 // parity of the whole data), one version and level for all; our reader and
 // zbar read each piece's bytes, which join to the whole; segno's sequence of
 // as many symbols is never smaller.
@@ -439,20 +436,23 @@ TEST(SymbolRequest, StructuredAppendSplitsOnCharactersAndReadsBack) {
   std::u16string ascii;
   for (int i = 0; i < 100; ++i) ascii += static_cast<char16_t>(u'a' + i % 26);
   const Case cases[] = {
-      {ascii, velmar::qrISO88591, "byte", "latin-1", 3, {33, 34, 33}, 3},
+      // 34 bytes at most in each, the first cut as early as that allows.
+      {ascii, velmar::qrISO88591, "byte", "latin-1", 3, {32, 34, 34}, 3},
       {ascii,
        velmar::qrISO88591,
        "byte",
        "latin-1",
        16,
-       {6, 7, 6, 6, 6, 7, 6, 6, 6, 7, 6, 6, 6, 7, 6, 6},
+       {1, 1, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
        1},
-      // Two-byte characters are never cut: the cut nearest 7 of 13 bytes.
+      // Two-byte characters are never cut: 7 of the 13 bytes at most in each.
       {u"あいうえおABC", velmar::qrShiftJIS, "byte", "shift_jis", 2, {6, 7}, 1},
       {u"ééé", velmar::qrUTF8NoBOM, "byte", "utf-8", 2, {2, 4}, 1},
       {Fill(kDigits, 100), velmar::qrNumeric, "numeric", "latin-1", 4, {25, 25, 25, 25}, 1},
-      // Each piece split optimally: the digits become numeric segments.
-      {u"注文番号20240611山田太郎様", velmar::qrOptimal, "byte", "shift_jis", 2, {13, 13}, 1},
+      // Each piece split optimally: the digits become numeric segments, six
+      // of them after the first kanji (118 bits) and two before the last
+      // (118 bits).
+      {u"注文番号20240611山田太郎様", velmar::qrOptimal, "byte", "shift_jis", 2, {14, 12}, 1},
   };
   std::vector<PeerSymbols::Request> requests;
   std::vector<Pinned> asked;
