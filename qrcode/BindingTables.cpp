@@ -44,7 +44,29 @@ constexpr TFactField kFactFields[] = {
     {"sequencePosition", Fact<&TSymbolFacts::SequencePosition>},
     {"sequenceTotal", Fact<&TSymbolFacts::SequenceTotal>},
     {"sequenceParity", Fact<&TSymbolFacts::SequenceParity>},
+    {"requestLevelBits", Fact<&TSymbolFacts::RequestLevelBits>},
+    {"reason", Fact<&TSymbolFacts::Reason>},
+    {"reasonItem", Fact<&TSymbolFacts::ReasonItem>},
+    {"reasonValue", Fact<&TSymbolFacts::ReasonValue>},
+    {"reasonMin", Fact<&TSymbolFacts::ReasonMin>},
+    {"reasonMax", Fact<&TSymbolFacts::ReasonMax>},
+    {"reasonPosition", Fact<&TSymbolFacts::ReasonPosition>},
 };
+
+// Stable: a binding's callers test these in their code.
+constexpr const char* kReasonCodes[] = {
+    "NONE",         "TOO_LONG",           "OUT_OF_RANGE",      "NOT_CARRIED",
+    "GS1_FAULT",    "TOO_FEW_CHARACTERS", "GS1_IN_SEQUENCE",
+};
+static_assert(sizeof kReasonCodes / sizeof *kReasonCodes == rfGS1InSequence + 1,
+              "a code for every reason");
+
+constexpr const char* kReasonItemNames[] = {
+    "none", "family", "version", "mask", "height", "parts",
+    "eci",  "gs1",    "sequence", "level", "mode",
+};
+static_assert(sizeof kReasonItemNames / sizeof *kReasonItemNames == riMode + 1,
+              "a name for every item");
 
 template <bool TSymbolRequest::*Member>
 void SetMember(TBindingRequest& Request) {
@@ -84,6 +106,8 @@ std::span<const TFactField> FactFields() { return kFactFields; }
 std::span<const TRequestFlag> RequestFlags() { return kRequestFlags; }
 std::span<const char* const> ModeNames() { return kModeNames; }
 std::span<const TFamilyField> FamilyFields() { return kFamilyFields; }
+std::span<const char* const> ReasonCodes() { return kReasonCodes; }
+std::span<const char* const> ReasonItemNames() { return kReasonItemNames; }
 
 void ApplyRequestFlags(int32_t Flags, TBindingRequest& Request) {
   for (size_t f = 0; f < std::size(kRequestFlags); ++f)

@@ -49,6 +49,12 @@ void ApplyRequestFlags(int32_t Flags, TBindingRequest& Request);
 // mode, has none.
 std::span<const char* const> ModeNames();
 
+// A refusal's stable code ("TOO_LONG"...), at its TRefusal ordinal, for a
+// binding's errors; and the name of what it speaks of, at its TReasonItem
+// ordinal, as the request names it ("version", "mask"...).
+std::span<const char* const> ReasonCodes();
+std::span<const char* const> ReasonItemNames();
+
 // What a family has, by name: a count, or 1 and 0 for yes and no.
 struct TFamilyField {
   const char* Name;

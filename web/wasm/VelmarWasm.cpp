@@ -247,6 +247,15 @@ const char* velmar_mode_name(int32_t Mode) {
   return NameAt(velmar::ModeNames(), Mode, [](const char* name) { return name; });
 }
 
+// A refusal's stable code ("TOO_LONG") for the fact "reason", and the name
+// of what it speaks of for "reasonItem"; "" past the last.
+const char* velmar_reason_code(int32_t Reason) {
+  return NameAt(velmar::ReasonCodes(), Reason, [](const char* name) { return name; });
+}
+const char* velmar_reason_item_name(int32_t Item) {
+  return NameAt(velmar::ReasonItemNames(), Item, [](const char* name) { return name; });
+}
+
 // The name of the picture format velmar_picture takes as Format; "" past
 // the last.
 const char* velmar_format_name(int32_t Format) {
