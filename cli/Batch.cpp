@@ -10,21 +10,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "Input.h"
 #include "NumberedName.h"
-#include "Pictures.h"
+#include "OutputClaims.h"
+#include "PictureFiles.h"
 #include "QuoteName.h"
 #include "SameFile.h"
 #include "Symbol.h"
 #include "VelmarQRCode.h"
 
 namespace tavrik_cli {
+
+using namespace tavrik_files;
 
 namespace {
 
@@ -156,64 +157,6 @@ struct TBatch {
   std::atomic<bool> Stop{false};
 };
 
-// The files the lines will write, so that a line whose output is the batch
-// file or an earlier line's is refused instead of replacing it. A plain
-// name in the one output folder holds its own line number (NumberOf reads
-// it back), so only outputs that links lead elsewhere, or that lie in
-// folders of their own, are remembered.
-class TOutputClaims {
- public:
-  TOutputClaims(const TBatchSettings& Settings, const std::string& Folder, bool OneFolder, int Fd)
-      : FTemplate(Settings.OutputTemplate),
-        FNameTemplate(Settings.OutputTemplate.substr(Folder.size())) {
-    struct stat st {};
-    FFolderKnown = OneFolder && stat(Folder.empty() ? "." : Folder.c_str(), &st) == 0;
-    FFolderDevice = st.st_dev;
-    FFolderInode = st.st_ino;
-    const bool named = Settings.Input != "-";
-    if (named) FInput = IdentifyOutput(Settings.Input);
-    if (!FInput.Known) FInput = IdentifyOpenFile(Fd);
-    FInputName = named ? "the batch file " + tavrik::QuoteName(Settings.Input)
-                       : "the batch file, read from standard input";
-  }
-
-  // Empty, or why line Number may not write its output.
-  std::string Claim(int64_t Number) {
-    const std::string path = NumberedName(FTemplate, Number);
-    const TFileIdentity output = IdentifyOutput(path);
-    if (!output.Known) return "";  // its write says why
-    const std::string refused = "cannot write " + tavrik::QuoteName(path) + ": it is ";
-    if (SameFile(output, FInput)) return refused + FInputName;
-    auto key = std::make_tuple(output.FolderDevice, output.FolderInode, output.Name);
-    int64_t earlier = 0;
-    if (const auto found = FElsewhere.find(key); found != FElsewhere.end()) {
-      earlier = found->second;
-    } else if (FFolderKnown && output.FolderDevice == FFolderDevice &&
-               output.FolderInode == FFolderInode) {
-      if (output.Name == NumberedName(FNameTemplate, Number)) return "";  // its own
-      // A link to another line's plain name: an earlier line's is taken; a
-      // later line finds this one remembered.
-      const int64_t other = NumberOf(FNameTemplate, output.Name);
-      if (other >= 1 && other < Number) earlier = other;
-    }
-    if (earlier != 0)
-      return refused + "the same file as line " + std::to_string(earlier) + "'s output " +
-             tavrik::QuoteName(NumberedName(FTemplate, earlier));
-    FElsewhere.emplace(std::move(key), Number);
-    return "";
-  }
-
- private:
-  const std::string& FTemplate;
-  std::string FNameTemplate;  // after the folder
-  bool FFolderKnown = false;
-  dev_t FFolderDevice = 0;
-  ino_t FFolderInode = 0;
-  TFileIdentity FInput;
-  std::string FInputName;
-  std::map<std::tuple<dev_t, ino_t, std::string>, int64_t> FElsewhere;
-};
-
 void EncodeLine(TBatch& Batch, TLine& Line) {
   Line.Tried = true;
   if (Line.Oversized) {
@@ -248,8 +191,7 @@ void EncodeLine(TBatch& Batch, TLine& Line) {
   }
   Report(Line, failure.Message(path), true);
   Line.LeftBehind = failure.LeftBehind;
-  const TFailureReach reach = failure.Reach;
-  if (reach == TFailureReach::FileSystem || (reach == TFailureReach::Folder && Batch.OneFolder)) {
+  if (StopsAll(failure.Reach, Batch.OneFolder)) {
     Line.Stops = true;
     Batch.Stop.store(true);
   }
@@ -389,12 +331,7 @@ std::string InputName(const std::string& Name) {
 // line alike: said once, before any line. Folder is as the output template
 // writes it, empty for the current folder.
 bool CanWriteInto(const std::string& Folder) {
-  const char* path = Folder.empty() ? "." : Folder.c_str();
-  struct stat st {};
-  const int problem = stat(path, &st) != 0             ? errno
-                      : !S_ISDIR(st.st_mode)           ? ENOTDIR
-                      : access(path, W_OK | X_OK) != 0 ? errno
-                                                       : 0;
+  const int problem = FolderRefusal(Folder);
   if (problem == 0) return true;
   std::fprintf(stderr, "tavrik-encode: cannot write into %s: %s\n",
                Folder.empty() ? "the current folder" : tavrik::QuoteName(Folder).c_str(),
@@ -463,9 +400,7 @@ std::string ReportChunk(const TLine* Lines, size_t Count, TProgress& Progress, T
 }  // namespace
 
 int RunBatch(const TBatchSettings& Settings) {
-  const size_t slash = Settings.OutputTemplate.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? "" : Settings.OutputTemplate.substr(0, slash + 1);
+  const std::string folder = TemplateFolder(Settings.OutputTemplate);
   TBatch batch{Settings, !HasNumber(folder)};
   if (batch.OneFolder && !CanWriteInto(folder)) return 2;
   const std::string& name = Settings.Input;
@@ -478,7 +413,11 @@ int RunBatch(const TBatchSettings& Settings) {
   }
   TLineReader reader(fd);
   TProgress progress(fd);
-  TOutputClaims claims(Settings, folder, batch.OneFolder, fd);
+  TFileIdentity input = standardInput ? TFileIdentity{} : IdentifyOutput(name);
+  if (!input.Known) input = IdentifyOpenFile(fd);
+  const std::string inputName = standardInput ? "the batch file, read from standard input"
+                                              : "the batch file " + tavrik::QuoteName(name);
+  TOutputClaims claims(Settings.OutputTemplate, batch.OneFolder, input, inputName, "line");
   std::vector<TLine> lines(kChunkLines);
   TTally tally;
   std::string error;

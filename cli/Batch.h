@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Pictures.h"
+#include "PictureFiles.h"
 #include "Symbol.h"
 
 namespace tavrik_cli {
@@ -12,7 +12,7 @@ struct TBatchSettings {
   std::string Input;           // the file of lines; "-" for standard input
   std::string OutputTemplate;  // holds {n} or {n:W} (see NumberedName)
   TSymbolSettings Symbol;
-  TPictureSettings Picture;
+  tavrik_files::TPictureSettings Picture;
 };
 
 // Encodes every line of Settings.Input (LF or CRLF ends; an empty line is

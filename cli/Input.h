@@ -7,7 +7,13 @@
 #include <cstdio>
 #include <string>
 
+namespace tavrik_files {}
+
 namespace tavrik_cli {
+
+// The file room (files/: atomic files, numbered names, claims) is the CLI's
+// own vocabulary, though the Python package shares it.
+using namespace tavrik_files;
 
 // The most bytes of one text (a whole input, or one line of --batch) that
 // are read: the largest capacity (7089 digits) at the longest UTF-8

@@ -11,6 +11,8 @@
 
 namespace tavrik_cli {
 
+using namespace tavrik_files;
+
 namespace {
 
 std::string Lower(std::string s) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Pictures.h"
+#include "PictureFiles.h"
 #include "VelmarQREncoder.h"
 
 namespace tavrik_cli {

@@ -13,7 +13,7 @@
 #include "Input.h"
 #include "NumberedName.h"
 #include "Options.h"
-#include "Pictures.h"
+#include "PictureFiles.h"
 #include "PngWriter.h"
 #include "QuoteName.h"
 #include "Symbol.h"

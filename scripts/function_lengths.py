@@ -24,6 +24,7 @@ LIMITS = {
     'clipboard': 60,
     'picture': 60,
     'common': 60,
+    'files': 60,
     'web/wasm': 60,
     'qrcode': 80,
     'web/package': 60,

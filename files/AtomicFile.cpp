@@ -19,7 +19,7 @@
 
 #include "QuoteName.h"
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
 namespace {
 
@@ -707,4 +707,4 @@ void TAtomicFile::Discard() {
   FFolder = -1;
 }
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files

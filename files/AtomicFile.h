@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
 // How far the cause of a failed write reaches, for a batch that must not
 // try every later line against a cause that fails them all alike.
@@ -100,4 +100,4 @@ bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Err
 // the errno the rename would meet.
 int ReplaceRefusal(int Folder, const std::string& Name);
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files

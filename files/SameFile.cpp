@@ -4,7 +4,7 @@
 
 #include "AtomicFile.h"
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool SameFile(const TFileIdentity& A, const TFileIdentity& B) {
   return A.Exists && B.Exists && A.Device == B.Device && A.Inode == B.Inode && A.Links == 1;
 }
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files

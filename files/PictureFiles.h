@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ModuleGrid.h"
 #include "PictureFormat.h"
 #include "PictureStyle.h"
-#include "Symbol.h"
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
 struct TPictureSettings {
   tavrik::TPictureFormat Format = tavrik::TPictureFormat::Terminal;
@@ -20,8 +20,8 @@ struct TPictureSettings {
 };
 
 // The PNG, SVG or terminal drawing, by Picture.Format.
-bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TPictureSettings& Picture,
-                  std::string& Error);
+bool WritePicture(std::FILE* Stream, const tavrik::TModuleGrid& Symbol,
+                  const TPictureSettings& Picture, std::string& Error);
 
 // Why a picture file was not written.
 struct TWriteFailure {
@@ -35,7 +35,7 @@ struct TWriteFailure {
 
 // The same, written under a temporary name and renamed to Path (see
 // TAtomicFile).
-bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
+bool WritePictureFile(const std::string& Path, const tavrik::TModuleGrid& Symbol,
                       const TPictureSettings& Picture, TWriteFailure& Failure);
 
 // Symbols[i] to Paths[i]: refused before anything is written when two
@@ -46,8 +46,9 @@ bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
 // TAtomicFile::RenameAll). So a failed write leaves none of them; only a
 // rename failing in spite of the checks, or a crash in the middle, can
 // leave some. Failed is the path that failed.
-bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<TSymbol>& Symbols,
+bool WritePictureFiles(const std::vector<std::string>& Paths,
+                       const std::vector<tavrik::TModuleGrid>& Symbols,
                        const TPictureSettings& Picture, TWriteFailure& Failure,
                        std::string& Failed);
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files

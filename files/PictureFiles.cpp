@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "PictureFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "SvgText.h"
 #include "TerminalText.h"
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
-bool WritePicture(std::FILE* Stream, const TSymbol& Symbol, const TPictureSettings& Picture,
-                  std::string& Error) {
+bool WritePicture(std::FILE* Stream, const tavrik::TModuleGrid& Symbol,
+                  const TPictureSettings& Picture, std::string& Error) {
   if (Picture.Format == tavrik::TPictureFormat::Png)
     return tavrik::WritePng(Stream, Symbol, Picture.Style, Error);
   const std::string text = Picture.Format == tavrik::TPictureFormat::Svg
@@ -39,7 +39,7 @@ bool Open(TAtomicFile& File, const std::string& Path, TWriteFailure& Failure) {
   return false;
 }
 
-bool Write(TAtomicFile& File, const TSymbol& Symbol, const TPictureSettings& Picture,
+bool Write(TAtomicFile& File, const tavrik::TModuleGrid& Symbol, const TPictureSettings& Picture,
            TWriteFailure& Failure) {
   if (WritePicture(File.Stream(), Symbol, Picture, Failure.Reason)) return true;
   // The stream's own error says more than libpng's "Write Error"; libpng's
@@ -68,7 +68,7 @@ bool Finish(TAtomicFile& File, TWriteFailure& Failure) {
 
 }  // namespace
 
-bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
+bool WritePictureFile(const std::string& Path, const tavrik::TModuleGrid& Symbol,
                       const TPictureSettings& Picture, TWriteFailure& Failure) {
   Failure = TWriteFailure{};
   TAtomicFile file;
@@ -76,7 +76,8 @@ bool WritePictureFile(const std::string& Path, const TSymbol& Symbol,
          Commit(file, Failure);
 }
 
-bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<TSymbol>& Symbols,
+bool WritePictureFiles(const std::vector<std::string>& Paths,
+                       const std::vector<tavrik::TModuleGrid>& Symbols,
                        const TPictureSettings& Picture, TWriteFailure& Failure,
                        std::string& Failed) {
   Failure = TWriteFailure{};
@@ -124,4 +125,4 @@ bool WritePictureFiles(const std::vector<std::string>& Paths, const std::vector<
   return false;
 }
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files

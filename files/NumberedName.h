@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
 // Template with every {n} replaced by Number, and every {n:W} by Number
 // zero-padded to W digits (1 to 9).
@@ -23,4 +23,4 @@ bool HasNumber(const std::string& Template);
 // 9, as it stands (up to its '}'); empty when there is none.
 std::string BadNumberWidth(const std::string& Template);
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
 // What an output name writes once its symbolic links are followed (as
 // TAtomicFile follows them): a name in a folder, and the file there now.
@@ -33,4 +33,4 @@ TFileIdentity IdentifyOpenFile(int Fd);
 // hard links are two names: writing one leaves the other's file alone.)
 bool SameFile(const TFileIdentity& A, const TFileIdentity& B);
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files

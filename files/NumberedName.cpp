@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-namespace tavrik_cli {
+namespace tavrik_files {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string BadNumberWidth(const std::string& Template) {
   return "";
 }
 
-}  // namespace tavrik_cli
+}  // namespace tavrik_files
