@@ -25,6 +25,7 @@ LIMITS = {
     'picture': 60,
     'common': 60,
     'files': 60,
+    'python': 60,
     'web/wasm': 60,
     'qrcode': 80,
     'web/package': 60,

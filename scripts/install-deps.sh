@@ -62,6 +62,11 @@ TEST_PACKAGES=(
   # the library as WebAssembly (emcmake), the page in a real browser driven
   # by Selenium, zbar reading the browser's and the npm package's pictures
   emscripten chromium chromium-driver python3-selenium zbar-tools
+  # the Python package: pybind11 and setuptools to build it (no pip registry
+  # is reachable), a venv to install its wheel into, and its tests' and
+  # benchmark's company: NumPy, pyzbar, mypy, the peers segno and qrcode
+  pybind11-dev python3-pybind11 python3-dev python3-setuptools python3-build python3-wheel
+  python3-venv python3-numpy python3-pyzbar mypy python3-segno python3-qrcode
 )
 
 PACKAGES=("${RUNTIME_PACKAGES[@]}")
