@@ -79,6 +79,15 @@ wasm: deps-tests
 web-test: build wasm
 	ctest --test-dir $(WASM_BUILD) --output-on-failure -j$(JOBS)
 
+# The Python package (python/): a wheel built by its setup.py with the
+# project's CMake in a tree of its own, installed into a fresh virtual
+# environment outside the tree and tested there against the Release tree's
+# tavrik-encode (python/tests/run.sh).
+PYTHON_BUILD ?= build-python
+.PHONY: python-test
+python-test: build
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) bash python/tests/run.sh $(BUILD) $(PYTHON_BUILD)
+
 .PHONY: format format-check
 format:
 	bash scripts/check-format.sh --fix

@@ -31,6 +31,7 @@ step asan-build asan-configure asan-build
 step sanitize sanitize
 step wasm wasm
 step web-test web-test
+step python-test python-test
 step memcheck memcheck
 step fuzz fuzz-smoke
 step package package

@@ -68,7 +68,9 @@ void Probe() {
 std::u16string TextOf(const py::handle& Text) {
   if (PyBytes_Check(Text.ptr())) {
     const std::string bytes = py::reinterpret_borrow<py::bytes>(Text);
-    return std::u16string(bytes.begin(), bytes.end());
+    std::u16string text(bytes.size(), u'\0');
+    for (size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<unsigned char>(bytes[i]);
+    return text;
   }
   if (!PyUnicode_Check(Text.ptr())) throw py::type_error("text must be str or bytes");
   // surrogatepass: a lone surrogate reaches the library as it is.

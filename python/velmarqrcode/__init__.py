@@ -44,9 +44,9 @@ _FLAGS = {
 # bytes stay the bytes they are; the last of them is the default for bytes.
 _BYTE_ENCODINGS = ENCODINGS[:4]
 
-# The library's lossless option when it has one, else UTF-8, which loses
-# no character either.
-DEFAULT_ENCODING: str = "lossless" if "lossless" in ENCODINGS else "utf-8"
+# The library's option that never loses a character, as the npm package's
+# default.
+DEFAULT_ENCODING: str = ENCODINGS[ENCODINGS.index("lossless")]
 
 
 class EncodeError(ValueError):
