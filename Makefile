@@ -36,7 +36,7 @@ run: build-run
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L 'unit|cli' -LE system
 
-# Everything CI runs: format-check unit-test abi-check web-test sanitize
+# Everything CI runs: format-check unit-test abi-check web-test python-test sanitize
 # memcheck fuzz-smoke package-test, one step at a time, with a table of
 # each step's seconds at the end (scripts/test-steps.sh).
 test:
@@ -100,12 +100,16 @@ unit-test: build
 # Benchmarks side by side with libqrencode and qrcodegen, in a Release build
 # of their own; each program ends with its ratio table. Then whole
 # tavrik-encode processes against qrencode and segno (bench/process_bench.py),
+# the Python package against segno and qrcode in one Python process, its
+# wheel installed into a venv of the bench tree (bench/python_bench.py),
 # and the WebAssembly encoder in Node against the npm encoders
 # (web/bench/bench.mjs).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 WEB_BENCH_ARGS ?=
 PROCESS_BENCH_ARGS ?=
+PYTHON_BENCH_ARGS ?=
+PYTHON_BENCH_VENV = $(BENCH_BUILD)/python-venv
 bench: deps-tests wasm
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=ON
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench family_bench encode_once tavrik-encode keystroke_bench
@@ -115,6 +119,12 @@ bench: deps-tests wasm
 	$(BENCH_BUILD)/bench/family_bench rmqr $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS)
 	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
+	rm -rf $(PYTHON_BENCH_VENV) $(BENCH_BUILD)/python-wheel
+	/usr/bin/python3 -m venv --system-site-packages $(PYTHON_BENCH_VENV)
+	VELMARQRCODE_BUILD_TREE=$(abspath $(BENCH_BUILD))/python CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \
+	  $(PYTHON_BENCH_VENV)/bin/pip wheel --quiet --no-build-isolation --no-deps -w $(BENCH_BUILD)/python-wheel ./python
+	$(PYTHON_BENCH_VENV)/bin/pip install --quiet --no-deps $(BENCH_BUILD)/python-wheel/velmarqrcode-*.whl
+	$(PYTHON_BENCH_VENV)/bin/python bench/python_bench.py $(PYTHON_BENCH_ARGS)
 	node web/bench/bench.mjs $(WASM_BUILD)/web/package $(WEB_BENCH_ARGS)
 
 # Robustness: every test (library, window and its system tests) under
