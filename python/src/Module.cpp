@@ -241,6 +241,32 @@ std::string LevelName(const TPySymbol& Symbol) {
   return std::string(1, level.Name());
 }
 
+// A symbol's state for pickle (process pools): its area and its facts.
+py::tuple StateOf(const TPySymbol& Symbol) {
+  const tavrik::TModuleGrid& g = Symbol.Data.Grid;
+  const auto* cells = reinterpret_cast<const char*>(g.SymbolRow(0));
+  return py::make_tuple(g.Width(), g.Height(), g.QuietZone(), g.Version(),
+                        py::bytes(cells, static_cast<size_t>(g.Width()) * g.Height()),
+                        Symbol.Data.Facts);
+}
+
+TPySymbol SymbolOf(const py::tuple& State) {
+  const auto width = State[0].cast<int32_t>();
+  const auto height = State[1].cast<int32_t>();
+  const std::string cells = State[4].cast<std::string>();
+  auto facts = State[5].cast<std::vector<int32_t>>();
+  if (width < 1 || height < 1 || cells.size() != static_cast<size_t>(width) * height ||
+      facts.size() != velmar::FactFields().size())
+    throw py::value_error("not the state of a symbol");
+  velmar::TByteMatrix matrix(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      matrix.SetBoolean(x, y, cells[static_cast<size_t>(y) * width + x] != 0);
+  return TPySymbol{{tavrik::TModuleGrid(matrix, State[3].cast<int32_t>(), State[2].cast<int32_t>()),
+                    std::move(facts)},
+                   {}};
+}
+
 void DefineSymbol(py::module_& m) {
   using S = TPySymbol;
   py::class_<S>(m, "Symbol", py::buffer_protocol())
@@ -267,6 +293,7 @@ void DefineSymbol(py::module_& m) {
                           const py::tuple& st) { return Picture(s.Data, f, st); })
       .def("_save_path", [](const S& s, const std::string& p, const std::string& f,
                             const py::tuple& st) { SavePath(s.Data, p, f, st); })
+      .def(py::pickle(&StateOf, &SymbolOf))
       .def_buffer([](const S& s) {
         const tavrik::TModuleGrid& g = s.Data.Grid;
         return py::buffer_info(const_cast<uint8_t*>(g.SymbolRow(0)), 1,

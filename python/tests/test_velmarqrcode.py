@@ -4,6 +4,7 @@ its own promises. TAVRIK_ENCODE names the tavrik-encode to compare with."""
 import concurrent.futures
 import io
 import os
+import pickle
 import signal
 import subprocess
 import sys
@@ -274,6 +275,20 @@ class Python(unittest.TestCase):
         alone = [v.make(t).matrix for t in texts]
         with concurrent.futures.ThreadPoolExecutor(8) as pool:
             self.assertEqual(list(pool.map(lambda t: v.make(t).matrix, texts)), alone)
+
+    def test_process_pools_take_symbols_back(self):
+        texts = ["pool", WINDOW_TEXT, "0" * 300]
+        with concurrent.futures.ProcessPoolExecutor(2) as pool:
+            symbols = list(pool.map(v.make, texts))
+        for text, symbol in zip(texts, symbols):
+            alone = v.make(text)
+            self.assertEqual((symbol.matrix, symbol.facts, symbol.quiet_zone, symbol.level),
+                             (alone.matrix, alone.facts, alone.quiet_zone, alone.level))
+            self.assertEqual(symbol._repr_png_(), alone._repr_png_())
+        copy = pickle.loads(pickle.dumps(v.make("x")))
+        self.assertEqual(copy.matrix, v.make("x").matrix)
+        empty = v.Symbol.__new__(v.Symbol)
+        self.assertRaises(ValueError, empty.__setstate__, (21, 21, 4, 1, b"", []))
 
     def test_stubs_follow_the_library(self):
         installed = Path(v.__file__).with_name("__init__.pyi").read_text()
