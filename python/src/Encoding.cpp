@@ -50,7 +50,7 @@ std::string CheckArgs(const TRequestArgs& Args) {
   return "";
 }
 
-TEncoded Encode(std::u16string Text, const TRequestArgs& Args, int32_t Parts) {
+TEncoded Encode(std::u16string Text, const TRequestArgs& Args, std::optional<int32_t> Parts) {
   velmar::TBindingRequest binding;
   binding.Symbol.Family = static_cast<velmar::TSymbolFamily>(Args.Family);
   binding.Symbol.Version = Args.Version;
@@ -70,7 +70,7 @@ TEncoded Encode(std::u16string Text, const TRequestArgs& Args, int32_t Parts) {
     Text.assign(uri.begin(), uri.end());
   }
   velmar::TEncoder encoder;
-  if (Parts == 1) {
+  if (!Parts) {
     velmar::TQRCode record;
     encoder.BuildSymbol(Text, Args.Encoding, level, binding.Symbol, binding.GS1Options, record);
     Take(record, quietZone, out);
@@ -80,7 +80,7 @@ TEncoded Encode(std::u16string Text, const TRequestArgs& Args, int32_t Parts) {
   }
   std::vector<std::unique_ptr<velmar::TQRCode>> records;
   velmar::TSymbolFacts facts;
-  encoder.BuildSequence(Text, Args.Encoding, level, binding.Symbol, Parts, records, &facts);
+  encoder.BuildSequence(Text, Args.Encoding, level, binding.Symbol, *Parts, records, &facts);
   for (const auto& record : records) Take(*record, quietZone, out);
   if (records.empty()) {
     velmar::TQRCode refused;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ constexpr int32_t kMostQuietZone = 100;
 // range (the library answers for the request's values).
 std::string CheckArgs(const TRequestArgs& Args);
 
-// Parts 1: one symbol; 0 or 2 to 16: a structured append sequence.
-TEncoded Encode(std::u16string Text, const TRequestArgs& Args, int32_t Parts);
+// One symbol without Parts; with them a structured append sequence (0 or 2
+// to 16; the library refuses any other number).
+TEncoded Encode(std::u16string Text, const TRequestArgs& Args,
+                std::optional<int32_t> Parts = std::nullopt);
 
 }  // namespace velmar_python

@@ -161,7 +161,7 @@ py::object Matrix(TPySymbol& Symbol) {
   return rows;
 }
 
-py::tuple Encode(const py::handle& Text, const py::tuple& Args, int32_t Parts) {
+py::tuple Encode(const py::handle& Text, const py::tuple& Args, std::optional<int32_t> Parts) {
   std::u16string text = TextOf(Text);
   const TRequestArgs args = ArgsOf(Args);
   velmar_python::TEncoded encoded;
@@ -310,7 +310,7 @@ PYBIND11_MODULE(_velmarqrcode, m) {
   m.def("tables", &Tables);
   m.def("size_from_name", &SizeFromName);
   m.def("size_name", &SizeName);
-  m.def("encode", &Encode, py::arg("text"), py::arg("args"), py::arg("parts") = 1);
+  m.def("encode", &Encode, py::arg("text"), py::arg("args"), py::arg("parts") = py::none());
   m.def("save_all", [](const py::sequence& Texts, const std::string& Pattern, const py::tuple& Args,
                        const std::string& Format, const py::tuple& Style) {
     std::vector<std::u16string> texts;

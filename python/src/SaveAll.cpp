@@ -45,7 +45,7 @@ void SaveOne(TRun& Run, size_t Index) {
   TItem& item = Run.Items[Index];
   item.Tried = true;
   if (!item.Failure.empty()) return;  // its claim was refused
-  TEncoded encoded = Encode(Run.Texts[Index], Run.Args, 1);
+  TEncoded encoded = Encode(Run.Texts[Index], Run.Args);
   if (encoded.Symbols.empty()) {
     item.Failure = encoded.Refusal;
     return;

@@ -184,6 +184,7 @@ class Errors(unittest.TestCase):
             (lambda: v.make("x", version=41), v.OutOfRangeError, "OUT_OF_RANGE"),
             (lambda: v.make("x", mask=8), v.OutOfRangeError, "OUT_OF_RANGE"),
             (lambda: v.make_sequence("abcdef", parts=17), v.OutOfRangeError, "OUT_OF_RANGE"),
+            (lambda: v.make_sequence("abcdef", parts=1), v.OutOfRangeError, "OUT_OF_RANGE"),
             (lambda: v.make("1", symbol="micro", eci=True), v.NotCarriedError, "NOT_CARRIED"),
             (lambda: v.make("1", symbol="rmqr", level="L"), v.NotCarriedError, "NOT_CARRIED"),
             (lambda: v.make("(01)09501101530004", gs1=True), v.Gs1FaultError, "GS1_FAULT"),
@@ -209,6 +210,9 @@ class Errors(unittest.TestCase):
             v.make("x", version=41)
         e = caught.exception
         self.assertEqual((e.item, e.value, e.minimum, e.maximum), ("version", 41, 1, 40))
+        with self.assertRaises(v.OutOfRangeError) as caught:
+            v.make_sequence("abcdef", parts=1)
+        self.assertEqual((caught.exception.item, caught.exception.value), ("parts", 1))
         with self.assertRaises(v.Gs1FaultError) as caught:
             v.make("(01)09501101530004", gs1=True)
         self.assertEqual(caught.exception.position, 17)

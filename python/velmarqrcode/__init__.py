@@ -189,7 +189,7 @@ def make(text: str | bytes, **options: Any) -> Symbol:
 def make_sequence(text: str | bytes, parts: int = 0, **options: Any) -> tuple[Symbol, ...]:
     """The text over 2 to 16 QR symbols (structured append); parts 0: the fewest."""
     parts = _whole("parts", parts, 0)
-    symbols, facts, refusal = _native.encode(text, _args(text, options), parts if parts != 1 else -1)
+    symbols, facts, refusal = _native.encode(text, _args(text, options), parts)
     if not symbols:
         _raise_refusal(facts, refusal)
     return tuple(symbols)
