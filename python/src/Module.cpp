@@ -147,7 +147,10 @@ void SavePath(const TSymbolData& Symbol, const std::string& Path, const std::str
     py::gil_scoped_release release;
     written = tavrik_files::WritePictureFile(Path, Symbol.Grid, picture, failure);
   }
-  if (!written) throw py::value_error(failure.Message(Path));
+  if (!written) {
+    PyErr_SetString(PyExc_OSError, failure.Message(Path).c_str());
+    throw py::error_already_set();
+  }
 }
 
 py::object Matrix(TPySymbol& Symbol) {

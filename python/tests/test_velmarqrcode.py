@@ -303,6 +303,39 @@ class Python(unittest.TestCase):
             self.assertIn(f"class {cls.__name__}(", installed)
 
 
+class SaveAsTavrikEncode(unittest.TestCase):
+    def test_links_stay_links_and_files_keep_their_rights(self):
+        with tempfile.TemporaryDirectory() as folder:
+            target = Path(folder, "target.png")
+            target.write_bytes(b"old")
+            target.chmod(0o640)
+            subprocess.run(["setfacl", "-m", "u:nobody:r", str(target)], check=True)
+            link = Path(folder, "link.png")
+            link.symlink_to("target.png")
+            dangling = Path(folder, "dangling.png")
+            dangling.symlink_to("made.png")
+            symbol = v.make("links")
+            symbol.save(link)
+            symbol.save(dangling)
+            self.assertTrue(link.is_symlink() and dangling.is_symlink())
+            self.assertEqual(target.read_bytes(), symbol._repr_png_())
+            self.assertEqual(Path(folder, "made.png").read_bytes(), symbol._repr_png_())
+            self.assertEqual(target.stat().st_mode & 0o777, 0o640)
+            acl = subprocess.run(["getfacl", "-c", str(target)], capture_output=True, text=True,
+                                 check=True).stdout
+            self.assertIn("user:nobody:r--", acl)
+            self.assertEqual(sorted(os.listdir(folder)),
+                             ["dangling.png", "link.png", "made.png", "target.png"])
+
+    def test_refusals_name_the_path(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.mkdir(os.path.join(folder, "a.png"))
+            with self.assertRaises(OSError) as caught:
+                v.make("x").save(os.path.join(folder, "a.png"))
+            self.assertIn("a.png", str(caught.exception))
+            self.assertEqual(os.listdir(folder), ["a.png"])
+
+
 class SaveAll(unittest.TestCase):
     def test_files_as_make_writes_them(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -229,7 +229,8 @@ def _kind_of(target: Any, kind: str | None) -> str:
 
 def _save(self: Symbol, out: Any, kind: str | None = None, scale: int = 4,
           dark: Any = "#000000", light: Any = "#ffffff", dpi: int = 0) -> None:
-    """Writes the picture: a path atomically, as tavrik-encode writes it, or to a binary file."""
+    """Writes the picture: a path atomically, as tavrik-encode writes it (OSError with its
+    reason when it cannot), or to a binary file."""
     kind = _kind_of(out, kind)
     style = _style(scale, dark, light, dpi)
     if isinstance(out, (str, os.PathLike)):
