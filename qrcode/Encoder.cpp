@@ -218,8 +218,14 @@ std::vector<int32_t> AllowedSizes(const TFamilyDescription& Family, const TSymbo
 int32_t LargestSize(const TFamilyDescription& Family, const std::vector<int32_t>& Order,
                     const TErrorCorrectionLevel& ECLevel) {
   int32_t last = Order.empty() ? 0 : Order.back();
-  for (int32_t v : Order)
-    if (Family.CapacityBits(v, ECLevel) >= Family.CapacityBits(last, ECLevel)) last = v;
+  int32_t most = Family.CapacityBits(last, ECLevel);
+  for (int32_t v : Order) {
+    const int32_t capacity = Family.CapacityBits(v, ECLevel);
+    if (capacity >= most) {
+      last = v;
+      most = capacity;
+    }
+  }
   return last;
 }
 

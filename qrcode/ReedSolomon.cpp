@@ -15,10 +15,24 @@ TGenericGFPoly* TReedSolomonEncoder::BuildGenerator(int32_t Degree) {
   if (static_cast<size_t>(Degree) >= FCachedGenerators.size()) {
     FCachedGenerators.reserve(static_cast<size_t>(Degree) + 1);
     TGenericGFPoly* last = FCachedGenerators.back();
+    const int32_t* exp = FField->ExpTable();
+    const int32_t* log = FField->LogTable();
+    const int32_t order = FField->GetSize() - 1;
     for (auto d = static_cast<int32_t>(FCachedGenerators.size()); d <= Degree; ++d) {
-      TGenericGFPoly* factor =
-          TGenericGFPoly::Create(FField, {1, FField->Exp(d - 1 + FField->GetGeneratorBase())});
-      last = last->Multiply(factor);
+      // last * (x + a), a = alpha^(d - 1 + base), written out: what Multiply
+      // gives for the factor {1, a}, without building the factor.
+      const int32_t a = FField->Exp(d - 1 + FField->GetGeneratorBase());
+      const TIntegerArray& g = last->GetCoefficients();
+      TIntegerArray next(g.size() + 1);
+      const auto times = [&](int32_t c) {
+        if (c <= 0 || c > order || a <= 0 || a > order) return 0;
+        const int32_t e = log[c] + log[a];
+        return exp[e >= order ? e - order : e];
+      };
+      next[0] = g[0];
+      for (size_t i = 1; i < g.size(); ++i) next[i] = g[i] ^ times(g[i - 1]);
+      next[g.size()] = times(g.back());
+      last = TGenericGFPoly::Create(FField, std::move(next));
       FCachedGenerators.push_back(last);
     }
   }
@@ -29,18 +43,49 @@ void TReedSolomonEncoder::Encode(TIntegerArray& ToEncode, int32_t ECBytes) {
   if (ECBytes <= 0 || FField == nullptr) return;
   const int32_t dataBytes = static_cast<int32_t>(ToEncode.size()) - ECBytes;
   if (dataBytes <= 0) return;
-  TGenericGFPoly* generator = BuildGenerator(ECBytes);
-  TIntegerArray info(ToEncode.begin(), ToEncode.begin() + dataBytes);
-  TGenericGFPoly* infoPoly = TGenericGFPoly::Create(FField, std::move(info));
-  infoPoly = infoPoly->MultiplyByMonomial(ECBytes, 1);
-  const TGenericGFPolyArray division = infoPoly->Divide(generator);
-  if (division.size() != 2) return;
-  const TIntegerArray& remainder = division[1]->GetCoefficients();
-  const auto k = static_cast<int32_t>(remainder.size());
-  const int32_t zeros = ECBytes - k;
-  for (int32_t i = 0; i < zeros; ++i) ToEncode[static_cast<size_t>(dataBytes + i)] = 0;
-  for (int32_t i = 0; i < k && i < ECBytes; ++i)
-    ToEncode[static_cast<size_t>(dataBytes + zeros + i)] = remainder[static_cast<size_t>(i)];
+  const int32_t size = FField->GetSize();
+  // A value that is no field element is misuse: nothing is written.
+  for (int32_t i = 0; i < dataBytes; ++i)
+    if (ToEncode[static_cast<size_t>(i)] < 0 || ToEncode[static_cast<size_t>(i)] >= size) return;
+  const TIntegerArray& generator = BuildGenerator(ECBytes)->GetCoefficients();
+  const int32_t order = size - 1;
+  const int32_t* exp = FField->ExpTable();
+  const int32_t* log = FField->LogTable();
+  const auto n = static_cast<size_t>(ECBytes);
+
+  // The remainder of data(x) * x^ECBytes by the generator, one data
+  // codeword at a time (the generator is monic: each step's quotient term
+  // is the remainder's leading term plus the codeword), the long division
+  // that term-by-term division does without its intermediate polynomials.
+  // Logs of the generator's lower coefficients, 2 * order for a zero one
+  // (a log sum past 2 * order - 2 reads as zero below).
+  int32_t stack[2 * 64];
+  TIntegerArray heap;
+  int32_t* logs = stack;
+  if (n > 64) {
+    heap.resize(2 * n);
+    logs = heap.data();
+  }
+  int32_t* remainder = logs + n;
+  for (size_t j = 0; j < n; ++j) {
+    const int32_t c = generator[j + 1];
+    logs[j] = c <= 0 || c >= size ? 2 * order : log[c];
+    remainder[j] = 0;
+  }
+  for (int32_t i = 0; i < dataBytes; ++i) {
+    const int32_t factor = ToEncode[static_cast<size_t>(i)] ^ remainder[0];
+    for (size_t j = 0; j + 1 < n; ++j) remainder[j] = remainder[j + 1];
+    remainder[n - 1] = 0;
+    if (factor <= 0 || factor >= size) continue;  // past size: a size no power of two
+    const int32_t logFactor = log[factor];
+    for (size_t j = 0; j < n; ++j) {
+      int32_t e = logFactor + logs[j];
+      if (e >= 2 * order) continue;
+      if (e >= order) e -= order;
+      remainder[j] ^= exp[e];
+    }
+  }
+  for (size_t j = 0; j < n; ++j) ToEncode[static_cast<size_t>(dataBytes) + j] = remainder[j];
 }
 
 }  // namespace velmar
