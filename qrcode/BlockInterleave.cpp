@@ -44,13 +44,9 @@ namespace {
 // A block's error-correction codewords by an encoder over the QR field.
 TByteArray ECBytesBy(TReedSolomonEncoder& Encoder, const TByteArray& DataBytes,
                      int32_t NumECBytesInBlock) {
-  const int32_t ecBytes = std::max(0, NumECBytesInBlock);
-  TIntegerArray toEncode(DataBytes.size() + static_cast<size_t>(ecBytes), 0);
-  std::copy(DataBytes.begin(), DataBytes.end(), toEncode.begin());
-  Encoder.Encode(toEncode, ecBytes);
-  TByteArray ec(static_cast<size_t>(ecBytes));
-  for (size_t i = 0; i < ec.size(); ++i)
-    ec[i] = static_cast<uint8_t>(toEncode[DataBytes.size() + i] & 0xFF);
+  TByteArray ec(static_cast<size_t>(std::max(0, NumECBytesInBlock)));
+  Encoder.EncodeBytes(DataBytes.data(), static_cast<int32_t>(DataBytes.size()),
+                      static_cast<int32_t>(ec.size()), ec.data());
   return ec;
 }
 

@@ -10,7 +10,9 @@
 
 #include "EncoderStages.h"
 #include "FamilyLayout.h"
+#include "GaloisField.h"
 #include "MatrixUtil.h"
+#include "ReedSolomon.h"
 
 namespace velmar {
 
@@ -266,15 +268,25 @@ bool Codewords(const TBitArray& Padded, int32_t Version, const TErrorCorrectionL
   if (capacity == 0 || Padded.GetSize() != capacity) return false;
   // Reading past the last bit gives zeros: the 4-bit codeword lands in the
   // high nibble, as ISO/IEC 18004 has the error correction see it.
-  TByteArray data(static_cast<size_t>(DataCodewords(Version, Level)));
-  Padded.ToBytes(0, data, 0, static_cast<int32_t>(data.size()));
-  TEncoderStages stages;
-  const TByteArray ec = stages.ComputeECBytes(data, ECCodewords(Version, Level));
+  const int32_t data = DataCodewords(Version, Level);
+  const int32_t ec = ECCodewords(Version, Level);
+  const uint32_t* words = Padded.WordData();
+  for (int32_t i = 0; i < data; ++i) {
+    // The stream's bits lie first bit lowest in its words: reverse each byte.
+    uint32_t b = (words[i >> 2] >> (8 * (i & 3))) & 0xFFU;
+    b = (b & 0xF0U) >> 4 | (b & 0x0FU) << 4;
+    b = (b & 0xCCU) >> 2 | (b & 0x33U) << 2;
+    b = (b & 0xAAU) >> 1 | (b & 0x55U) << 1;
+    Result.Bytes[i] = static_cast<uint8_t>(b);
+  }
+  if (capacity % 8 != 0) Result.Bytes[data - 1] &= 0xF0;
+  // The symbol's own field and encoder (the field owns the generator).
+  TGenericGF field(kQRFieldPrimitive, 256, 0);
+  TReedSolomonEncoder encoder(&field);
+  encoder.EncodeBytes(Result.Bytes, data, ec, Result.Bytes + data);
   Result.DataBitCount = capacity;
-  Result.DataCount = static_cast<int32_t>(data.size());
-  Result.Count = static_cast<int32_t>(data.size() + ec.size());
-  std::copy(data.begin(), data.end(), Result.Bytes);
-  std::copy(ec.begin(), ec.end(), Result.Bytes + data.size());
+  Result.DataCount = data;
+  Result.Count = data + ec;
   return true;
 }
 
