@@ -3,6 +3,7 @@
 #include "ReedSolomon.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "GaloisField.h"
 
@@ -52,15 +53,27 @@ void DivideByGenerator(const TData* Data, int32_t DataCount, const TIntegerArray
                        int32_t Size, const int32_t* Exp, const int32_t* Log, TOut* Remainder) {
   const int32_t order = Size - 1;
   const size_t n = Generator.size() - 1;
-  // Logs of the generator's lower coefficients, 2 * order for a zero one
-  // (a log sum past 2 * order - 2 reads as zero below).
-  int32_t stack[2 * 64];
+  // Products from one table indexed by the sum of two logs: the exp table
+  // twice over (a sum of two logs lies below 2 * order), then zeros, which
+  // a zero coefficient (its log taken as 2 * order) always lands in. On the
+  // stack for GF(256), with the generator's logs and the remainder.
+  int32_t stack[3 * 255 + 2 * 64];
   TIntegerArray heap;
-  int32_t* logs = stack;
-  if (n > 64) {
-    heap.resize(2 * n);
-    logs = heap.data();
+  int32_t* products = stack;
+  const size_t span = static_cast<size_t>(order);
+  if (3 * span + 2 * n > std::size(stack)) {
+    heap.resize(3 * span + 2 * n);
+    products = heap.data();
   }
+  // A few terms in all (Micro QR's blocks) do not repay the table: there a
+  // log sum is brought below order term by term instead.
+  const bool table = static_cast<size_t>(DataCount) * n >= 100;
+  if (table) {
+    std::copy(Exp, Exp + span, products);
+    std::copy(Exp, Exp + span, products + span);
+    std::fill(products + 2 * span, products + 3 * span, 0);
+  }
+  int32_t* logs = products + 3 * span;
   int32_t* remainder = logs + n;
   for (size_t j = 0; j < n; ++j) {
     const int32_t c = Generator[j + 1];
@@ -69,16 +82,24 @@ void DivideByGenerator(const TData* Data, int32_t DataCount, const TIntegerArray
   }
   for (int32_t i = 0; i < DataCount; ++i) {
     const int32_t factor = static_cast<int32_t>(Data[i]) ^ remainder[0];
-    for (size_t j = 0; j + 1 < n; ++j) remainder[j] = remainder[j + 1];
-    remainder[n - 1] = 0;
-    if (factor <= 0 || factor >= Size) continue;  // past Size: a size no power of two
-    const int32_t logFactor = Log[factor];
-    for (size_t j = 0; j < n; ++j) {
-      int32_t e = logFactor + logs[j];
-      if (e >= 2 * order) continue;
-      if (e >= order) e -= order;
-      remainder[j] ^= Exp[e];
+    // Past Size only in a field whose size is no power of two: taken as 0.
+    if (factor <= 0 || factor >= Size) {
+      for (size_t j = 0; j + 1 < n; ++j) remainder[j] = remainder[j + 1];
+      remainder[n - 1] = 0;
+      continue;
     }
+    if (table) {
+      const int32_t* scaled = products + Log[factor];
+      for (size_t j = 0; j + 1 < n; ++j) remainder[j] = remainder[j + 1] ^ scaled[logs[j]];
+      remainder[n - 1] = scaled[logs[n - 1]];
+      continue;
+    }
+    const auto term = [&](size_t j) {
+      const int32_t e = Log[factor] + logs[j];
+      return e >= 2 * order ? 0 : Exp[e >= order ? e - order : e];
+    };
+    for (size_t j = 0; j + 1 < n; ++j) remainder[j] = remainder[j + 1] ^ term(j);
+    remainder[n - 1] = term(n - 1);
   }
   for (size_t j = 0; j < n; ++j) Remainder[j] = static_cast<TOut>(remainder[j]);
 }
