@@ -91,13 +91,23 @@ void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalByt
     FEncoderError = true;
     return;
   }
+  // The codewords in their interleaved order, then into the stream four at
+  // a time (most significant byte first, as four appends of 8 bits).
+  TByteArray order;
+  order.reserve(static_cast<size_t>(std::max(0, NumTotalBytes)));
   for (size_t i = 0; i < maxData; ++i)
     for (const TBlockPair& b : blocks)
-      if (i < b.GetDataBytes().size()) Result.AppendBits(b.GetDataBytes()[i], 8);
+      if (i < b.GetDataBytes().size()) order.push_back(b.GetDataBytes()[i]);
   for (size_t i = 0; i < maxEC; ++i)
     for (const TBlockPair& b : blocks)
-      if (i < b.GetErrorCorrectionBytes().size())
-        Result.AppendBits(b.GetErrorCorrectionBytes()[i], 8);
+      if (i < b.GetErrorCorrectionBytes().size()) order.push_back(b.GetErrorCorrectionBytes()[i]);
+  size_t k = 0;
+  for (; k + 4 <= order.size(); k += 4)
+    Result.AppendBits(static_cast<int32_t>(static_cast<uint32_t>(order[k]) << 24 |
+                                           static_cast<uint32_t>(order[k + 1]) << 16 |
+                                           static_cast<uint32_t>(order[k + 2]) << 8 | order[k + 3]),
+                      32);
+  for (; k < order.size(); ++k) Result.AppendBits(order[k], 8);
   if (Result.GetSizeInBytes() != NumTotalBytes) FEncoderError = true;
 }
 
