@@ -191,30 +191,30 @@ constexpr TMaskRows kMaskRows = MakeMaskRows();
 // format cells) and the timing row and column; every other cell holds data.
 constexpr bool IsDataCell(int32_t X, int32_t Y) { return X != 0 && Y != 0 && (X > 8 || Y > 8); }
 
-// The largest symbol's cells before its data: the function patterns, the
-// format cells light until the mask is known, data cells empty. A cell's
-// role depends on its place alone, so a smaller size's rows are the start of
-// these rows.
+// A size's cells before its data, row after row: the function patterns,
+// the format cells light until the mask is known, data cells empty.
 struct TLayout {
-  uint8_t Rows[17][17];
+  uint8_t Cells[17 * 17];
 };
 
-constexpr TLayout MakeLayout() {
+constexpr TLayout MakeLayout(int32_t N) {
   TLayout t{};
-  for (int32_t y = 0; y < 17; ++y) {
-    for (int32_t x = 0; x < 17; ++x) {
+  for (int32_t y = 0; y < N; ++y) {
+    for (int32_t x = 0; x < N; ++x) {
+      uint8_t& cell = t.Cells[y * N + x];
       if (x < 7 && y < 7)
-        t.Rows[y][x] = kFinderPattern[y][x];
+        cell = kFinderPattern[y][x];
       else if (y == 0 || x == 0)
-        t.Rows[y][x] = (x + y) % 2 == 0 ? 1 : 0;  // timing, dark on even cells
+        cell = (x + y) % 2 == 0 ? 1 : 0;  // timing, dark on even cells
       else
-        t.Rows[y][x] = IsDataCell(x, y) ? TByteMatrix::Empty : 0;
+        cell = IsDataCell(x, y) ? TByteMatrix::Empty : 0;
     }
   }
   return t;
 }
 
-constexpr TLayout kLayout = MakeLayout();
+constexpr TLayout kLayouts[kSizeCount] = {MakeLayout(11), MakeLayout(13), MakeLayout(15),
+                                          MakeLayout(17)};
 
 // The data cells of a size in the order the bits fill them (offsets in the
 // row-major matrix): the two-column zig-zag from the right edge, the first
@@ -352,7 +352,7 @@ int32_t BuildSymbol(const TBitArray& Bits, int32_t Version, const TErrorCorrecti
 
   const int32_t n = Side(Version);
   if (Matrix.Width() != n || Matrix.Height() != n) Matrix = TByteMatrix(n, n);
-  for (int32_t y = 0; y < n; ++y) std::copy_n(kLayout.Rows[y], n, Matrix.Row(y));
+  std::copy_n(kLayouts[Version - 1].Cells, n * n, Matrix.Row(0));
   PlaceDataBits(codewords, Version, Matrix);
   const int32_t chosen = MaskPattern >= 0 ? MaskPattern : ChooseMask(Matrix, n);
   for (int32_t y = 1; y < n; ++y) {
