@@ -39,20 +39,24 @@ bool TEncoderStages::ComputeBlockSizes(int32_t NumTotalBytes, int32_t NumDataByt
   return true;
 }
 
-TByteArray TEncoderStages::ComputeECBytes(const TByteArray& DataBytes, int32_t NumECBytesInBlock) {
-  const int32_t ecBytes = std::max(0, NumECBytesInBlock);
-  TIntegerArray toEncode(DataBytes.size() + static_cast<size_t>(ecBytes), 0);
-  std::copy(DataBytes.begin(), DataBytes.end(), toEncode.begin());
-  {
-    // The field owns the encoder's polynomials: it must outlive the encoder.
-    const auto field = TGenericGF::CreateQRCodeField256();
-    TReedSolomonEncoder encoder(field.get());
-    encoder.Encode(toEncode, ecBytes);
-  }
-  TByteArray ec(static_cast<size_t>(ecBytes));
-  for (size_t i = 0; i < ec.size(); ++i)
-    ec[i] = static_cast<uint8_t>(toEncode[DataBytes.size() + i] & 0xFF);
+namespace {
+
+// A block's error-correction codewords by an encoder over the QR field.
+TByteArray ECBytesBy(TReedSolomonEncoder& Encoder, const TByteArray& DataBytes,
+                     int32_t NumECBytesInBlock) {
+  TByteArray ec(static_cast<size_t>(std::max(0, NumECBytesInBlock)));
+  Encoder.EncodeBytes(DataBytes.data(), static_cast<int32_t>(DataBytes.size()),
+                      static_cast<int32_t>(ec.size()), ec.data());
   return ec;
+}
+
+}  // namespace
+
+TByteArray TEncoderStages::ComputeECBytes(const TByteArray& DataBytes, int32_t NumECBytesInBlock) {
+  // The field owns the encoder's polynomials: it must outlive the encoder.
+  TGenericGF field(kQRFieldPrimitive, 256, 0);
+  TReedSolomonEncoder encoder(&field);
+  return ECBytesBy(encoder, DataBytes, NumECBytesInBlock);
 }
 
 void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalBytes,
@@ -62,6 +66,10 @@ void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalByt
     FEncoderError = true;
     return;
   }
+  // One field and one encoder for every block of the symbol: the blocks
+  // share a field, and their generator (of one degree) is built once.
+  TGenericGF field(kQRFieldPrimitive, 256, 0);
+  TReedSolomonEncoder encoder(&field);
   std::vector<TBlockPair> blocks;
   blocks.reserve(static_cast<size_t>(NumRSBlocks));
   int32_t dataOffset = 0;
@@ -73,7 +81,7 @@ void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalByt
     if (!ComputeBlockSizes(NumTotalBytes, NumDataBytes, NumRSBlocks, i, numData, numEC)) continue;
     TByteArray data(static_cast<size_t>(std::max(0, numData)));
     Bits.ToBytes(8 * dataOffset, data, 0, numData);
-    TByteArray ec = ComputeECBytes(data, numEC);
+    TByteArray ec = ECBytesBy(encoder, data, numEC);
     maxData = std::max(maxData, data.size());
     maxEC = std::max(maxEC, ec.size());
     blocks.emplace_back(std::move(data), std::move(ec));
@@ -83,13 +91,23 @@ void TEncoderStages::InterleaveBlocks(const TBitArray& Bits, int32_t NumTotalByt
     FEncoderError = true;
     return;
   }
+  // The codewords in their interleaved order, then into the stream four at
+  // a time (most significant byte first, as four appends of 8 bits).
+  TByteArray order;
+  order.reserve(static_cast<size_t>(std::max(0, NumTotalBytes)));
   for (size_t i = 0; i < maxData; ++i)
     for (const TBlockPair& b : blocks)
-      if (i < b.GetDataBytes().size()) Result.AppendBits(b.GetDataBytes()[i], 8);
+      if (i < b.GetDataBytes().size()) order.push_back(b.GetDataBytes()[i]);
   for (size_t i = 0; i < maxEC; ++i)
     for (const TBlockPair& b : blocks)
-      if (i < b.GetErrorCorrectionBytes().size())
-        Result.AppendBits(b.GetErrorCorrectionBytes()[i], 8);
+      if (i < b.GetErrorCorrectionBytes().size()) order.push_back(b.GetErrorCorrectionBytes()[i]);
+  size_t k = 0;
+  for (; k + 4 <= order.size(); k += 4)
+    Result.AppendBits(static_cast<int32_t>(static_cast<uint32_t>(order[k]) << 24 |
+                                           static_cast<uint32_t>(order[k + 1]) << 16 |
+                                           static_cast<uint32_t>(order[k + 2]) << 8 | order[k + 3]),
+                      32);
+  for (; k < order.size(); ++k) Result.AppendBits(order[k], 8);
   if (Result.GetSizeInBytes() != NumTotalBytes) FEncoderError = true;
 }
 

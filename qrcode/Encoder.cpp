@@ -70,12 +70,15 @@ constexpr int32_t kLevelsByStrength[4] = {1, 0, 3, 2};
 
 int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, const TFamilyDescription& Family,
                    const std::vector<int32_t>& Order, const TErrorCorrectionLevel& ECLevel) {
-  // The largest capacity of each class, so that one split per class serves
-  // all of its sizes.
-  std::array<int64_t, kMostWidthClasses> most{};
-  for (int32_t v : Order)
-    most[Family.WidthClass(v)] =
-        std::max<int64_t>(most[Family.WidthClass(v)], Family.CapacityBits(v, ECLevel));
+  // The largest capacity of a class, so that one split per class serves
+  // all of its sizes; worked out when the class is first asked for.
+  const auto most = [&](int32_t c) {
+    int64_t largest = 0;
+    for (int32_t v : Order)
+      if (Family.WidthClass(v) == c)
+        largest = std::max<int64_t>(largest, Family.CapacityBits(v, ECLevel));
+    return largest;
+  };
   std::array<const TSegmentList*, kMostWidthClasses> segments{};
   std::array<bool, kMostWidthClasses> asked{};
   for (int32_t v : Order) {
@@ -83,7 +86,7 @@ int32_t ChooseSize(const TSegmentsForClass& SegmentsFor, const TFamilyDescriptio
     if (capacity == 0) continue;  // the size lacks the level
     const int32_t c = Family.WidthClass(v);
     if (!asked[c]) {
-      segments[c] = SegmentsFor(c, most[c]);
+      segments[c] = SegmentsFor(c, most(c));
       asked[c] = true;
     }
     if (segments[c] != nullptr && SegmentsFit(*segments[c], Family, v) &&
@@ -223,8 +226,14 @@ std::vector<int32_t> AllowedSizes(const TFamilyDescription& Family, const TSymbo
 int32_t LargestSize(const TFamilyDescription& Family, const std::vector<int32_t>& Order,
                     const TErrorCorrectionLevel& ECLevel) {
   int32_t last = Order.empty() ? 0 : Order.back();
-  for (int32_t v : Order)
-    if (Family.CapacityBits(v, ECLevel) >= Family.CapacityBits(last, ECLevel)) last = v;
+  int32_t most = Family.CapacityBits(last, ECLevel);
+  for (int32_t v : Order) {
+    const int32_t capacity = Family.CapacityBits(v, ECLevel);
+    if (capacity >= most) {
+      last = v;
+      most = capacity;
+    }
+  }
   return last;
 }
 

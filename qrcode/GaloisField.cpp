@@ -12,56 +12,108 @@ namespace velmar {
 TGenericGF::TGenericGF(int32_t Primitive, int32_t Size, int32_t B)
     : FSize(Size), FPrimitive(Primitive), FGeneratorBase(B) {}
 
-struct TGenericGF::PolyBlock {
-  // User-provided, so that make_unique leaves Storage unset (as
-  // make_unique_for_overwrite would, which not every standard library has).
-  PolyBlock() {}  // NOLINT(modernize-use-equals-default)
-  static constexpr size_t kCapacity = 32;
-  alignas(TGenericGFPoly) unsigned char Storage[kCapacity * sizeof(TGenericGFPoly)];
-  size_t Used = 0;
-};
+namespace {
+
+// A block holds polynomials side by side; it is declared before the
+// polynomial's class is complete.
+constexpr size_t kPolySlot = 4 * sizeof(void*);
+static_assert(sizeof(TGenericGFPoly) <= kPolySlot && alignof(TGenericGFPoly) <= alignof(void*));
+
+}  // namespace
 
 TGenericGF::~TGenericGF() {
-  // Each polynomial is listed once; its block goes with the field.
-  for (TGenericGFPoly* poly : FPolyList) poly->~TGenericGFPoly();
+  const auto destroy = [](PolyBlock& block) {
+    for (size_t i = 0; i < block.Used; ++i)
+      std::launder(reinterpret_cast<TGenericGFPoly*>(block.Storage + i * kPolySlot))
+          ->~TGenericGFPoly();
+  };
+  destroy(FFirstBlock);
+  for (const std::unique_ptr<PolyBlock>& block : FPolyBlocks) destroy(*block);
 }
 
 TGenericGFPoly* TGenericGF::NewPoly(TIntegerArray Coefficients) {
-  if (FPolyBlocks.empty() || FPolyBlocks.back()->Used == PolyBlock::kCapacity)
+  PolyBlock* block = FPolyBlocks.empty() ? &FFirstBlock : FPolyBlocks.back().get();
+  if (block->Used == PolyBlock::kCapacity) {
     FPolyBlocks.push_back(std::make_unique<PolyBlock>());
-  if (FPolyList.size() == FPolyList.capacity())
-    FPolyList.reserve(std::max<size_t>(64, 2 * FPolyList.size()));
-  PolyBlock& block = *FPolyBlocks.back();
-  auto* poly = ::new (block.Storage + block.Used * sizeof(TGenericGFPoly))
+    block = FPolyBlocks.back().get();
+  }
+  auto* poly = ::new (block->Storage + block->Used * kPolySlot)
       TGenericGFPoly(this, std::move(Coefficients));
-  ++block.Used;
-  FPolyList.push_back(poly);
+  ++block->Used;
+  ++FPolyCount;
   return poly;
 }
 
 std::unique_ptr<TGenericGF> TGenericGF::CreateQRCodeField256() {
-  return std::make_unique<TGenericGF>(0x011D, 256, 0);
+  return std::make_unique<TGenericGF>(kQRFieldPrimitive, 256, 0);
 }
+
+namespace {
+
+// Both tables in one walk over the powers of x. Entries the walk never
+// reaches (none for a primitive polynomial) keep 0; where a power repeats
+// (a polynomial that is not primitive), the last exponent wins.
+void WalkPowers(int32_t Size, int32_t Primitive, int32_t* Exp, int32_t* Log) {
+  std::fill(Log, Log + Size, 0);
+  int32_t x = 1;
+  for (int32_t i = 0; i < Size - 1; ++i) {
+    Exp[i] = x;
+    Log[x] = i;
+    x <<= 1;
+    x = x >= Size ? (x ^ Primitive) & (Size - 1) : x;
+  }
+  Exp[Size - 1] = x;
+}
+
+// x^K in the QR field, worked out by the compiler.
+constexpr uint32_t PowerOfX(int32_t K) {
+  uint32_t x = 1;
+  for (int32_t i = 0; i < K; ++i) {
+    x <<= 1;
+    if (x >= 256) x = (x ^ kQRFieldPrimitive) & 0xFF;
+  }
+  return x;
+}
+
+// The same walk for the QR field, four powers at a time: x^i, x^(i + 64),
+// x^(i + 128) and x^(i + 192) as the bytes of one word, each step
+// multiplying all four by x (a shift, and the primitive polynomial's low
+// byte where a byte overflows). Every nonzero element is reached once.
+void WalkQRField(int32_t* Exp, int32_t* Log) {
+  constexpr uint32_t kReduce = kQRFieldPrimitive & 0xFF;
+  uint32_t powers = 1U | PowerOfX(64) << 8 | PowerOfX(128) << 16 | PowerOfX(192) << 24;
+  Log[0] = 0;
+  for (int32_t i = 0; i < 64; ++i) {
+    const uint32_t p0 = powers & 0xFF, p1 = (powers >> 8) & 0xFF;
+    const uint32_t p2 = (powers >> 16) & 0xFF, p3 = powers >> 24;
+    Exp[i] = static_cast<int32_t>(p0);
+    Exp[i + 64] = static_cast<int32_t>(p1);
+    Exp[i + 128] = static_cast<int32_t>(p2);
+    Exp[i + 192] = static_cast<int32_t>(p3);  // x^255 = 1 last
+    Log[p0] = i;
+    Log[p1] = i + 64;
+    Log[p2] = i + 128;
+    if (i < 63) Log[p3] = i + 192;
+    powers = ((powers & 0x7F7F7F7FU) << 1) ^ (((powers >> 7) & 0x01010101U) * kReduce);
+  }
+}
+
+}  // namespace
 
 void TGenericGF::BuildTables() {
   if (FSize < 2) FSize = 2;
-  FExpTable.resize(static_cast<size_t>(FSize));
-  FLogTable.assign(static_cast<size_t>(FSize), 0);
-  int32_t* exp = FExpTable.data();
-  int32_t* log = FLogTable.data();
-  const int32_t size = FSize;
-  const int32_t primitive = FPrimitive;
-  // Both tables in one walk over the powers of x. Entries the walk never
-  // reaches (none for a primitive polynomial) keep 0; where a power
-  // repeats (a polynomial that is not primitive), the last exponent wins.
-  int32_t x = 1;
-  for (int32_t i = 0; i < size - 1; ++i) {
-    exp[i] = x;
-    log[x] = i;
-    x <<= 1;
-    x = x >= size ? (x ^ primitive) & (size - 1) : x;
+  if (FSize <= kInlineSize) {
+    FExpTable = FInlineTables[0];
+    FLogTable = FInlineTables[1];
+  } else {
+    FHeapTables.resize(2 * static_cast<size_t>(FSize));
+    FExpTable = FHeapTables.data();
+    FLogTable = FExpTable + FSize;
   }
-  exp[size - 1] = x;
+  if (FSize == 256 && FPrimitive == kQRFieldPrimitive)
+    WalkQRField(FExpTable, FLogTable);
+  else
+    WalkPowers(FSize, FPrimitive, FExpTable, FLogTable);
   FInitialized = true;
   FZero = TGenericGFPoly::Create(this, {0});
   FOne = TGenericGFPoly::Create(this, {1});
@@ -70,26 +122,25 @@ void TGenericGF::BuildTables() {
 int32_t TGenericGF::Exp(int32_t A) {
   EnsureTables();
   if (A < 0 || A >= FSize) return 0;
-  return FExpTable[static_cast<size_t>(A)];
+  return FExpTable[A];
 }
 
 int32_t TGenericGF::Log(int32_t A) {
   EnsureTables();
   if (A <= 0 || A >= FSize) return 0;
-  return FLogTable[static_cast<size_t>(A)];
+  return FLogTable[A];
 }
 
 int32_t TGenericGF::Inverse(int32_t A) {
   EnsureTables();
   if (A <= 0 || A >= FSize) return 0;
-  return FExpTable[static_cast<size_t>(FSize - 1 - FLogTable[static_cast<size_t>(A)])];
+  return FExpTable[FSize - 1 - FLogTable[A]];
 }
 
 int32_t TGenericGF::Multiply(int32_t A, int32_t B) {
   EnsureTables();
   if (A <= 0 || B <= 0 || A >= FSize || B >= FSize) return 0;
-  return FExpTable[static_cast<size_t>(
-      (FLogTable[static_cast<size_t>(A)] + FLogTable[static_cast<size_t>(B)]) % (FSize - 1))];
+  return FExpTable[(FLogTable[A] + FLogTable[B]) % (FSize - 1)];
 }
 
 TGenericGFPoly* TGenericGF::GetZero() {
@@ -154,8 +205,8 @@ TGenericGFPoly* TGenericGFPoly::Multiply(TGenericGFPoly* Other) {
   // The field's Multiply, with its tables read directly: a product with 0,
   // or with a value that is no field element, is 0 and changes nothing.
   FField->EnsureTables();
-  const int32_t* exp = FField->FExpTable.data();
-  const int32_t* log = FField->FLogTable.data();
+  const int32_t* exp = FField->FExpTable;
+  const int32_t* log = FField->FLogTable;
   const int32_t size = FField->FSize;
   const int32_t order = size - 1;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -178,8 +229,8 @@ TGenericGFPoly* TGenericGFPoly::MultiplyByMonomial(int32_t Degree, int32_t Coeff
   FField->EnsureTables();
   const int32_t size = FField->FSize;
   if (Coefficient > 0 && Coefficient < size) {
-    const int32_t* exp = FField->FExpTable.data();
-    const int32_t* log = FField->FLogTable.data();
+    const int32_t* exp = FField->FExpTable;
+    const int32_t* log = FField->FLogTable;
     const int32_t order = size - 1;
     const int32_t logC = log[Coefficient];
     for (size_t i = 0; i < FCoefficients.size(); ++i) {
@@ -209,8 +260,8 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
   // Long division in place: each step clears the remainder's leading term by
   // subtracting scale * x^difference * Other, exactly as term-by-term
   // division does, without building the intermediate polynomials.
-  const TIntegerArray& exp = field->FExpTable;
-  const TIntegerArray& log = field->FLogTable;
+  const int32_t* exp = field->FExpTable;
+  const int32_t* log = field->FLogTable;
   const int32_t order = field->FSize - 1;
   const TIntegerArray& divisor = Other->FCoefficients;
   const int32_t logInverse = order - log[static_cast<size_t>(divisor[0])];
@@ -228,8 +279,8 @@ TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
     heapProducts.resize(3 * span);
     products = heapProducts.data();
   }
-  std::copy(exp.begin(), exp.begin() + static_cast<ptrdiff_t>(span), products);
-  std::copy(exp.begin(), exp.begin() + static_cast<ptrdiff_t>(span), products + span);
+  std::copy(exp, exp + span, products);
+  std::copy(exp, exp + span, products + span);
   std::fill(products + 2 * span, products + 3 * span, 0);
 
   // Logs of the divisor's coefficients (on the stack for every generator a

@@ -13,6 +13,9 @@ namespace velmar {
 class TGenericGFPoly;
 using TGenericGFPolyArray = std::vector<TGenericGFPoly*>;
 
+// x^8 + x^4 + x^3 + x^2 + 1, the QR Code field's primitive polynomial.
+constexpr int32_t kQRFieldPrimitive = 0x011D;
+
 // Arithmetic in GF(256). The field owns every polynomial built over it:
 // operations hand out non-owning pointers, and "no polynomial" is nullptr.
 class TGenericGF {
@@ -34,8 +37,18 @@ class TGenericGF {
   int32_t GetSize() const { return FSize; }
   TGenericGFPoly* BuildMonomial(int32_t Degree, int32_t Coefficient);
 
+  // The tables themselves, built first: GetSize() entries each.
+  const int32_t* ExpTable() {
+    EnsureTables();
+    return FExpTable;
+  }
+  const int32_t* LogTable() {
+    EnsureTables();
+    return FLogTable;
+  }
+
   bool TablesBuilt() const { return FInitialized; }
-  size_t PolynomialCount() const { return FPolyList.size(); }
+  size_t PolynomialCount() const { return FPolyCount; }
 
  private:
   friend class TGenericGFPoly;
@@ -44,21 +57,32 @@ class TGenericGF {
   }
   void BuildTables();
 
-  TIntegerArray FExpTable;
-  TIntegerArray FLogTable;
+  // The tables live in the field itself up to GF(256), the one field the
+  // encoder uses: no allocation of their own.
+  static constexpr int32_t kInlineSize = 256;
+  int32_t* FExpTable = nullptr;
+  int32_t* FLogTable = nullptr;
+  int32_t FInlineTables[2][kInlineSize];
+  TIntegerArray FHeapTables;
   TGenericGFPoly* FZero = nullptr;
   TGenericGFPoly* FOne = nullptr;
   int32_t FSize;
   int32_t FPrimitive;
   int32_t FGeneratorBase;
   bool FInitialized = false;
-  // Every polynomial created over the field, in order of creation. They
-  // live in blocks the field allocates (one allocation for many of them)
-  // and are destroyed with it.
-  struct PolyBlock;
+  // Every polynomial created over the field lives in blocks of the field:
+  // the first inside the field itself, which a symbol's generators fill
+  // only at its largest blocks, the others allocated (one allocation for
+  // many). All are destroyed with the field.
+  struct PolyBlock {
+    static constexpr size_t kCapacity = 32;
+    alignas(void*) unsigned char Storage[kCapacity * 4 * sizeof(void*)];
+    size_t Used = 0;
+  };
   TGenericGFPoly* NewPoly(TIntegerArray Coefficients);
+  PolyBlock FFirstBlock;
   std::vector<std::unique_ptr<PolyBlock>> FPolyBlocks;
-  std::vector<TGenericGFPoly*> FPolyList;
+  size_t FPolyCount = 0;
 };
 
 // A polynomial over a field, coefficients highest power first. Immutable.

@@ -3,12 +3,16 @@
 // family's row.
 #include "MicroQR.h"
 
+#include <algorithm>
+#include <bit>
 #include <iterator>
 #include <string>
 
 #include "EncoderStages.h"
 #include "FamilyLayout.h"
+#include "GaloisField.h"
 #include "MatrixUtil.h"
+#include "ReedSolomon.h"
 
 namespace velmar {
 
@@ -150,66 +154,14 @@ bool PadToCapacity(TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel
   return capacity > 0 && PadBitStream(Bits, capacity, TerminatorBits(Version));
 }
 
-// The data codewords of a padded stream, the 4-bit final one in the high
-// nibble, then the error-correction codewords; empty when Padded is not
-// exactly the capacity.
-TByteArray Codewords(const TBitArray& Padded, int32_t Version, const TErrorCorrectionLevel& Level) {
-  const int32_t capacity = DataBits(Version, Level);
-  if (capacity == 0 || Padded.GetSize() != capacity) return {};
-  // Reading past the last bit gives zeros: the 4-bit codeword lands in the
-  // high nibble, as ISO/IEC 18004 has the error correction see it.
-  TByteArray codewords(static_cast<size_t>(DataCodewords(Version, Level)));
-  Padded.ToBytes(0, codewords, 0, static_cast<int32_t>(codewords.size()));
-  TEncoderStages stages;
-  const TByteArray ec = stages.ComputeECBytes(codewords, ECCodewords(Version, Level));
-  codewords.insert(codewords.end(), ec.begin(), ec.end());
-  return codewords;
-}
+// The mask conditions as rows of bits, bit X of row Y set where the mask
+// inverts the module at column X (every size fits in 17 x 17); worked out
+// by the compiler.
+struct TMaskRows {
+  uint32_t Rows[4][17];
+};
 
-// The bits the matrix carries: the padded data bits (the 4-bit codeword as
-// 4 bits), then the error-correction codewords.
-bool FinalBits(const TBitArray& Padded, int32_t Version, const TErrorCorrectionLevel& Level,
-               TBitArray& Result) {
-  const TByteArray codewords = Codewords(Padded, Version, Level);
-  if (codewords.empty()) return false;
-  Result = Padded;
-  for (size_t i = static_cast<size_t>(DataCodewords(Version, Level)); i < codewords.size(); ++i)
-    Result.AppendBits(codewords[i], 8);
-  return true;
-}
-
-void PlaceFunctionPatterns(TByteMatrix& Matrix) {
-  const int32_t n = Matrix.Width();
-  for (int32_t y = 0; y < 7; ++y)
-    for (int32_t x = 0; x < 7; ++x) Matrix.SetInteger(x, y, kFinderPattern[y][x]);
-  for (int32_t i = 0; i < 8; ++i) {
-    Matrix.SetInteger(i, 7, 0);
-    Matrix.SetInteger(7, i, 0);
-  }
-  // Timing along the top row and the left column, dark on even cells.
-  for (int32_t i = 8; i < n; ++i) {
-    Matrix.SetBoolean(i, 0, i % 2 == 0);
-    Matrix.SetBoolean(0, i, i % 2 == 0);
-  }
-  // Format cells, reserved until the mask is known.
-  for (int32_t i = 1; i <= 8; ++i) {
-    Matrix.SetInteger(i, 8, 0);
-    Matrix.SetInteger(8, i, 0);
-  }
-}
-
-void PlaceFormatInfo(int32_t Word, TByteMatrix& Matrix) {
-  // Bits 0-7 down column 8 from row 1, bits 8-14 leftwards along row 8.
-  for (int32_t i = 0; i < 15; ++i) {
-    const bool dark = ((Word >> i) & 1) != 0;
-    if (i < 8)
-      Matrix.SetBoolean(8, 1 + i, dark);
-    else
-      Matrix.SetBoolean(15 - i, 8, dark);
-  }
-}
-
-bool MaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
+constexpr bool MaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
   switch (MaskPattern) {
     case 0:
       return Y % 2 == 0;
@@ -224,66 +176,189 @@ bool MaskBit(int32_t MaskPattern, int32_t X, int32_t Y) {
   }
 }
 
-void PlaceDataBits(const TBitArray& Bits, int32_t MaskPattern, TByteMatrix& Matrix) {
-  PlaceZigzag(
-      Bits, Matrix.Width() - 1,
-      [MaskPattern](int32_t x, int32_t y) { return MaskBit(MaskPattern, x, y); }, Matrix);
+constexpr TMaskRows MakeMaskRows() {
+  TMaskRows t{};
+  for (int32_t m = 0; m < 4; ++m)
+    for (int32_t y = 0; y < 17; ++y)
+      for (int32_t x = 0; x < 17; ++x)
+        if (MaskBit(m, x, y)) t.Rows[m][y] |= 1U << x;
+  return t;
 }
 
-// The whole symbol; the mask of the highest score (16 * the smaller of the
-// dark counts on the right and bottom edges + the larger), the lowest of
-// equals, when MaskPattern is -1.
-int32_t BuildSymbol(const TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level,
-                    int32_t MaskPattern, TByteMatrix& Matrix) {
-  if (!HasLevel(Version, Level) || MaskPattern < -1 || MaskPattern >= kMicroQRFamily.MaskCount)
-    return -1;
-  TBitArray padded(Bits);
-  TBitArray stream;
-  if (!PadToCapacity(padded, Version, Level) || !FinalBits(padded, Version, Level, stream))
-    return -1;
+constexpr TMaskRows kMaskRows = MakeMaskRows();
 
-  const int32_t n = Side(Version);
-  TByteMatrix base(n, n);
-  base.Clear(TByteMatrix::Empty);
-  PlaceFunctionPatterns(base);
+// The function patterns take the top-left 9 x 9 (finder, separator and the
+// format cells) and the timing row and column; every other cell holds data.
+constexpr bool IsDataCell(int32_t X, int32_t Y) { return X != 0 && Y != 0 && (X > 8 || Y > 8); }
 
-  int32_t chosen = MaskPattern;
-  if (chosen >= 0) {
-    Matrix.Assign(base);
-    PlaceDataBits(stream, chosen, Matrix);
-    PlaceFormatInfo(FormatWord(Version, Level, chosen), Matrix);
-    return chosen;
-  }
-  // The evaluation reads only the right and bottom edges, and every cell
-  // there holds data: place the bits once unmasked, then score each mask
-  // on the edges alone (the score MaskScore gives the masked symbol).
-  TByteMatrix& unmasked = Matrix;
-  unmasked.Assign(base);
-  PlaceZigzag(
-      stream, n - 1, [](int32_t, int32_t) { return false; }, unmasked);
-  int32_t best = -1;
-  for (int32_t mask = 0; mask < kMicroQRFamily.MaskCount; ++mask) {
-    int32_t right = 0, bottom = 0;
-    for (int32_t i = 1; i < n; ++i) {
-      right += (unmasked.Get(n - 1, i) == 1) != MaskBit(mask, n - 1, i) ? 1 : 0;
-      bottom += (unmasked.Get(i, n - 1) == 1) != MaskBit(mask, i, n - 1) ? 1 : 0;
+// A size's cells before its data, row after row: the function patterns,
+// the format cells light until the mask is known, data cells empty.
+struct TLayout {
+  uint8_t Cells[17 * 17];
+};
+
+constexpr TLayout MakeLayout(int32_t N) {
+  TLayout t{};
+  for (int32_t y = 0; y < N; ++y) {
+    for (int32_t x = 0; x < N; ++x) {
+      uint8_t& cell = t.Cells[y * N + x];
+      if (x < 7 && y < 7)
+        cell = kFinderPattern[y][x];
+      else if (y == 0 || x == 0)
+        cell = (x + y) % 2 == 0 ? 1 : 0;  // timing, dark on even cells
+      else
+        cell = IsDataCell(x, y) ? TByteMatrix::Empty : 0;
     }
-    const int32_t score = right <= bottom ? right * 16 + bottom : bottom * 16 + right;
+  }
+  return t;
+}
+
+constexpr TLayout kLayouts[kSizeCount] = {MakeLayout(11), MakeLayout(13), MakeLayout(15),
+                                          MakeLayout(17)};
+
+// The data cells of a size in the order the bits fill them (offsets in the
+// row-major matrix): the two-column zig-zag from the right edge, the first
+// pair upwards, the next downwards, the right cell first (PlaceZigzag's
+// order).
+struct TPlacement {
+  uint16_t Cells[192];
+  int32_t Count;
+};
+
+constexpr TPlacement MakePlacement(int32_t N) {
+  TPlacement t{};
+  bool upward = true;
+  for (int32_t right = N - 1; right >= 1; right -= 2, upward = !upward)
+    for (int32_t step = 0; step < N; ++step)
+      for (int32_t x = right; x >= right - 1; --x) {
+        const int32_t y = upward ? N - 1 - step : step;
+        if (IsDataCell(x, y)) t.Cells[t.Count++] = static_cast<uint16_t>(y * N + x);
+      }
+  return t;
+}
+
+constexpr TPlacement kPlacements[kSizeCount] = {MakePlacement(11), MakePlacement(13),
+                                                MakePlacement(15), MakePlacement(17)};
+
+void PlaceFormatInfo(int32_t Word, TByteMatrix& Matrix) {
+  // Bits 0-7 down column 8 from row 1, bits 8-14 leftwards along row 8.
+  for (int32_t i = 0; i < 15; ++i) {
+    const bool dark = ((Word >> i) & 1) != 0;
+    if (i < 8)
+      Matrix.SetBoolean(8, 1 + i, dark);
+    else
+      Matrix.SetBoolean(15 - i, 8, dark);
+  }
+}
+
+// The symbol's codewords, most significant bit first: the padded data
+// (its 4-bit final codeword in the high nibble), then error correction.
+// DataBitCount is where the data bits end, Count the codewords; false when
+// Padded is not exactly the capacity.
+struct TMicroCodewords {
+  uint8_t Bytes[24] = {};
+  int32_t Count = 0;
+  int32_t DataBitCount = 0;
+  int32_t DataCount = 0;
+};
+
+bool Codewords(const TBitArray& Padded, int32_t Version, const TErrorCorrectionLevel& Level,
+               TMicroCodewords& Result) {
+  const int32_t capacity = DataBits(Version, Level);
+  if (capacity == 0 || Padded.GetSize() != capacity) return false;
+  // Reading past the last bit gives zeros: the 4-bit codeword lands in the
+  // high nibble, as ISO/IEC 18004 has the error correction see it.
+  const int32_t data = DataCodewords(Version, Level);
+  const int32_t ec = ECCodewords(Version, Level);
+  const uint32_t* words = Padded.WordData();
+  for (int32_t i = 0; i < data; ++i) {
+    // The stream's bits lie first bit lowest in its words: reverse each byte.
+    uint32_t b = (words[i >> 2] >> (8 * (i & 3))) & 0xFFU;
+    b = (b & 0xF0U) >> 4 | (b & 0x0FU) << 4;
+    b = (b & 0xCCU) >> 2 | (b & 0x33U) << 2;
+    b = (b & 0xAAU) >> 1 | (b & 0x55U) << 1;
+    Result.Bytes[i] = static_cast<uint8_t>(b);
+  }
+  if (capacity % 8 != 0) Result.Bytes[data - 1] &= 0xF0;
+  // The symbol's own field and encoder (the field owns the generator).
+  TGenericGF field(kQRFieldPrimitive, 256, 0);
+  TReedSolomonEncoder encoder(&field);
+  encoder.EncodeBytes(Result.Bytes, data, ec, Result.Bytes + data);
+  Result.DataBitCount = capacity;
+  Result.DataCount = data;
+  Result.Count = data + ec;
+  return true;
+}
+
+// The codeword bits, unmasked, into the data cells in their order; a cell
+// past the last bit gets 0.
+void PlaceDataBits(const TMicroCodewords& Codewords, int32_t Version, TByteMatrix& Matrix) {
+  const TPlacement& placement = kPlacements[Version - 1];
+  uint8_t* cells = Matrix.Row(0);
+  const auto bit = [&Codewords](int32_t i) {
+    return static_cast<uint8_t>((Codewords.Bytes[i >> 3] >> (7 - (i & 7))) & 1U);
+  };
+  const int32_t data = std::min(Codewords.DataBitCount, placement.Count);
+  int32_t i = 0;
+  for (; i < data; ++i) cells[placement.Cells[i]] = bit(i);
+  // The error-correction codewords follow the data bits (after a 4-bit
+  // final codeword, in the middle of a byte of the matrix's stream).
+  const int32_t shift = 8 * Codewords.DataCount - Codewords.DataBitCount;
+  const int32_t end = std::min(8 * Codewords.Count - shift, placement.Count);
+  for (; i < end; ++i) cells[placement.Cells[i]] = bit(i + shift);
+  for (; i < placement.Count; ++i) cells[placement.Cells[i]] = 0;
+}
+
+// The mask of the highest score: 16 * the smaller of the dark counts on the
+// right and bottom edges (their first cell left out) + the larger; the
+// lowest of equals. Every cell counted holds data, so the unmasked matrix
+// with the mask's bits flipped is the masked symbol there.
+int32_t ChooseMask(const TByteMatrix& Unmasked, int32_t N) {
+  uint32_t bottom = 0;
+  uint32_t right = 0;
+  const uint8_t* last = Unmasked.Row(N - 1);
+  for (int32_t i = 1; i < N; ++i) {
+    bottom |= static_cast<uint32_t>(last[i] & 1U) << i;
+    right |= static_cast<uint32_t>(Unmasked.Row(i)[N - 1] & 1U) << i;
+  }
+  const uint32_t edge = ((1U << N) - 1U) & ~1U;
+  int32_t best = -1;
+  int32_t chosen = 0;
+  for (int32_t mask = 0; mask < kMicroQRFamily.MaskCount; ++mask) {
+    uint32_t column = 0;
+    for (int32_t i = 1; i < N; ++i) column |= ((kMaskRows.Rows[mask][i] >> (N - 1)) & 1U) << i;
+    const int32_t r = std::popcount((right ^ column) & edge);
+    const int32_t b = std::popcount((bottom ^ kMaskRows.Rows[mask][N - 1]) & edge);
+    const int32_t score = r <= b ? r * 16 + b : b * 16 + r;
     if (score > best) {
       best = score;
       chosen = mask;
     }
   }
-  // The chosen mask applied to the data cells of the unmasked placement
-  // (the cells the function patterns left empty) is the symbol that placing
-  // the bits under that mask gives.
-  for (int32_t y = 0; y < n; ++y) {
-    const uint8_t* function = base.Row(y);
+  return chosen;
+}
+
+// The whole symbol; the mask of the highest score (ChooseMask) when
+// MaskPattern is -1. The bits are placed once unmasked and the mask applied
+// to the data cells, which is the symbol placing them under the mask gives.
+int32_t BuildSymbol(const TBitArray& Bits, int32_t Version, const TErrorCorrectionLevel& Level,
+                    int32_t MaskPattern, TByteMatrix& Matrix) {
+  if (!HasLevel(Version, Level) || MaskPattern < -1 || MaskPattern >= kMicroQRFamily.MaskCount)
+    return -1;
+  TBitArray padded(Bits);
+  TMicroCodewords codewords;
+  if (!PadToCapacity(padded, Version, Level) || !Codewords(padded, Version, Level, codewords))
+    return -1;
+
+  const int32_t n = Side(Version);
+  if (Matrix.Width() != n || Matrix.Height() != n) Matrix = TByteMatrix(n, n);
+  std::copy_n(kLayouts[Version - 1].Cells, n * n, Matrix.Row(0));
+  PlaceDataBits(codewords, Version, Matrix);
+  const int32_t chosen = MaskPattern >= 0 ? MaskPattern : ChooseMask(Matrix, n);
+  for (int32_t y = 1; y < n; ++y) {
+    const uint32_t flips = kMaskRows.Rows[chosen][y];
     uint8_t* row = Matrix.Row(y);
-    for (int32_t x = 0; x < n; ++x)
-      if (function[x] == TByteMatrix::Empty && row[x] != TByteMatrix::Empty &&
-          MaskBit(chosen, x, y))
-        row[x] ^= 1;
+    for (int32_t x = y > 8 ? 1 : 9; x < n; ++x) row[x] ^= static_cast<uint8_t>((flips >> x) & 1U);
   }
   PlaceFormatInfo(FormatWord(Version, Level, chosen), Matrix);
   return chosen;

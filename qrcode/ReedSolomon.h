@@ -19,6 +19,10 @@ class TReedSolomonEncoder {
   // ToEncode holds the data codewords followed by ECBytes entries, which
   // receive the error-correction codewords.
   void Encode(TIntegerArray& ToEncode, int32_t ECBytes);
+  // The same over GF(256) on bytes: the ECBytes error-correction codewords
+  // of DataBytes data codewords into EC; nothing written in another field
+  // or without codewords to write.
+  void EncodeBytes(const uint8_t* Data, int32_t DataBytes, int32_t ECBytes, uint8_t* EC);
   size_t GeneratorCount() const { return FCachedGenerators.size(); }
 
  private:

@@ -20,14 +20,18 @@ std::string Lower(std::string s) {
 
 std::vector<int32_t> SizeSearchOrder(const TFamilyDescription& Family, int32_t Height) {
   std::vector<int32_t> order;
+  order.reserve(static_cast<size_t>(std::max(Family.SizeCount, 0)));
   const bool byHeight = Family.HeightPrefix != nullptr && Height != 0;
   for (int32_t v = 1; v <= Family.SizeCount; ++v)
     if (!byHeight || Family.Height(v) == Height) order.push_back(v);
-  std::stable_sort(order.begin(), order.end(), [&Family](int32_t a, int32_t b) {
+  const auto before = [&Family](int32_t a, int32_t b) {
     const int32_t areaA = Family.Height(a) * Family.Width(a);
     const int32_t areaB = Family.Height(b) * Family.Width(b);
     return areaA != areaB ? areaA < areaB : Family.Height(a) < Family.Height(b);
-  });
+  };
+  // QR's and Micro QR's sizes grow with their number: nothing to sort.
+  if (!std::is_sorted(order.begin(), order.end(), before))
+    std::stable_sort(order.begin(), order.end(), before);
   return order;
 }
 

@@ -242,6 +242,21 @@ TEST(MaskPenalty, PackedRulesAgreeWithCellByCellReading) {
   EXPECT_EQ(TEncoderStages::ScoreRuns(planted), ref.Runs(true) + ref.Runs(false));
 }
 
+// Random matrices of every QR Code side (21 to 177) and every Micro QR side
+// (11 to 17), a sparse and a dense one each: the packed rules against the
+// plain reading.
+TEST(MaskPenalty, PackedRulesAgreeAtEverySymbolSide) {
+  std::vector<int> sides = {11, 13, 15, 17};
+  for (int version = 1; version <= 40; ++version) sides.push_back(17 + 4 * version);
+  uint32_t seed = 7;
+  for (int n : sides)
+    for (int darkPercent : {35, 65}) {
+      SCOPED_TRACE(testing::Message() << n << "x" << n << " " << darkPercent << "% dark");
+      TByteMatrix m = Random(n, n, seed++, darkPercent);
+      EXPECT_EQ(TEncoderStages::SumMaskPenalty(m), Reference{m}.Total());
+    }
+}
+
 // Every mask's penalty, taken from one unmasked placement, is the plain
 // rules' score of the symbol built in full under that mask: every version,
 // each level in turn, random codewords.

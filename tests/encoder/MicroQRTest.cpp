@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -227,6 +228,46 @@ TEST(MicroQR, EverySizeLevelAndModeMatchesZintAndSegno) {
     EXPECT_EQ(Differing(DarkCells(chosen), zintChosen.dark), 0)
         << "mask " << mask << " against zint's";
   }
+}
+
+// The mask choice against its rule read plainly off each mask's symbol
+// (16 * the smaller dark count of the right and bottom edges, first cells
+// left out, + the larger; the lowest mask of the highest score), for random
+// bit streams at every size and level: the chosen symbol is that mask's.
+TEST(MicroQR, MaskChoiceIsTheRuleOnEachMasksSymbol) {
+  uint32_t s = 99;
+  for (const SizeLevel& c : kSizeLevels)
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE(testing::Message() << "M" << c.version << "-" << c.name << " round " << round);
+      velmar::TBitArray bits;
+      const int length = kMicro.CapacityBits(c.version, c.level) - round % 3;
+      for (int i = 0; i < length; ++i) {
+        s = s * 1664525u + 1013904223u;
+        bits.AppendBit((s >> 20) % (round % 4 + 2) == 0);  // from sparse to half dark
+      }
+      int best = -1;
+      int bestScore = -1;
+      velmar::TByteMatrix expected(0, 0);
+      for (int mask = 0; mask < 4; ++mask) {
+        velmar::TByteMatrix m(0, 0);
+        ASSERT_EQ(kMicro.BuildSymbol(bits, c.version, c.level, mask, m), mask);
+        int right = 0;
+        int bottom = 0;
+        for (int i = 1; i < m.Width(); ++i) {
+          right += m.Get(m.Width() - 1, i) == 1 ? 1 : 0;
+          bottom += m.Get(i, m.Height() - 1) == 1 ? 1 : 0;
+        }
+        const int score = std::min(right, bottom) * 16 + std::max(right, bottom);
+        if (score > bestScore) {
+          bestScore = score;
+          best = mask;
+          expected = m;
+        }
+      }
+      velmar::TByteMatrix chosen(0, 0);
+      EXPECT_EQ(kMicro.BuildSymbol(bits, c.version, c.level, -1, chosen), best);
+      EXPECT_EQ(Differing(DarkCells(chosen), DarkCells(expected)), 0);
+    }
 }
 
 // Short texts leave room for pad codewords. There segno 1.4.1 and zint
