@@ -95,6 +95,7 @@ class OptionError(ValueError):
 
 
 def _raise_refusal(facts: list[int], message: str) -> None:
+    # A Digital Link refused before any encoding has no facts: a GS1 fault.
     named = dict(zip(FACTS, facts)) if facts else {}
     code = REASONS[named["reason"]] if named.get("reason") else "GS1_FAULT"
     raise _ERRORS[code](message, named)
