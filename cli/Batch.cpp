@@ -153,6 +153,8 @@ struct TBatch {
   // When the output folder's name holds no {n}, a folder that refuses one
   // file refuses them all.
   bool OneFolder;
+  // That folder, walked once and held open (OneFolder only).
+  const TOutputFolder* Folder = nullptr;
   // Set at the first failure every later line would meet too.
   std::atomic<bool> Stop{false};
 };
@@ -185,7 +187,12 @@ void EncodeLine(TBatch& Batch, TLine& Line) {
   }
   const std::string path = NumberedName(settings.OutputTemplate, Line.Number);
   TWriteFailure failure;
-  if (WritePictureFile(path, encoded.Symbols.front(), settings.Picture, failure)) {
+  const bool written =
+      Batch.Folder != nullptr
+          ? WritePictureFile(*Batch.Folder, path.substr(Batch.Folder->Given().size()),
+                             encoded.Symbols.front(), settings.Picture, failure)
+          : WritePictureFile(path, encoded.Symbols.front(), settings.Picture, failure);
+  if (written) {
     Line.Written = true;
     return;
   }
@@ -403,6 +410,8 @@ int RunBatch(const TBatchSettings& Settings) {
   const std::string folder = TemplateFolder(Settings.OutputTemplate);
   TBatch batch{Settings, !HasNumber(folder)};
   if (batch.OneFolder && !CanWriteInto(folder)) return 2;
+  const TOutputFolder outputFolder(batch.OneFolder ? folder : std::string{});
+  if (batch.OneFolder) batch.Folder = &outputFolder;
   const std::string& name = Settings.Input;
   const bool standardInput = name == "-";
   const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -417,7 +426,8 @@ int RunBatch(const TBatchSettings& Settings) {
   if (!input.Known) input = IdentifyOpenFile(fd);
   const std::string inputName = standardInput ? "the batch file, read from standard input"
                                               : "the batch file " + tavrik::QuoteName(name);
-  TOutputClaims claims(Settings.OutputTemplate, batch.OneFolder, input, inputName, "line");
+  TOutputClaims claims(Settings.OutputTemplate, batch.OneFolder, input, inputName, "line",
+                       batch.Folder);
   std::vector<TLine> lines(kChunkLines);
   TTally tally;
   std::string error;

@@ -252,6 +252,8 @@ bool MayFollow(int Folder, const std::string& Link, const struct stat& LinkStat,
   return false;
 }
 
+}  // namespace
+
 // Where a name leads: its folder, held open so that a link put in place of
 // a folder on the way afterwards is not followed, and its name in there.
 struct TDestination {
@@ -265,6 +267,8 @@ struct TDestination {
     if (Folder >= 0) close(Folder);
   }
 };
+
+namespace {
 
 constexpr int kPathFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -305,17 +309,21 @@ class TWalk {
  public:
   TWalk(TDestination& D, int& Number, std::string& Error) : D(D), Number(Number), Error(Error) {}
 
-  bool Run(const std::string& Path) {
-    if (Path.empty()) return Fail(ENOENT);
+  // FolderOnly: Path is a folder (empty for the current one), walked to and
+  // held open itself; D.Name stays empty.
+  bool Run(const std::string& Path, bool FolderOnly = false) {
+    if (Path.empty() && !FolderOnly) return Fail(ENOENT);
     PushNames(Path, FNames);
+    if (FolderOnly) FNames.insert(FNames.begin(), ".");
     if (FNames.empty()) return Fail(EISDIR);  // "/"
-    FAbsolute = Path.front() == '/';
+    FAbsolute = !Path.empty() && Path.front() == '/';
     D.Folder = open(FAbsolute ? "/" : ".", kPathFlags);
     if (D.Folder < 0) return Fail(errno);
     while (!FNames.empty()) {
       const std::string name = FNames.back();
       FNames.pop_back();
       const bool last = FNames.empty();
+      if (last && FolderOnly && name == ".") break;
       if (last && (name == "." || name == "..")) return Fail(EISDIR);
       if (last && FAtOwnName && fstat(D.Folder, &FOwnFolder) != 0) return Fail(errno);
       if (name == ".") continue;
@@ -421,6 +429,33 @@ class TWalk {
 
 bool Walk(const std::string& Path, TDestination& D, int& Number, std::string& Error) {
   return TWalk(D, Number, Error).Run(Path);
+}
+
+// Name in a folder already walked and held open: the same as walking the
+// whole path when Name is a plain name that is no link. False (nothing
+// done) when it is a link or not a plain name: the caller walks the path.
+bool LookIn(const TOutputFolder& Folder, const std::string& Name, TDestination& D, int& Number,
+            bool& Looked) {
+  Looked = false;
+  if (Name.empty() || Name == "." || Name == ".." || Name.find('/') != std::string::npos)
+    return false;
+  struct stat st {};
+  if (fstatat(Folder.Fd(), Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) {
+      Looked = true;
+      Number = errno;
+      return false;
+    }
+  } else if (S_ISLNK(st.st_mode)) {
+    return false;
+  } else {
+    D.Exists = true;
+    D.Stat = st;
+  }
+  Looked = true;
+  D.Name = Name;
+  D.Path = Folder.Path() + Name;
+  return true;
 }
 
 // The reach of a failure to create in the destination's folder: refused
@@ -549,9 +584,36 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
     FReach = CreateReach(number, to.InOwnFolder);
     return false;
   }
+  return OpenWalked(to, Path, true, Error);
+}
+
+bool TAtomicFile::Open(const TOutputFolder& Folder, const std::string& Name, std::string& Error) {
+  if (!Folder.IsOpen()) return Open(Folder.Given() + Name, Error);
+  Discard();
+  PrepareProcess();
+  FReach = TFailureReach::ThisFile;
+  FLeftBehind.clear();
+  TDestination to;
+  int number = 0;
+  bool looked = false;
+  if (!LookIn(Folder, Name, to, number, looked)) {
+    if (!looked) return Open(Folder.Given() + Name, Error);
+    Error = std::strerror(number);
+    FReach = CreateReach(number, true);
+    return false;
+  }
+  to.Folder = Folder.Fd();
+  const bool ok = OpenWalked(to, to.Path, false, Error);
+  to.Folder = -1;  // the batch's, not ours to close
+  return ok;
+}
+
+bool TAtomicFile::OpenWalked(TDestination& to, const std::string& Path, bool OwnFolder,
+                             std::string& Error) {
   struct stat old = to.Stat;
   bool exists = to.Exists;
-  if (!MayReplace(Path, to, exists, old, Error)) return false;
+  // A new name looked up in a held folder is no link: nothing else to reach.
+  if ((OwnFolder || exists) && !MayReplace(Path, to, exists, old, Error)) return false;
   const int oldFd = exists ? OpenOld(to, old, Error) : -1;
   if (exists && oldFd < 0) return false;
 
@@ -567,6 +629,7 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
   FTempPath = temp.Path;
   FTempName = FTempPath.substr(temp.NameAt);
   FFolder = to.Folder;
+  FFolderBorrowed = !OwnFolder;
   to.Folder = -1;
   bool ok = !exists || KeepOwnerAndMode(temp.Fd, oldFd, old, Error);
   if (oldFd >= 0) close(oldFd);
@@ -575,6 +638,10 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
     if (FStream == nullptr) {
       Error = std::strerror(errno);
       ok = false;
+    } else {
+      // One write for a whole picture, and no fstat for the buffer's size.
+      if (!FBuffer) FBuffer.reset(new char[kStreamBuffer]);
+      setvbuf(FStream, FBuffer.get(), _IOFBF, kStreamBuffer);
     }
   }
   if (!ok) {
@@ -703,8 +770,31 @@ void TAtomicFile::Discard() {
   }
   std::free(Unregister(FSlot));
   FSlot = -1;
-  if (FFolder >= 0) close(FFolder);
+  if (FFolder >= 0 && !FFolderBorrowed) close(FFolder);
   FFolder = -1;
+  FFolderBorrowed = false;
+}
+
+TOutputFolder::TOutputFolder(const std::string& Folder) : FGiven(Folder) {
+  TDestination d;
+  int number = 0;
+  std::string error;
+  if (!TWalk(d, number, error).Run(Folder, true)) return;
+  FFd = d.Folder;
+  d.Folder = -1;
+  FPath = d.Path;
+  struct stat st {};
+  if (fstat(FFd, &st) != 0) {
+    close(FFd);
+    FFd = -1;
+    return;
+  }
+  FDevice = st.st_dev;
+  FInode = st.st_ino;
+}
+
+TOutputFolder::~TOutputFolder() {
+  if (FFd >= 0) close(FFd);
 }
 
 }  // namespace tavrik_files

@@ -2,7 +2,10 @@
 // beside its destination and renamed into place.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,36 @@ enum class TFailureReach : unsigned char {
 
 // FileSystem for ENOSPC, EDQUOT and EROFS; ThisFile otherwise.
 TFailureReach ReachOf(int ErrorNumber);
+
+struct TDestination;
+
+// The output folder of a batch, walked once (as TAtomicFile walks a path)
+// and held open, so that each file is looked up, created and renamed in it
+// by name alone. Not open when the walk fails: each file then walks its own
+// path and says why.
+class TOutputFolder {
+ public:
+  // Folder as a template's folder part: empty or ending in '/'.
+  explicit TOutputFolder(const std::string& Folder);
+  TOutputFolder(const TOutputFolder&) = delete;
+  TOutputFolder& operator=(const TOutputFolder&) = delete;
+  ~TOutputFolder();
+
+  bool IsOpen() const { return FFd >= 0; }
+  int Fd() const { return FFd; }
+  const std::string& Given() const { return FGiven; }
+  // Its path with every link resolved, ending in '/' (empty: the current folder).
+  const std::string& Path() const { return FPath; }
+  dev_t Device() const { return FDevice; }
+  ino_t Inode() const { return FInode; }
+
+ private:
+  std::string FGiven;
+  std::string FPath;
+  int FFd = -1;
+  dev_t FDevice = 0;
+  ino_t FInode = 0;
+};
 
 // A file written under a temporary name beside its destination and renamed
 // into place on Commit; dropped if never committed.
@@ -50,6 +83,9 @@ class TAtomicFile {
   ~TAtomicFile();
 
   bool Open(const std::string& Path, std::string& Error);
+  // The same for Folder's Given() + Name, without walking the folder again
+  // when Name is a plain name and no link there.
+  bool Open(const TOutputFolder& Folder, const std::string& Name, std::string& Error);
   std::FILE* Stream() { return FStream; }
   // Finish, then Rename.
   bool Commit(std::string& Error);
@@ -73,6 +109,8 @@ class TAtomicFile {
 
  private:
   void Discard();
+  // Open after the walk; OwnFolder: To.Folder is ours to keep and close.
+  bool OpenWalked(TDestination& To, const std::string& Path, bool OwnFolder, std::string& Error);
   // Error and Reach for a rename that failed or would fail; drops the file.
   void RenameFailed(int Number, std::string& Error);
 
@@ -85,7 +123,10 @@ class TAtomicFile {
   std::FILE* FStream = nullptr;
   TFailureReach FReach = TFailureReach::ThisFile;
   std::string FLeftBehind;
-  bool FInOwnFolder = true;  // the destination is in the folder Path names
+  bool FInOwnFolder = true;      // the destination is in the folder Path names
+  bool FFolderBorrowed = false;  // FFolder is a TOutputFolder's
+  static constexpr size_t kStreamBuffer = 64 * 1024;
+  std::unique_ptr<char[]> FBuffer;  // the stream's
 };
 
 // Path with every link on it resolved, as TAtomicFile::Open walks it (a

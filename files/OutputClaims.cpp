@@ -31,12 +31,19 @@ bool StopsAll(TFailureReach Reach, bool OneFolder) {
 
 TOutputClaims::TOutputClaims(const std::string& Template, bool OneFolder,
                              const TFileIdentity& Input, const std::string& InputName,
-                             const std::string& Item)
+                             const std::string& Item, const TOutputFolder* Folder)
     : FTemplate(Template),
       FNameTemplate(Template.substr(TemplateFolder(Template).size())),
       FInput(Input),
       FInputName(InputName),
-      FItem(Item) {
+      FItem(Item),
+      FFolder(OneFolder && Folder != nullptr && Folder->IsOpen() ? Folder : nullptr) {
+  if (FFolder != nullptr) {
+    FFolderKnown = true;
+    FFolderDevice = FFolder->Device();
+    FFolderInode = FFolder->Inode();
+    return;
+  }
   const std::string folder = TemplateFolder(Template);
   struct stat st {};
   FFolderKnown = OneFolder && stat(folder.empty() ? "." : folder.c_str(), &st) == 0;
@@ -46,7 +53,9 @@ TOutputClaims::TOutputClaims(const std::string& Template, bool OneFolder,
 
 std::string TOutputClaims::Claim(int64_t Number) {
   const std::string path = NumberedName(FTemplate, Number);
-  const TFileIdentity output = IdentifyOutput(path);
+  const TFileIdentity output = FFolder != nullptr
+                                   ? IdentifyOutput(*FFolder, NumberedName(FNameTemplate, Number))
+                                   : IdentifyOutput(path);
   if (!output.Known) return "";  // its write says why
   const std::string refused = "cannot write " + tavrik::QuoteName(path) + ": it is ";
   if (SameFile(output, FInput)) return refused + FInputName;

@@ -37,8 +37,11 @@ class TOutputClaims {
   // Template holds {n} or {n:W}; OneFolder: its folder holds none. Input
   // is the file the items come from (not Known for none) and InputName how
   // messages name it; Item names one item ("line").
+  // Folder: the one output folder held open (OneFolder), so that a plain
+  // name is looked up in it without walking the path again.
   TOutputClaims(const std::string& Template, bool OneFolder, const TFileIdentity& Input,
-                const std::string& InputName, const std::string& Item);
+                const std::string& InputName, const std::string& Item,
+                const TOutputFolder* Folder = nullptr);
 
   // Empty, or why item Number (from 1, claimed in order) may not write its
   // output.
@@ -53,6 +56,7 @@ class TOutputClaims {
   TFileIdentity FInput;
   std::string FInputName;
   std::string FItem;
+  const TOutputFolder* FFolder = nullptr;
   std::map<std::tuple<dev_t, ino_t, std::string>, int64_t> FElsewhere;
 };
 

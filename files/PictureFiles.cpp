@@ -39,6 +39,13 @@ bool Open(TAtomicFile& File, const std::string& Path, TWriteFailure& Failure) {
   return false;
 }
 
+bool Open(TAtomicFile& File, const TOutputFolder& Folder, const std::string& Name,
+          TWriteFailure& Failure) {
+  if (File.Open(Folder, Name, Failure.Reason)) return true;
+  Failure.Reach = File.Reach();
+  return false;
+}
+
 bool Write(TAtomicFile& File, const tavrik::TModuleGrid& Symbol, const TPictureSettings& Picture,
            TWriteFailure& Failure) {
   if (WritePicture(File.Stream(), Symbol, Picture, Failure.Reason)) return true;
@@ -73,6 +80,15 @@ bool WritePictureFile(const std::string& Path, const tavrik::TModuleGrid& Symbol
   Failure = TWriteFailure{};
   TAtomicFile file;
   return Open(file, Path, Failure) && Write(file, Symbol, Picture, Failure) &&
+         Commit(file, Failure);
+}
+
+bool WritePictureFile(const TOutputFolder& Folder, const std::string& Name,
+                      const tavrik::TModuleGrid& Symbol, const TPictureSettings& Picture,
+                      TWriteFailure& Failure) {
+  Failure = TWriteFailure{};
+  TAtomicFile file;
+  return Open(file, Folder, Name, Failure) && Write(file, Symbol, Picture, Failure) &&
          Commit(file, Failure);
 }
 

@@ -38,6 +38,12 @@ struct TWriteFailure {
 bool WritePictureFile(const std::string& Path, const tavrik::TModuleGrid& Symbol,
                       const TPictureSettings& Picture, TWriteFailure& Failure);
 
+// The same for Folder.Given() + Name, in the folder held open (see
+// TOutputFolder).
+bool WritePictureFile(const TOutputFolder& Folder, const std::string& Name,
+                      const tavrik::TModuleGrid& Symbol, const TPictureSettings& Picture,
+                      TWriteFailure& Failure);
+
 // Symbols[i] to Paths[i]: refused before anything is written when two
 // paths are one file (see SameFile); otherwise every one written, flushed
 // and closed under its temporary name, and every target checked to be

@@ -1,6 +1,9 @@
 #include "SameFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "AtomicFile.h"
 
@@ -30,6 +33,22 @@ TFileIdentity IdentifyOutput(const std::string& Path) {
   identity.FolderDevice = st.st_dev;
   identity.FolderInode = st.st_ino;
   if (lstat(target.c_str(), &st) == 0) SetFile(identity, st);
+  return identity;
+}
+
+TFileIdentity IdentifyOutput(const TOutputFolder& Folder, const std::string& Name) {
+  const bool plain =
+      !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos;
+  struct stat st {};
+  if (!Folder.IsOpen() || !plain) return IdentifyOutput(Folder.Given() + Name);
+  const bool found = fstatat(Folder.Fd(), Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (found ? S_ISLNK(st.st_mode) : errno != ENOENT) return IdentifyOutput(Folder.Given() + Name);
+  TFileIdentity identity;
+  identity.Known = identity.Named = true;
+  identity.FolderDevice = Folder.Device();
+  identity.FolderInode = Folder.Inode();
+  identity.Name = Name;
+  if (found) SetFile(identity, st);
   return identity;
 }
 

@@ -26,6 +26,12 @@ struct TFileIdentity {
 // be followed or the folder is missing.
 TFileIdentity IdentifyOutput(const std::string& Path);
 
+class TOutputFolder;
+
+// The same for Folder.Given() + Name, looked up in the folder held open
+// when Name is a plain name and no link there.
+TFileIdentity IdentifyOutput(const TOutputFolder& Folder, const std::string& Name);
+
 // The regular file open on Fd (standard input), without a name.
 TFileIdentity IdentifyOpenFile(int Fd);
 

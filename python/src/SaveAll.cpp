@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "NumberedName.h"
@@ -33,6 +34,7 @@ struct TRun {
   const TRequestArgs& Args;
   const tavrik_files::TPictureSettings& Picture;
   bool OneFolder;
+  const tavrik_files::TOutputFolder* Folder = nullptr;  // OneFolder: held open
   std::vector<TItem> Items;
   std::atomic<size_t> Next{0};
   std::atomic<bool> Stop{false};
@@ -51,7 +53,11 @@ void SaveOne(TRun& Run, size_t Index) {
     return;
   }
   tavrik_files::TWriteFailure failure;
-  if (tavrik_files::WritePictureFile(item.Path, encoded.Symbols.front().Grid, Run.Picture, failure))
+  const auto& grid = encoded.Symbols.front().Grid;
+  if (Run.Folder != nullptr ? tavrik_files::WritePictureFile(
+                                  *Run.Folder, item.Path.substr(Run.Folder->Given().size()), grid,
+                                  Run.Picture, failure)
+                            : tavrik_files::WritePictureFile(item.Path, grid, Run.Picture, failure))
     return;
   item.Failure = failure.Message(item.Path);
   if (tavrik_files::StopsAll(failure.Reach, Run.OneFolder)) Run.Stop.store(true);
@@ -105,11 +111,14 @@ py::list SaveAll(const std::vector<std::u16string>& Texts, const std::string& Pa
     throw py::error_already_set();
   }
   std::vector<std::thread> threads;
+  std::optional<tavrik_files::TOutputFolder> folderHeld;
   {
     py::gil_scoped_release release;
     Probe();
+    folderHeld.emplace(run.OneFolder ? folder : std::string{});
+    if (run.OneFolder) run.Folder = &*folderHeld;
     tavrik_files::TOutputClaims claims(Pattern, run.OneFolder, tavrik_files::TFileIdentity{}, "",
-                                       "text");
+                                       "text", run.Folder);
     for (size_t i = 0; i < Texts.size(); ++i) {
       run.Items[i].Path = tavrik_files::NumberedName(Pattern, static_cast<int64_t>(i) + 1);
       run.Items[i].Failure = claims.Claim(static_cast<int64_t>(i) + 1);
