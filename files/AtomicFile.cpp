@@ -311,13 +311,18 @@ class TWalk {
 
   // FolderOnly: Path is a folder (empty for the current one), walked to and
   // held open itself; D.Name stays empty.
-  bool Run(const std::string& Path, bool FolderOnly = false) {
+  // Start: a relative Path starts in that held folder instead of here.
+  bool Run(const std::string& Path, bool FolderOnly = false, const TOutputFolder* Start = nullptr) {
     if (Path.empty() && !FolderOnly) return Fail(ENOENT);
     PushNames(Path, FNames);
     if (FolderOnly) FNames.insert(FNames.begin(), ".");
     if (FNames.empty()) return Fail(EISDIR);  // "/"
     FAbsolute = !Path.empty() && Path.front() == '/';
-    D.Folder = open(FAbsolute ? "/" : ".", kPathFlags);
+    if (!FAbsolute && Start != nullptr && Start->IsOpen()) {
+      if (!StartIn(*Start)) return false;
+    } else {
+      D.Folder = open(FAbsolute ? "/" : ".", kPathFlags);
+    }
     if (D.Folder < 0) return Fail(errno);
     while (!FNames.empty()) {
       const std::string name = FNames.back();
@@ -359,6 +364,18 @@ class TWalk {
     Error = std::strerror(N);
     D.InOwnFolder = InOwnFolderNow();
     return false;
+  }
+
+  // The walk begins in a copy of Start's descriptor, shown as its path.
+  bool StartIn(const TOutputFolder& Start) {
+    D.Folder = fcntl(Start.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (D.Folder < 0) return Fail(errno);
+    FAbsolute = !Start.Path().empty() && Start.Path().front() == '/';
+    std::vector<std::string> names;
+    PushNames(Start.Path(), names);
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+      if (*name != ".") FShown.push_back(*name);  // "." stands for its trailing slash
+    return true;
   }
 
   // Whether the walk is still in (or back in) the folder Path names.
@@ -550,6 +567,16 @@ bool CreateRegistered(const TDestination& To, bool Replacing, TTemporary& T) {
 
 }  // namespace
 
+bool ResolveLinks(const TOutputFolder& Folder, const std::string& Name, std::string& Target,
+                  std::string& Error) {
+  if (!Folder.IsOpen()) return ResolveLinks(Folder.Given() + Name, Target, Error);
+  TDestination destination;
+  int number = 0;
+  if (!TWalk(destination, number, Error).Run(Name, false, &Folder)) return false;
+  Target = destination.Path;
+  return true;
+}
+
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error) {
   TDestination destination;
   int number = 0;
@@ -597,7 +624,7 @@ bool TAtomicFile::Open(const TOutputFolder& Folder, const std::string& Name, std
   int number = 0;
   bool looked = false;
   if (!LookIn(Folder, Name, to, number, looked)) {
-    if (!looked) return Open(Folder.Given() + Name, Error);
+    if (!looked) return OpenFrom(Folder, Name, Error);
     Error = std::strerror(number);
     FReach = CreateReach(number, true);
     return false;
@@ -606,6 +633,17 @@ bool TAtomicFile::Open(const TOutputFolder& Folder, const std::string& Name, std
   const bool ok = OpenWalked(to, to.Path, false, Error);
   to.Folder = -1;  // the batch's, not ours to close
   return ok;
+}
+
+bool TAtomicFile::OpenFrom(const TOutputFolder& Folder, const std::string& Name,
+                           std::string& Error) {
+  TDestination to;
+  int number = 0;
+  if (!TWalk(to, number, Error).Run(Name, false, &Folder)) {
+    FReach = CreateReach(number, to.InOwnFolder);
+    return false;
+  }
+  return OpenWalked(to, Folder.Path() + Name, true, Error);
 }
 
 bool TAtomicFile::OpenWalked(TDestination& to, const std::string& Path, bool OwnFolder,

@@ -109,6 +109,8 @@ class TAtomicFile {
 
  private:
   void Discard();
+  // Open for Name walked from Folder, a link there followed from there.
+  bool OpenFrom(const TOutputFolder& Folder, const std::string& Name, std::string& Error);
   // Open after the walk; OwnFolder: To.Folder is ours to keep and close.
   bool OpenWalked(TDestination& To, const std::string& Path, bool OwnFolder, std::string& Error);
   // Error and Reach for a rename that failed or would fail; drops the file.
@@ -133,6 +135,9 @@ class TAtomicFile {
 // missing last name is kept). False with a reason on a loop, an unreadable
 // link or folder, or another user's link in a sticky folder writable by all.
 bool ResolveLinks(const std::string& Path, std::string& Target, std::string& Error);
+// The same for Name walked from the held Folder.
+bool ResolveLinks(const TOutputFolder& Folder, const std::string& Name, std::string& Target,
+                  std::string& Error);
 
 // Whether a file of ours may be renamed over Name in the open Folder (links
 // already resolved), as the kernel will judge it: the folder takes changes

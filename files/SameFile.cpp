@@ -20,10 +20,12 @@ void SetFile(TFileIdentity& Identity, const struct stat& St) {
 
 }  // namespace
 
-TFileIdentity IdentifyOutput(const std::string& Path) {
+namespace {
+
+// The identity of Target, a path with every link resolved.
+TFileIdentity IdentifyResolved(const std::string& Target) {
   TFileIdentity identity;
-  std::string target, error;
-  if (!ResolveLinks(Path, target, error)) return identity;
+  const std::string& target = Target;
   const size_t slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   identity.Name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -36,13 +38,26 @@ TFileIdentity IdentifyOutput(const std::string& Path) {
   return identity;
 }
 
+}  // namespace
+
+TFileIdentity IdentifyOutput(const std::string& Path) {
+  std::string target, error;
+  if (!ResolveLinks(Path, target, error)) return TFileIdentity{};
+  return IdentifyResolved(target);
+}
+
 TFileIdentity IdentifyOutput(const TOutputFolder& Folder, const std::string& Name) {
   const bool plain =
       !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos;
   struct stat st {};
-  if (!Folder.IsOpen() || !plain) return IdentifyOutput(Folder.Given() + Name);
-  const bool found = fstatat(Folder.Fd(), Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (found ? S_ISLNK(st.st_mode) : errno != ENOENT) return IdentifyOutput(Folder.Given() + Name);
+  if (!Folder.IsOpen()) return IdentifyOutput(Folder.Given() + Name);
+  const bool found = plain && fstatat(Folder.Fd(), Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!plain || (found ? S_ISLNK(st.st_mode) : errno != ENOENT)) {
+    // A link there is followed from the held folder, as the write will.
+    std::string target, error;
+    if (!ResolveLinks(Folder, Name, target, error)) return TFileIdentity{};
+    return IdentifyResolved(target);
+  }
   TFileIdentity identity;
   identity.Known = identity.Named = true;
   identity.FolderDevice = Folder.Device();

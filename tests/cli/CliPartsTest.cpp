@@ -207,6 +207,57 @@ TEST(AtomicFile, LinkLoopAndLongChainsAreRefused) {
   fs::remove_all(dir);
 }
 
+std::string Written(const fs::path& Path) {
+  std::FILE* f = std::fopen(Path.c_str(), "rb");
+  if (f == nullptr) return "(missing)";
+  char buffer[64];
+  const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+  std::fclose(f);
+  return std::string(buffer, n);
+}
+
+bool WriteIn(const TOutputFolder& Folder, const std::string& Name, const char* Text,
+             std::string& Error) {
+  TAtomicFile file;
+  if (!file.Open(Folder, Name, Error)) return false;
+  std::fputs(Text, file.Stream());
+  return file.Commit(Error);
+}
+
+// A batch's folder is walked once and held: a link put in its place
+// afterwards is not followed, a link inside it is followed as a whole
+// path's would be, and a folder the walk cannot reach leaves each file to
+// say why, as its own path would.
+TEST(AtomicFile, TheHeldOutputFolderIsTheOneWalked) {
+  std::string templ = (fs::temp_directory_path() / "tavrik-held-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const fs::path dir = templ;
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "elsewhere");
+  const TOutputFolder folder((dir / "out").string() + "/");
+  ASSERT_TRUE(folder.IsOpen());
+  fs::rename(dir / "out", dir / "moved");
+  fs::create_directory_symlink("elsewhere", dir / "out");
+  std::string error;
+  EXPECT_TRUE(WriteIn(folder, "1.png", "one", error)) << error;
+  EXPECT_EQ(Written(dir / "moved" / "1.png"), "one");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere" / "1.png"));
+
+  fs::create_symlink("../target.png", dir / "moved" / "2.png");
+  EXPECT_TRUE(WriteIn(folder, "2.png", "two", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "moved" / "2.png"));
+  EXPECT_EQ(Written(dir / "target.png"), "two");
+
+  const TOutputFolder missing((dir / "none").string() + "/");
+  EXPECT_FALSE(missing.IsOpen());
+  std::string walked;
+  TAtomicFile file;
+  EXPECT_FALSE(file.Open((dir / "none" / "3.png").string(), walked));
+  EXPECT_FALSE(WriteIn(missing, "3.png", "three", error));
+  EXPECT_EQ(error, walked);
+  fs::remove_all(dir);
+}
+
 // Several files open at once in several threads, as a batch has them, and
 // the process signalled: it dies by that signal and leaves no temporary
 // file. An ignored signal stays ignored and the files are committed.
