@@ -83,8 +83,8 @@ class TAtomicFile {
   ~TAtomicFile();
 
   bool Open(const std::string& Path, std::string& Error);
-  // The same for Folder's Given() + Name, without walking the folder again
-  // when Name is a plain name and no link there.
+  // The same for Folder's Given() + Name, looked up in the held folder
+  // without walking its path again; a link there is walked from it.
   bool Open(const TOutputFolder& Folder, const std::string& Name, std::string& Error);
   std::FILE* Stream() { return FStream; }
   // Finish, then Rename.

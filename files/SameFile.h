@@ -28,8 +28,8 @@ TFileIdentity IdentifyOutput(const std::string& Path);
 
 class TOutputFolder;
 
-// The same for Folder.Given() + Name, looked up in the folder held open
-// when Name is a plain name and no link there.
+// The same for Folder.Given() + Name, looked up in the folder held open; a
+// link there is walked from it.
 TFileIdentity IdentifyOutput(const TOutputFolder& Folder, const std::string& Name);
 
 // The regular file open on Fd (standard input), without a name.
