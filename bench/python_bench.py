@@ -114,24 +114,33 @@ def matrix_and_png(folder, runs):
 def thousand_pngs(folder, runs):
     ids = [f"ID-{n:06d}" for n in range(1, 1001)]
 
+    # Every run writes 1000 new files into a folder of its own, as a batch
+    # into an empty output folder does; replacing the last run's files would
+    # time the file system's unlinking of them too.
+    def fresh():
+        return tempfile.mkdtemp(dir=folder)
+
     def segno_all():
+        out = fresh()
         for n, text in enumerate(ids, 1):
-            segno.make_qr(text, error="l").save(os.path.join(folder, f"s{n}.png"), scale=4, border=4)
+            segno.make_qr(text, error="l").save(os.path.join(out, f"s{n}.png"), scale=4, border=4)
 
     def qrcode_all():
+        out = fresh()
         for n, text in enumerate(ids, 1):
             code = qrcode.QRCode(error_correction=qrcode.constants.ERROR_CORRECT_L, box_size=4,
                                  border=4)
             code.add_data(text)
-            code.make_image().save(os.path.join(folder, f"q{n}.png"))
+            code.make_image().save(os.path.join(out, f"q{n}.png"))
 
     def ours_all():
-        failures = velmarqrcode.save_all(ids, os.path.join(folder, "v{n}.png"), level="L")
+        failures = velmarqrcode.save_all(ids, os.path.join(fresh(), "v{n}.png"), level="L")
         assert not failures, failures
 
     def ours_loop():
+        out = fresh()
         for n, text in enumerate(ids, 1):
-            velmarqrcode.make(text, level="L").save(os.path.join(folder, f"w{n}.png"))
+            velmarqrcode.make(text, level="L").save(os.path.join(out, f"w{n}.png"))
 
     medians = compare({"ours": ours_all, "segno": segno_all, "qrcode": qrcode_all,
                        "ours, one by one": ours_loop}, runs)
