@@ -45,10 +45,13 @@ before(() => {
 
 async function load() {
   if (!pkg) {
-    // Resolved by name from inside the scratch project, through its exports.
-    const entry = createRequire(join(SCRATCH, 'consumer.js')).resolve('velmarqrcode');
+    // Resolved by name from inside the scratch project, through its exports
+    // (import's), toPNG from its own entry.
+    const consumer = join(SCRATCH, 'consumer.mjs');
+    writeFileSync(consumer, "export * from 'velmarqrcode';\nexport { toPNG } from 'velmarqrcode/png';\n");
+    pkg = await import(pathToFileURL(consumer).href);
+    const entry = createRequire(consumer).resolve('velmarqrcode');
     assert.ok(entry.startsWith(join(SCRATCH, 'node_modules', 'velmarqrcode')), entry);
-    pkg = await import(pathToFileURL(entry).href);
   }
   return pkg;
 }
@@ -598,7 +601,8 @@ describe('velmarqrcode from its tarball', () => {
         '--moduleResolution', 'nodenext', 'consumer.ts'], { cwd: SCRATCH, encoding: 'utf8' });
     };
     const good = compile([
-      "import { encode, encodeSequence, toSVG, toPNG, toPixels, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
+      "import { encode, encodeSequence, toSVG, toPixels, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
+      "import { toPNG } from 'velmarqrcode/png';",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
       "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
@@ -616,7 +620,7 @@ describe('velmarqrcode from its tarball', () => {
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([
-      "import { encode, toPNG } from 'velmarqrcode';",
+      "import { encode } from 'velmarqrcode'; import { toPNG } from 'velmarqrcode/png';",
       "encode(42);",
       "encode('a', { level: 'X' });",
       "encode('a').size = 3;",
