@@ -219,10 +219,21 @@ describe('velmarqrcode from its tarball', () => {
     });
   }
 
-  test('2954 bytes at L: too long, the quiet zone alone, as tavrik-encode refuses it', async () => {
+  test('2954 bytes at L: a RangeError in tavrik-encode\'s words, or the quiet zone alone when asked', async () => {
     const { encode, toPNG } = await load();
     const text = 'あ'.repeat(1477);
-    const symbol = encode(text);
+    const native = nativeSvg(text);
+    assert.notEqual(native.status, 0);
+    assert.throws(() => encode(text), (error) => {
+      assert.ok(error instanceof RangeError);
+      assert.equal(error.message, `encode: ${native.error.replace(/^tavrik-encode: /, '').trim()}`);
+      assert.deepEqual({ ...error }, {
+        code: 'TOO_LONG', item: 'none', value: 2954, min: 0, max: 2953, payloadSize: 2954, payloadCapacity: 2953,
+        unit: 'bytes in Shift-JIS', capacityVersion: 40, sizeName: '40',
+      });
+      return true;
+    });
+    const symbol = encode(text, { tooLong: 'empty' });
     assert.equal(symbol.tooLong, true);
     assert.equal(symbol.version, -1);
     assert.equal(symbol.mask, -1);
@@ -234,9 +245,7 @@ describe('velmarqrcode from its tarball', () => {
     const picture = PNG.sync.read(Buffer.from(toPNG(symbol)));
     assert.equal(picture.width, 32);
     assert.ok(picture.data.every((v) => v === 255), 'all white');
-    const native = nativeSvg(text);
-    assert.notEqual(native.status, 0);
-    assert.match(native.error, /too long/);
+    assert.equal(encode(text.slice(1), { tooLong: 'empty' }).version, 40);
   });
 
   test('the PNG is the window\'s picture: 4 pixels per module, black on white', async () => {
@@ -275,7 +284,7 @@ describe('velmarqrcode from its tarball', () => {
     const cases = [
       ...FILES,
       { text: 'R7x139', options: { version: 'R7x139' }, style: { scale: 3, foreground: '#80ff0000' } },
-      { text: 'a'.repeat(2954), options: { quietZone: 1 }, style: { scale: 1 } },
+      { text: 'a'.repeat(2954), options: { quietZone: 1, tooLong: 'empty' }, style: { scale: 1 } },
     ];
     for (const { text, options = {}, style = {} } of cases) {
       const what = `${JSON.stringify(text.slice(0, 20))} ${JSON.stringify(options)} ${JSON.stringify(style)}`;
@@ -349,37 +358,40 @@ describe('velmarqrcode from its tarball', () => {
     assert.deepEqual(grid, symbol.modules);
   });
 
-  test('options the family or size lacks, sizes that do not exist: a RangeError that says so', async () => {
+  test('options the family or size lacks, sizes that do not exist: a RangeError with its code that says so', async () => {
     const { encode, encodeSequence } = await load();
     const BAD = [
-      [{ symbol: 'micro', level: 'H' }, /micro has no level H; it has L, M, Q/],
-      [{ symbol: 'rmqr', level: 'L' }, /rmqr has no level L; it has M, H/],
-      [{ version: 'M3', level: 'Q' }, /M3 has no level Q; it has L, M/],
-      [{ version: 'M2', level: 'H' }, /M2 has no level H/],
-      [{ version: 'M5' }, /no size is called "M5"/],
-      [{ version: 'R7x44' }, /no size is called "R7x44"/],
-      [{ version: 'M03' }, /no size is called "M03"/],
-      [{ version: 41 }, /version must be 1 to 40 in qr/],
-      [{ version: 2.5 }, /version must be 1 to 40/],
-      [{ symbol: 'micro', version: 5 }, /version must be 1 to 4 in micro \(M1 to M4\)/],
-      [{ symbol: 'rmqr', version: 0 }, /version must be 1 to 32 in rmqr \(R7x43 to R17x139\)/],
-      [{ symbol: 'qr', version: 'R13x77' }, /"R13x77" is a rmqr size, not qr/],
-      [{ symbol: 'micro', version: '12' }, /"12" is a qr size, not micro/],
-      [{ symbol: 'aztec' }, /unknown symbol "aztec"; use qr, micro, rmqr/],
-      [{ mask: 8 }, /mask must be 0 to 7 in qr/],
-      [{ symbol: 'micro', mask: 4 }, /mask must be 0 to 3 in micro/],
-      [{ symbol: 'rmqr', mask: 1 }, /mask must be 0 in rmqr/],
-      [{ symbol: 'micro', eci: true }, /micro has no eci/],
-      [{ symbol: 'micro', gs1: true }, /micro has no gs1/],
-      [{ gs1: true, eci: true }, /a GS1 symbol carries no ECI/],
-      [{ boost: 'yes' }, /boost must be true or false/],
-      [{ height: 7 }, /height is chosen for rmqr symbols only/],
-      [{ symbol: 'rmqr', height: 8 }, /height must be one of 7, 9, 11, 13, 15, 17/],
-      [{ version: 'R7x43', height: 9 }, /R7x43 is not 9 modules high/],
-      [{ encoding: 'sjis' }, /unknown encoding "sjis"/],
+      [{ symbol: 'micro', level: 'H' }, 'NOT_CARRIED', /micro has no level H; it has L, M, Q/],
+      [{ symbol: 'rmqr', level: 'L' }, 'NOT_CARRIED', /rmqr has no level L; it has M, H/],
+      [{ version: 'M3', level: 'Q' }, 'NOT_CARRIED', /M3 has no level Q; it has L, M/],
+      [{ version: 'M2', level: 'H' }, 'NOT_CARRIED', /M2 has no level H/],
+      [{ version: 'M2', errorCorrectionLevel: 'high' }, 'NOT_CARRIED', /M2 has no level H/],
+      [{ version: 'M5' }, 'OUT_OF_RANGE', /no size is called "M5"/],
+      [{ version: 'R7x44' }, 'OUT_OF_RANGE', /no size is called "R7x44"/],
+      [{ version: 'M03' }, 'OUT_OF_RANGE', /no size is called "M03"/],
+      [{ version: 41 }, 'OUT_OF_RANGE', /version must be 1 to 40 in qr/],
+      [{ version: 2.5 }, 'OUT_OF_RANGE', /version must be 1 to 40/],
+      [{ symbol: 'micro', version: 5 }, 'OUT_OF_RANGE', /version must be 1 to 4 in micro \(M1 to M4\)/],
+      [{ symbol: 'rmqr', version: 0 }, 'OUT_OF_RANGE', /version must be 1 to 32 in rmqr \(R7x43 to R17x139\)/],
+      [{ symbol: 'qr', version: 'R13x77' }, 'NOT_CARRIED', /"R13x77" is a rmqr size, not qr/],
+      [{ symbol: 'micro', version: '12' }, 'NOT_CARRIED', /"12" is a qr size, not micro/],
+      [{ symbol: 'aztec' }, 'OUT_OF_RANGE', /unknown symbol "aztec"; use qr, micro, rmqr/],
+      [{ mask: 8 }, 'OUT_OF_RANGE', /mask must be 0 to 7 in qr/],
+      [{ symbol: 'micro', mask: 4 }, 'OUT_OF_RANGE', /mask must be 0 to 3 in micro/],
+      [{ symbol: 'rmqr', mask: 1 }, 'OUT_OF_RANGE', /mask must be 0 in rmqr/],
+      [{ symbol: 'micro', eci: true }, 'NOT_CARRIED', /micro has no eci/],
+      [{ symbol: 'micro', gs1: true }, 'NOT_CARRIED', /micro has no gs1/],
+      [{ gs1: true, eci: true }, 'NOT_CARRIED', /a GS1 symbol carries no ECI/],
+      [{ boost: 'yes' }, 'OUT_OF_RANGE', /boost must be true or false/],
+      [{ height: 7 }, 'NOT_CARRIED', /height is chosen for rmqr symbols only/],
+      [{ symbol: 'rmqr', height: 8 }, 'OUT_OF_RANGE', /height must be one of 7, 9, 11, 13, 15, 17/],
+      [{ version: 'R7x43', height: 9 }, 'NOT_CARRIED', /R7x43 is not 9 modules high/],
+      [{ encoding: 'sjis' }, 'OUT_OF_RANGE', /unknown encoding "sjis"/],
+      [{ margin: 101 }, 'OUT_OF_RANGE', /^encode: margin must be a whole number from 0 to 100$/],
+      [{ tooLong: 'blank' }, 'OUT_OF_RANGE', /^encode: tooLong must be 'throw' or 'empty', not "blank"$/],
     ];
-    for (const [options, message] of BAD) {
-      assert.throws(() => encode('1', options), (e) => e instanceof RangeError && message.test(e.message),
+    for (const [options, code, message] of BAD) {
+      assert.throws(() => encode('1', options), (e) => e instanceof RangeError && e.code === code && message.test(e.message),
         JSON.stringify(options));
     }
     // The same options, each where the family or size has it, are accepted.
@@ -387,23 +399,35 @@ describe('velmarqrcode from its tarball', () => {
       { symbol: 'micro', mask: 3, encoding: 'optimal' }, { version: 'r7X43' }, { symbol: 'rmqr', eci: true, gs1: false }]) {
       assert.equal(encode('1', options).tooLong, false, JSON.stringify(options));
     }
-    for (const [options, message] of [[{ symbol: 'micro' }, /micro has no structured append/],
-      [{ gs1: true }, /GS1 data goes in one symbol/], [{ parts: 1 }, /parts must be 2 to 16/],
-      [{ parts: 17 }, /parts must be 2 to 16/], [{ parts: 3 }, /does not split into 3 symbols/]]) {
-      assert.throws(() => encodeSequence('ab', options), (e) => e instanceof RangeError && message.test(e.message),
+    // A sequence's refusals are the library's, in its words.
+    for (const [text, options, code, message] of [
+      ['ab', { symbol: 'micro' }, 'NOT_CARRIED', /^encodeSequence: structured append is QR Code's alone, and Micro QR has none$/],
+      ['(01)09501101530003', { gs1: true }, 'GS1_IN_SEQUENCE', /^encodeSequence: GS1 data stays in one symbol/],
+      ['ab', { parts: 1 }, 'OUT_OF_RANGE', /^encodeSequence: a sequence of 1 symbols is not one structured append makes: it joins 2 to 16/],
+      ['ab', { parts: 17 }, 'OUT_OF_RANGE', /it joins 2 to 16 \(0 for the fewest\)$/],
+      ['ab', { parts: 2.5 }, 'OUT_OF_RANGE', /^encodeSequence: parts must be 2 to 16, or 0 for the fewest$/],
+      ['ab', { parts: 3 }, 'TOO_FEW_CHARACTERS', /^encodeSequence: the text is too short for 3 symbols: each takes one character at least$/],
+    ]) {
+      assert.throws(() => encodeSequence(text, options), (e) => e instanceof RangeError && e.code === code && message.test(e.message),
         JSON.stringify(options));
     }
   });
 
-  test('a GS1 string refused: no symbol, where and why', async () => {
+  test('a GS1 string refused: a RangeError that says where and why, in tavrik-encode\'s words', async () => {
     const { encode } = await load();
+    const run = spawnSync(TAVRIK_ENCODE, ['--gs1', '-o', '-', '--format', 'svg', '(01)09501101530004'], { encoding: 'utf8' });
+    assert.notEqual(run.status, 0);
     for (const symbol of ['qr', 'rmqr']) {
-      const refused = encode('(01)09501101530004', { gs1: true, symbol });
-      assert.deepEqual(refused.gs1Error, { position: 17, message: 'offset 17, AI (01): check digit should be 3, not 4' });
-      assert.equal(refused.tooLong, false);
-      assert.equal(refused.version, -1);
-      assert.equal(refused.sizeName, '');
-      assert.ok(refused.modules.every((m) => m === 0));
+      for (const tooLong of ['throw', 'empty']) {
+        assert.throws(() => encode('(01)09501101530004', { gs1: true, symbol, tooLong }), (error) => {
+          assert.ok(error instanceof RangeError);
+          assert.equal(error.message, `encode: ${run.stderr.replace(/^tavrik-encode: /, '').trim()}`);
+          assert.equal(error.code, 'GS1_FAULT');
+          assert.equal(error.position, 17);
+          assert.equal(error.reason, 'offset 17, AI (01): check digit should be 3, not 4');
+          return true;
+        });
+      }
       assert.equal(encode('(01)09501101530003', { gs1: true, symbol }).gs1Error, null);
     }
   });
@@ -423,7 +447,7 @@ describe('velmarqrcode from its tarball', () => {
     }
   });
 
-  test('gs1DigitalLink refusals: gs1Error says where and why, a bad stem or option throws', async () => {
+  test('gs1DigitalLink refusals: a RangeError that says where and why, a bad stem or option throws', async () => {
     const { encode } = await load();
     for (const [text, position, message] of [
       ['(01)09501101530004', 17, /^offset 17, AI \(01\): check digit should be 3, not 4$/],
@@ -431,11 +455,13 @@ describe('velmarqrcode from its tarball', () => {
       ['(414)0614141000005(01)09501101530003', 19, /AI \(01\): a second GS1 Digital Link primary key beside \(414\)/],
       ['(01)09501101530003(21)1(8200)https', 24, /AI \(8200\): neither a primary key/],
     ]) {
-      const refused = encode(text, { gs1: true, gs1DigitalLink: true });
-      assert.equal(refused.gs1Error?.position, position, text);
-      assert.match(refused.gs1Error.message, message, text);
-      assert.equal(refused.version, -1, text);
-      assert.ok(refused.modules.every((m) => m === 0), text);
+      assert.throws(() => encode(text, { gs1: true, gs1DigitalLink: true }), (error) => {
+        assert.ok(error instanceof RangeError, text);
+        assert.deepEqual([error.code, error.position], ['GS1_FAULT', position], text);
+        assert.match(error.reason, message, text);
+        assert.equal(error.message, `encode: ${error.reason}`, text);
+        return true;
+      });
     }
     for (const [options, message] of [
       [{ gs1: true, gs1DigitalLink: 'ftp://x' }, /gs1DigitalLink: the stem is not http:\/\/ or https:\/\/ and a host/],
@@ -452,9 +478,8 @@ describe('velmarqrcode from its tarball', () => {
 
   test('gs1Associations: false skips the AIs an AI requires', async () => {
     const { encode, toPNG } = await load();
-    const checked = encode('(10)ABC', { gs1: true, gs1Associations: true });
-    assert.equal(checked.gs1Error?.position, 1);
-    assert.match(checked.gs1Error.message, /AI \(10\): requires/);
+    assert.throws(() => encode('(10)ABC', { gs1: true, gs1Associations: true }),
+      (error) => error.code === 'GS1_FAULT' && error.position === 1 && /AI \(10\): requires/.test(error.reason));
     const symbol = encode('(10)ABC', { gs1: true, gs1Associations: false });
     assert.equal(symbol.gs1Error, null);
     assert.equal(hex(zbarBytes(toPNG(symbol), 'associations') ?? []), hex([...Buffer.from('10ABC')]));
@@ -510,7 +535,7 @@ describe('velmarqrcode from its tarball', () => {
     assert.throws(() => encode(undefined), TypeError);
     assert.throws(() => encode('a', null), TypeError);
     assert.throws(() => encode('a', { encoding: 'sjis' }), RangeError);
-    assert.throws(() => encode('a', { level: 'l' }), RangeError);
+    assert.throws(() => encode('a', { level: 'x' }), RangeError);
     for (const quietZone of [-1, 101, 1.5, '4']) {
       assert.throws(() => encode('a', { quietZone }), RangeError, String(quietZone));
     }
@@ -528,21 +553,25 @@ describe('velmarqrcode from its tarball', () => {
     const lone = encode('\uDFFF\uD800\uD800x\u0000');
     assert.equal(lone.replacedCharacters, 3);
     assert.equal(hex(jsqrBytes(lone)), '3F 3F 3F 78 00');
-    const long = encode('漢'.repeat(100_000));
+    const long = encode('漢'.repeat(100_000), { tooLong: 'empty' });
     assert.equal(long.tooLong, true);
     assert.equal(long.payloadSize, 200_000);
+    assert.throws(() => encode('漢'.repeat(100_000)), { code: 'TOO_LONG', payloadSize: 200_000, payloadCapacity: 2953 });
     // At 16 x 7089 code units a text is still encoded (and found too long);
     // past that no symbol or sequence holds it, and its length refuses it.
-    const bound = encode('1'.repeat(113_424), { encoding: 'numeric' });
+    const bound = encode('1'.repeat(113_424), { encoding: 'numeric', tooLong: 'empty' });
     assert.equal(bound.tooLong, true);
     assert.equal(bound.payloadSize, 113_424);
+    assert.throws(() => encode('1'.repeat(113_424), { encoding: 'numeric' }), { code: 'TOO_LONG', unit: 'digits' });
     for (const [text, units] of [['1'.repeat(113_425), 113_425], ['漢'.repeat(1_000_000), 1_000_000]]) {
       for (const [call, name] of [[encode, 'encode'], [encodeSequence, 'encodeSequence']]) {
         assert.throws(() => call(text, { encoding: 'numeric' }), {
-          name: 'RangeError',
-          message: `${name}: the text is ${units} UTF-16 code units long; no symbol or sequence holds more than 113424`,
+          name: 'RangeError', code: 'TOO_LONG', payloadSize: units, payloadCapacity: 113424, unit: 'UTF-16 code units',
+          message: `${name}: the text is too long for any symbol or sequence: ${units} UTF-16 code units, and 16 symbols hold at most 113424`,
         });
       }
+      const empty = encode(text, { tooLong: 'empty', quietZone: 3 });
+      assert.deepEqual([empty.tooLong, empty.payloadSize, empty.width, empty.height], [true, units, 6, 6]);
     }
     assert.equal(hex(jsqrBytes(encode(INITIAL))), hex(INITIAL_SJIS));
   });
