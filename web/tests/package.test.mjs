@@ -152,6 +152,34 @@ function zbarBytes(png, name) {
   return Array.from(out);
 }
 
+// A canvas as the package sees one, its pixels kept as a browser's 2D
+// context keeps them (createImageData, putImageData at a place); Node has
+// none, and the page's test draws on Chromium's.
+function fakeCanvas(width = 1, height = 1) {
+  const canvas = { width, height };
+  const pixels = () => {
+    if (!canvas.image || canvas.image.width !== canvas.width || canvas.image.height !== canvas.height) {
+      canvas.image = { width: canvas.width, height: canvas.height, data: new Uint8ClampedArray(canvas.width * canvas.height * 4) };
+    }
+    return canvas.image;
+  };
+  const context = {
+    canvas,
+    createImageData: (w, h) => ({ width: w, height: h, data: new Uint8ClampedArray(w * h * 4) }),
+    putImageData(image, x, y) {
+      const target = pixels();
+      for (let row = 0; row < image.height && row + y < target.height; row += 1) {
+        const from = image.data.subarray(row * image.width * 4, (row + 1) * image.width * 4);
+        target.data.set(from.subarray(0, Math.max(0, Math.min(image.width, target.width - x)) * 4), ((row + y) * target.width + x) * 4);
+      }
+    },
+  };
+  canvas.getContext = (kind) => (kind === '2d' ? context : null);
+  canvas.pixels = pixels;
+  return canvas;
+}
+const fakeContext = () => fakeCanvas(1, 1).getContext('2d');
+
 const INITIAL = 'QRコードにしたい文字列';
 const INITIAL_SJIS = [0x51, 0x52, 0x83, 0x52, 0x81, 0x5b, 0x83, 0x68, 0x82, 0xc9, 0x82, 0xb5,
   0x82, 0xbd, 0x82, 0xa2, 0x95, 0xb6, 0x8e, 0x9a, 0x97, 0xf1];
@@ -577,7 +605,7 @@ describe('velmarqrcode from its tarball', () => {
   });
 
   test('forged and changed symbols: a TypeError from every picture, and the module goes on', async () => {
-    const { encode, encodeSequence, toPNG, toSVG, QRSymbol } = await load();
+    const { encode, encodeSequence, toPNG, toSVG, toPixels, toDataURL, toSVGPath, toCanvas, QRSymbol } = await load();
     const real = encode('hello');
     const png = toPNG(real);
     const svg = toSVG(real);
@@ -597,15 +625,245 @@ describe('velmarqrcode from its tarball', () => {
       ['a symbol whose modules were changed', changed],
       ['null', null],
     ];
+    const canvas = fakeCanvas(5, 5);
     for (const [name, symbol] of forged) {
-      assert.throws(() => toPNG(symbol), TypeError, `toPNG: ${name}`);
-      assert.throws(() => toSVG(symbol, { scale: 2 }), TypeError, `toSVG: ${name}`);
+      for (const [call, picture] of [['toPNG', toPNG], ['toSVG', (s) => toSVG(s, { scale: 2 })], ['toPixels', toPixels],
+        ['toDataURL', toDataURL], ['toSVGPath', toSVGPath], ['toCanvas', (s) => toCanvas(canvas, s)]]) {
+        assert.throws(() => picture(symbol), (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT'
+          && e.message.startsWith(`${call}: `), `${call}: ${name}`);
+      }
     }
+    // A refused drawing leaves the canvas as it was.
+    assert.deepEqual([canvas.width, canvas.height, canvas.image], [5, 5, undefined]);
     // The module's memory is as it was: the same files, new symbols, sequences.
     assert.deepEqual(toPNG(encode('hello')), png);
     assert.equal(toSVG(real), svg);
     assert.equal(toSVG(encode(INITIAL)), nativeSvg(INITIAL).svg);
     assert.match(toSVG(encodeSequence('hello world', { parts: 2 })[1]), /^<\?xml[^]*<svg /);
+  });
+
+  // Every refusal reason of the library, reached through the package: the
+  // type, the stable code, the numbers as properties and, where
+  // tavrik-encode can make the same request, its very words.
+  test('every refusal: a RangeError with the library\'s code, its numbers and tavrik-encode\'s words', async () => {
+    const { encode, encodeSequence } = await load();
+    const REFUSALS = [
+      [() => encode('x'.repeat(4297), { encoding: 'latin-1' }), 'encode',
+        { code: 'TOO_LONG', payloadSize: 4297, payloadCapacity: 2953, unit: 'bytes in Latin-1', sizeName: '40' },
+        ['--encoding', 'latin-1', 'x'.repeat(4297)]],
+      [() => encode('1'.repeat(42), { version: 1, level: 'H', encoding: 'numeric' }), 'encode',
+        { code: 'TOO_LONG', item: 'version', payloadSize: 42, payloadCapacity: 17, capacityVersion: 1, unit: 'digits' },
+        ['--encoding', 'numeric', '--symversion', '1', '--level', 'H', '1'.repeat(42)]],
+      [() => encode('ABC', { version: 'M1' }), 'encode', { code: 'NOT_CARRIED', item: 'mode', min: 1 }],
+      [() => encode('(01)09501101530004', { gs1: true }), 'encode', { code: 'GS1_FAULT', item: 'gs1', position: 17 },
+        ['--gs1', '(01)09501101530004']],
+      [() => encodeSequence('ab', { parts: 17 }), 'encodeSequence', { code: 'OUT_OF_RANGE', item: 'parts', value: 17, min: 2, max: 16 }],
+      [() => encodeSequence('ab', { symbol: 'rmqr' }), 'encodeSequence', { code: 'NOT_CARRIED', item: 'sequence' }],
+      [() => encodeSequence('ab', { parts: 3 }), 'encodeSequence', { code: 'TOO_FEW_CHARACTERS', item: 'parts', value: 2, min: 3 },
+        ['--parts', '3', 'ab']],
+      [() => encodeSequence('(01)09501101530003', { gs1: true }), 'encodeSequence', { code: 'GS1_IN_SEQUENCE' }],
+      [() => encodeSequence('x'.repeat(50000), { encoding: 'latin-1' }), 'encodeSequence',
+        { code: 'TOO_LONG', item: 'parts', min: 16, payloadSize: 50000, unit: 'bytes in Latin-1' },
+        ['--encoding', 'latin-1', '--parts', 'auto', 'x'.repeat(50000)]],
+      [() => encode('a', { mask: 9 }), 'encode', { code: 'OUT_OF_RANGE', option: 'mask' }],
+    ];
+    const seen = new Set();
+    for (const [call, name, properties, cli] of REFUSALS) {
+      const what = `${name} ${JSON.stringify(properties)}`;
+      assert.throws(call, (error) => {
+        assert.equal(error.constructor, RangeError, what);
+        assert.ok(error.message.startsWith(`${name}: `), what);
+        for (const [key, value] of Object.entries(properties)) assert.equal(error[key], value, `${what}: ${key}`);
+        if (cli) {
+          const output = cli.includes('--parts') ? join(SCRATCH, 'part-{n}.svg') : '-';
+          const run = spawnSync(TAVRIK_ENCODE, ['-o', output, '--format', 'svg', ...cli], { encoding: 'utf8', maxBuffer: 1 << 26 });
+          assert.notEqual(run.status, 0, what);
+          assert.equal(`${name}: ${run.stderr.replace(/^tavrik-encode: /, '').trim()}`, error.message, what);
+        }
+        seen.add(error.code);
+        return true;
+      });
+    }
+    assert.deepEqual([...seen].sort(), ['GS1_FAULT', 'GS1_IN_SEQUENCE', 'NOT_CARRIED', 'OUT_OF_RANGE', 'TOO_FEW_CHARACTERS', 'TOO_LONG']);
+  });
+
+  // Whatever a caller hands in, the error is the package's: its TypeError,
+  // its prefix and code, naming the option, never the engine's.
+  test('unknown options and odd values: the package\'s own TypeError, naming the option', async () => {
+    const { encode, encodeSequence, toSVG, toPNG, toPixels, toDataURL, toSVGPath, toCanvas } = await load();
+    const symbol = encode('hello');
+    const calls = {
+      encode: (options) => encode('a', options),
+      encodeSequence: (options) => encodeSequence('ab', options),
+      toSVG: (options) => toSVG(symbol, options),
+      toPNG: (options) => toPNG(symbol, options),
+      toPixels: (options) => toPixels(symbol, options),
+      toDataURL: (options) => toDataURL(symbol, options),
+      toSVGPath: (options) => toSVGPath(symbol, options),
+      toCanvas: (options) => toCanvas(fakeContext(), symbol, options),
+    };
+    const throwing = (name) => ({ get [name]() { throw new Error('no'); } });
+    // Each call's own options, hostile: [options, the option named].
+    const REQUEST = [[{ errorCorrection: 'H' }, 'errorCorrection'], [throwing('level'), 'level'],
+      [{ level: Object.create(null) }, 'level'], [{ level: Symbol('L') }, 'level'], [{ color: {} }, 'color']];
+    const PICTURE = [[{ errorCorrection: 'H' }, 'errorCorrection'], [throwing('scale'), 'scale'],
+      [{ scale: Object.create(null) }, 'scale'], [{ width: Symbol('w') }, 'width'], [{ color: throwing('dark') }, 'dark'],
+      [{ color: '#000' }, 'color'], [{ color: { darker: '#000' } }, 'darker'], [{ level: 'H' }, 'level']];
+    const proxy = new Proxy({}, { ownKeys() { throw new Error('no'); } });
+    for (const [name, call] of Object.entries(calls)) {
+      const table = name.startsWith('encode') ? REQUEST : name === 'toSVGPath' ? [...REQUEST, [{ scale: 2 }, 'scale']] : PICTURE;
+      for (const [options, option] of table) {
+        assert.throws(() => call(options), (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT'
+          && e.option === option && e.message.startsWith(`${name}: `), `${name}: ${option}`);
+      }
+      assert.throws(() => call(proxy), (e) => e.constructor === TypeError && e.message === `${name}: options cannot be read`, name);
+      assert.throws(() => call(7), (e) => e.constructor === TypeError && e.message === `${name}: options must be an object`, name);
+    }
+    for (const [options, message] of [
+      [{ level: Object.create(null) }, /^encode: level must be a name, not an object$/],
+      [{ version: { valueOf() { throw new Error('no'); } } }, /^encode: version must be a number or a size's name, not an object$/],
+      [{ quietZone: Symbol('q') }, /^encode: quietZone must be a number, not a symbol$/],
+      [{ dpi: 300 }, /^encode: unknown option "dpi"$/],
+      [{ level: 'H', errorCorrectionLevel: 'L' }, /^encode: level and errorCorrectionLevel are one option given twice, "H" and "L"$/],
+      [{ quietZone: 1, margin: 2 }, /^encode: quietZone and margin are one option given twice, 1 and 2$/],
+    ]) {
+      assert.throws(() => encode('a', options), (e) => e.constructor === TypeError && message.test(e.message), message.source);
+    }
+    for (const [call, message] of [
+      [() => toSVG(symbol, { dpi: 300 }), /^toSVG: unknown option "dpi"$/],
+      [() => toPNG(symbol, { foreground: '#000000', color: { dark: '#000' } }), /^toPNG: foreground and color.dark are one option given twice$/],
+      [() => toCanvas({}, symbol), /^toCanvas: the first argument must be a canvas or its 2D context$/],
+      [() => toCanvas({ getContext: () => null }, symbol), /^toCanvas: the canvas has no 2D context/],
+      [() => encode(new Int8Array(3)), /^encode: text must be a string or a Uint8Array$/],
+      [() => encode(Object.create(Uint8Array.prototype)), /^encode: text must be a string or a Uint8Array$/],
+      [() => encode(new Proxy(new Uint8Array(3), {})), /^encode: text must be a string or a Uint8Array$/],
+    ]) {
+      assert.throws(call, (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT' && message.test(e.message), message.source);
+    }
+    // The same levels and margins as the names agree.
+    assert.equal(encode('a', { level: 'h', errorCorrectionLevel: 'High' }).level, 'H');
+    assert.equal(encode('a', { quietZone: 2, margin: 2 }).quietZone, 2);
+  });
+
+  // What users of qrcode write means the same here: its level names and
+  // margin in encode, scale, width and color in the pictures, pixel for
+  // pixel what qrcode's own renderer makes of the same modules.
+  test('qrcode\'s option names: the same symbol and the same pixels as qrcode', async () => {
+    const { encode, toPixels, toPNG } = await load();
+    const QRCode = dev('qrcode');
+    const renderer = dev('qrcode/lib/renderer/utils');
+    const text = 'https://example.com/qrcode?names=same';
+    // qrcode's width scales by any fraction, ours by whole pixels: the
+    // widths here are whole multiples of the area, where the two agree.
+    for (const [errorCorrectionLevel, margin, styleOf] of [
+      ['L', 4, () => ({ scale: 4 })],
+      ['m', 1, (across) => ({ width: 6 * across })],
+      ['Quartile', 0, () => ({ scale: 3, color: { dark: '#1a237eff', light: '#fafafa' } })],
+      ['high', 2, (across) => ({ width: 5 * across, color: { dark: '#f00', light: '#0f08' } })],
+    ]) {
+      const ours = encode(text, { errorCorrectionLevel, margin, encoding: 'latin-1' });
+      const style = styleOf(ours.width);
+      const what = `${errorCorrectionLevel} ${margin} ${JSON.stringify(style)}`;
+      const theirs = QRCode.create(text, { errorCorrectionLevel, version: ours.version, maskPattern: ours.mask });
+      assert.equal(ours.quietZone, margin, what);
+      const n = theirs.modules.size;
+      const inner = Array.from({ length: n * n }, (_, i) => (ours.isDark(margin + Math.floor(i / n), margin + (i % n)) ? 1 : 0));
+      assert.deepEqual(inner, [...theirs.modules.data], what);
+      const options = renderer.getOptions({ margin, ...style });
+      const side = renderer.getImageWidth(n, options);
+      const expected = new Uint8ClampedArray(side * side * 4);
+      renderer.qrToImageData(expected, theirs, options);
+      const pixels = toPixels(ours, style);
+      assert.deepEqual([pixels.width, pixels.height], [side, side], what);
+      assert.ok(Buffer.from(pixels.data).equals(Buffer.from(expected)), `pixels: ${what}`);
+      assert.deepEqual(PNG.sync.read(Buffer.from(toPNG(ours, style))).data, Buffer.from(expected), `PNG: ${what}`);
+    }
+    // width: the largest whole scale within it, at least 1, at most 64.
+    const symbol = encode('hello'); // 29 modules across
+    for (const [width, side] of [[29 * 7 + 28, 29 * 7], [29 * 7, 29 * 7], [10, 29], [29 * 65, 29 * 64]]) {
+      assert.equal(toPixels(symbol, { width, scale: 2 }).width, side, `width ${width}`);
+    }
+    for (const width of [0, -5, 2.5, '100']) {
+      assert.throws(() => toPixels(symbol, { width }), { name: 'RangeError', code: 'OUT_OF_RANGE', option: 'width' }, String(width));
+    }
+    assert.throws(() => toPixels(symbol, { color: { dark: '#12345' } }), { name: 'RangeError', option: 'color.dark' });
+  });
+
+  test('levels by name in any case, and low, medium, quartile, high', async () => {
+    const { encode, levels } = await load();
+    const words = { low: 'L', medium: 'M', quartile: 'Q', high: 'H' };
+    for (const level of levels) {
+      const word = Object.keys(words).find((w) => words[w] === level);
+      const reference = encode(INITIAL, { level });
+      for (const name of [level.toLowerCase(), word, word.toUpperCase(), `${word[0].toUpperCase()}${word.slice(1)}`]) {
+        for (const option of ['level', 'errorCorrectionLevel']) {
+          const symbol = encode(INITIAL, { [option]: name });
+          assert.equal(symbol.level, level, `${option} ${name}`);
+          assert.deepEqual(symbol.modules, reference.modules, `${option} ${name}`);
+        }
+      }
+    }
+    for (const level of ['lo', 'quart', 'X', '']) {
+      assert.throws(() => encode('a', { level }), { name: 'RangeError', code: 'OUT_OF_RANGE', option: 'level' }, level);
+    }
+  });
+
+  test('a Uint8Array text: its bytes as they are, read back by jsQR and zbar', async () => {
+    const { encode, toPNG } = await load();
+    const every = Uint8Array.from({ length: 256 }, (_, i) => i);
+    for (const [name, bytes] of [
+      ['every byte', every],
+      ['a Buffer of UTF-8', Buffer.from('QRコード ✓')],
+      ['a view into a larger buffer', new Uint8Array(every.buffer, 250, 6)],
+      ['no bytes', new Uint8Array(0)],
+    ]) {
+      const symbol = encode(bytes, { level: 'M' });
+      assert.deepEqual([symbol.mode, symbol.encoding, symbol.payloadSize], ['byte', 'latin-1', bytes.length], name);
+      assert.equal(hex(jsqrBytes(symbol) ?? []), hex(bytes), `jsQR: ${name}`);
+      if (bytes.length > 0) assert.equal(hex(zbarBytes(toPNG(symbol), 'bytes') ?? []), hex(bytes), `zbar: ${name}`);
+    }
+    assert.equal(encode(every, { encoding: 'latin-1' }).payloadSize, 256);
+    assert.throws(() => encode(every, { encoding: 'utf-8' }), { name: 'RangeError', code: 'NOT_CARRIED', option: 'encoding' });
+    assert.throws(() => encode(new Uint8Array(3000)), { name: 'RangeError', code: 'TOO_LONG', payloadSize: 3000, unit: 'bytes in Latin-1' });
+    // Copied as it is encoded: a later change of the array changes nothing.
+    const bytes = Uint8Array.from([0x41, 0x42]);
+    const symbol = encode(bytes);
+    bytes[0] = 0x5a;
+    assert.equal(hex(jsqrBytes(symbol)), '41 42');
+  });
+
+  test('toCanvas and toDataURL, read back', async () => {
+    const { encode, toCanvas, toDataURL, toSVG, toSVGPath, toPixels } = await load();
+    for (const [text, options, style] of [
+      [INITIAL, {}, {}],
+      ['R13x77', { version: 'R13x77' }, { scale: 2, color: { dark: '#000080' } }],
+      ['hello', { quietZone: 0 }, { width: 100 }],
+    ]) {
+      const symbol = encode(text, options);
+      const what = `${text} ${JSON.stringify(style)}`;
+      // On a canvas it takes the picture's size; on a context it draws at the
+      // top left of a canvas left its size.
+      const canvas = fakeCanvas(3, 3);
+      assert.equal(toCanvas(canvas, symbol, style), canvas);
+      const pixels = toPixels(symbol, style);
+      assert.deepEqual([canvas.width, canvas.height], [pixels.width, pixels.height], what);
+      assert.deepEqual(canvas.pixels().data, pixels.data, what);
+      const bigger = fakeCanvas(pixels.width + 10, pixels.height + 3);
+      toCanvas(bigger.getContext('2d'), symbol, style);
+      assert.deepEqual([bigger.width, bigger.height], [pixels.width + 10, pixels.height + 3], what);
+      assert.deepEqual(bigger.pixels().data.subarray(0, pixels.width * 4), pixels.data.subarray(0, pixels.width * 4), what);
+      if (symbol.symbol === 'qr') {
+        const read = jsQR(canvas.pixels().data, canvas.width, canvas.height);
+        assert.equal(Buffer.from(read.binaryData).toString('latin1'), Buffer.from(text === INITIAL ? INITIAL_SJIS : [...Buffer.from(text)]).toString('latin1'), what);
+      }
+      // The data: URL holds toSVG's document, whose modules are the symbol's.
+      const url = toDataURL(symbol, style);
+      assert.match(url, /^data:image\/svg\+xml;base64,/);
+      const svg = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64').toString('utf8');
+      assert.equal(svg, toSVG(symbol, style), what);
+      assert.deepEqual(modulesOfSvg(svg).grid, symbol.modules, what);
+      assert.ok(svg.includes(` d="${toSVGPath(symbol)}"`), what);
+    }
   });
 
   test('imported by name from a Node program in the scratch project', async () => {
