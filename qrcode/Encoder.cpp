@@ -108,7 +108,7 @@ void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
                            const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                            uint32_t GS1Options, TQRCode& QRCode) {
   TEncoderStages stages;
-  stages.GS1Options = GS1Options;
+  stages.GS1Options = GS1Options | (Request.GS1Associations ? 0U : kGS1NoAssociations);
   stages.Build(Content, Encoding, ECLevel, Request, QRCode);
   if (stages.EncoderError()) FEncoderError = true;
 }
@@ -155,10 +155,12 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
     Facts.Mode = Payload.Mode;
     return true;
   }
-  if (Encoding == qrOptimal) {
+  if (Encoding == qrOptimal || Encoding == qrLossless) {
     Payload.Mode = qmTerminator;
-    Payload.Encoding = qrOptimal;
-    Payload.Bytes = ShiftJISBytes(Content, Facts.ReplacedCharacters);
+    Payload.Encoding = static_cast<TQRCodeEncoding>(Encoding);
+    Payload.UTF8 = Encoding == qrLossless && !ShiftJISKeeps(Content);
+    Payload.Bytes = Payload.UTF8 ? UTF8Bytes(Content, Facts.ReplacedCharacters)
+                                 : ShiftJISBytes(Content, Facts.ReplacedCharacters);
   } else {
     // An ordinal outside the enumeration is an option no stage knows: byte
     // mode with no bytes, as for any unknown option.
@@ -174,7 +176,10 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
     else if (row != nullptr && row->Bytes != nullptr)
       Payload.Bytes = row->Bytes(text, Facts.ReplacedCharacters);
   }
-  if (Request.ECI) Payload.ECIDesignator = ECIDesignator(Payload.Encoding);
+  if (Request.ECI)
+    Payload.ECIDesignator = ECIDesignator(Payload.Encoding != qrLossless ? Payload.Encoding
+                                          : Payload.UTF8                 ? qrUTF8NoBOM
+                                                                         : qrShiftJIS);
   Facts.Mode = Payload.Mode;
   Facts.Encoding = Payload.Encoding;
   Facts.ECIDesignator = Payload.ECIDesignator;
@@ -315,7 +320,7 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
     segmentsFor = [&](int32_t c, int64_t maxBits) -> const TSegmentList* {
       // Every size of a class writes segments alike: any one stands for it.
       const TSegmentation s = SegmentBytes(Payload.Bytes, SplitHeaders(family, family.ClassSize(c)),
-                                           maxBits - openingBits, Payload.GS1);
+                                           maxBits - openingBits, Payload.GS1, Payload.UTF8);
       if (openingBits + s.Bits > maxBits) return nullptr;
       lists[c] = Opening;
       TSegmentList data = SegmentListOf(*this, Payload.Bytes, s);
@@ -342,8 +347,9 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
     // The size search stops counting once past the capacity; say the whole
     // length.
     const int32_t v = family.ClassSize(family.WidthClass(last));
-    bits = openingBits +
-           SegmentBytes(Payload.Bytes, SplitHeaders(family, v), INT64_MAX, Payload.GS1).Bits;
+    bits = openingBits + SegmentBytes(Payload.Bytes, SplitHeaders(family, v), INT64_MAX,
+                                      Payload.GS1, Payload.UTF8)
+                             .Bits;
   } else {
     bits = SegmentListBits(lists[0], family, last);
   }

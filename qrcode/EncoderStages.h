@@ -72,6 +72,9 @@ struct TPayload {
   // The option after the mode choice (qrAuto becomes the character set).
   TQRCodeEncoding Encoding = qrAuto;
   bool GS1 = false;
+  // The split's bytes are UTF-8 (qrLossless): characters end where UTF-8
+  // says, and no Kanji segment reads them.
+  bool UTF8 = false;
   // The data: the characters of numeric and alphanumeric text, the bytes
   // of byte mode, the Shift-JIS bytes of qrOptimal, GS1 data with its
   // separators.
