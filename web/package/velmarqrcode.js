@@ -363,8 +363,9 @@ function heightOf(options, { family, version, facts, named }, fail) {
   return height;
 }
 
-// The encoding unless one is given: the window's.
-const DEFAULT_ENCODING = 'shift-jis';
+// The encoding unless one is given: Shift-JIS when its bytes read back as
+// the text, UTF-8 otherwise, so no character is lost.
+const DEFAULT_ENCODING = 'lossless';
 
 // The encoding asked for; a Uint8Array's bytes go in as they are, which
 // Latin-1 does (each code unit below 256 one byte, in byte mode).

@@ -56,15 +56,19 @@ async function load() {
 const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
 const repeat = (bytes, times) => Array.from({ length: times }, () => bytes).flat();
 
+// The package's encoding unless one is given, which tavrik-encode offers
+// by name.
+const DEFAULT_ENCODING = 'lossless';
+
 // The native symbol: tavrik-encode's SVG, its runs read back into modules.
-function nativeSvg(text, { encoding = 'shift-jis', level = 'L', quietZone = 4 } = {}) {
+function nativeSvg(text, { encoding = DEFAULT_ENCODING, level = 'L', quietZone = 4 } = {}) {
   const run = spawnSync(TAVRIK_ENCODE, ['--format', 'svg', '--encoding', encoding, '--level', level,
     '--quiet-zone', String(quietZone), '--', text], { encoding: 'utf8', maxBuffer: 1 << 26 });
   return { status: run.status, svg: run.stdout, error: run.stderr };
 }
 
 // tavrik-encode's file of a symbol in a style (scale, colours, dpi).
-function nativeFile(format, text, { encoding = 'shift-jis', level = 'L', quietZone = 4 } = {}, style = {}) {
+function nativeFile(format, text, { encoding = DEFAULT_ENCODING, level = 'L', quietZone = 4 } = {}, style = {}) {
   const args = ['--format', format, '-o', '-', '--encoding', encoding, '--level', level,
     '--quiet-zone', String(quietZone)];
   for (const name of ['scale', 'foreground', 'background', 'dpi']) {
@@ -184,7 +188,8 @@ const INITIAL = 'QRコードにしたい文字列';
 const INITIAL_SJIS = [0x51, 0x52, 0x83, 0x52, 0x81, 0x5b, 0x83, 0x68, 0x82, 0xc9, 0x82, 0xb5,
   0x82, 0xbd, 0x82, 0xa2, 0x95, 0xb6, 0x8e, 0x9a, 0x97, 0xf1];
 
-// Text, options, the bytes a reader must get back, and what the facts say.
+// Text, options (the window's Shift-JIS unless a case gives another
+// encoding), the bytes a reader must get back, and what the facts say.
 const CASES = [
   { name: 'the window\'s initial text', text: INITIAL, bytes: INITIAL_SJIS, version: 2 },
   ...['M', 'Q', 'H'].map((level) => ({
@@ -212,7 +217,7 @@ describe('velmarqrcode from its tarball', () => {
   for (const c of CASES) {
     test(c.name, async () => {
       const { encode, toSVG, toPNG } = await load();
-      const options = c.options ?? {};
+      const options = { encoding: 'shift-jis', ...c.options };
       const symbol = encode(c.text, options);
       const quietZone = options.quietZone ?? 4;
       assert.equal(symbol.tooLong, false);
@@ -247,10 +252,47 @@ describe('velmarqrcode from its tarball', () => {
     });
   }
 
+  // No character lost unless asked: Shift-JIS when its bytes read back as
+  // the text (a look-alike such as 〜 → 81 60 does not), UTF-8 without a
+  // BOM or ECI otherwise, each through the shortest split; tavrik-encode's
+  // lossless symbol, module for module, and jsQR reads the bytes back.
+  const LOSSLESS = [
+    ['Café ✓ 😀', 'utf-8'],
+    ['¥〜－', 'utf-8'],
+    ['日\u{1F600}本', 'utf-8'],
+    ['한국어 QR', 'utf-8'],
+    ['a\uD800b', 'utf-8', 1],
+    [INITIAL, 'shift-jis'],
+    ['漢字12345678漢字ｶﾅ', 'shift-jis'],
+    ['HELLO 2024', 'shift-jis'],
+  ];
+  test('the default encoding loses no character: Shift-JIS where it reads back, UTF-8 otherwise', async () => {
+    const { encode } = await load();
+    for (const [text, bytesIn, replaced = 0] of LOSSLESS) {
+      const symbol = encode(text);
+      // The window's bytes where Shift-JIS keeps the text.
+      const expected = bytesIn === 'utf-8' ? [...Buffer.from(text)] : jsqrBytes(encode(text, { encoding: 'shift-jis' }));
+      assert.equal(symbol.encoding, 'lossless', text);
+      assert.equal(symbol.replacedCharacters, replaced, text);
+      assert.equal(symbol.eciDesignator, 0, text);
+      const native = nativeSvg(text, { encoding: 'lossless' });
+      assert.equal(native.status, 0, native.error);
+      assert.deepEqual(symbol.modules, modulesOfSvg(native.svg).grid, text);
+      const read = Buffer.from(jsqrBytes(symbol) ?? []);
+      assert.equal(hex(read), hex(expected), `jsQR: ${text}`);
+      if (replaced === 0) assert.equal(new TextDecoder(bytesIn === 'utf-8' ? 'utf-8' : 'shift_jis').decode(read), text, text);
+      // Named, the same symbol.
+      assert.deepEqual(encode(text, { encoding: 'lossless' }).modules, symbol.modules, text);
+    }
+    // The window's encoding, asked for, still replaces what it lacks.
+    assert.equal(encode('Café ✓ 😀', { encoding: 'shift-jis' }).replacedCharacters, 3);
+  });
+
   test('2954 bytes at L: a RangeError in tavrik-encode\'s words, or the quiet zone alone when asked', async () => {
-    const { encode, toPNG } = await load();
+    const { encode: encodeAny, toPNG } = await load();
+    const encode = (text, options) => encodeAny(text, { encoding: 'shift-jis', ...options });
     const text = 'あ'.repeat(1477);
-    const native = nativeSvg(text);
+    const native = nativeSvg(text, { encoding: 'shift-jis' });
     assert.notEqual(native.status, 0);
     assert.throws(() => encode(text), (error) => {
       assert.ok(error instanceof RangeError);
@@ -557,7 +599,7 @@ describe('velmarqrcode from its tarball', () => {
   test('arguments out of range throw; everything outside the area is light', async () => {
     const { encode, encodings, levels } = await load();
     assert.deepEqual([...levels], ['L', 'M', 'Q', 'H']);
-    assert.equal(encodings.length, 8);
+    assert.equal(encodings.length, 9);
     for (const encoding of encodings) assert.equal(encode('1', { encoding }).tooLong, false);
     assert.throws(() => encode(42), TypeError);
     assert.throws(() => encode(undefined), TypeError);
@@ -578,13 +620,13 @@ describe('velmarqrcode from its tarball', () => {
 
   test('hostile texts: lone surrogates, NULs, a million characters; the encoder goes on', async () => {
     const { encode, encodeSequence } = await load();
-    const lone = encode('\uDFFF\uD800\uD800x\u0000');
+    const lone = encode('\uDFFF\uD800\uD800x\u0000', { encoding: 'shift-jis' });
     assert.equal(lone.replacedCharacters, 3);
     assert.equal(hex(jsqrBytes(lone)), '3F 3F 3F 78 00');
-    const long = encode('漢'.repeat(100_000), { tooLong: 'empty' });
+    const long = encode('漢'.repeat(100_000), { tooLong: 'empty', encoding: 'shift-jis' });
     assert.equal(long.tooLong, true);
     assert.equal(long.payloadSize, 200_000);
-    assert.throws(() => encode('漢'.repeat(100_000)), { code: 'TOO_LONG', payloadSize: 200_000, payloadCapacity: 2953 });
+    assert.throws(() => encode('漢'.repeat(100_000), { encoding: 'shift-jis' }), { code: 'TOO_LONG', payloadSize: 200_000, payloadCapacity: 2953 });
     // At 16 x 7089 code units a text is still encoded (and found too long);
     // past that no symbol or sequence holds it, and its length refuses it.
     const bound = encode('1'.repeat(113_424), { encoding: 'numeric', tooLong: 'empty' });
