@@ -927,7 +927,7 @@ describe('velmarqrcode from its tarball', () => {
         '--moduleResolution', 'nodenext', 'consumer.ts'], { cwd: SCRATCH, encoding: 'utf8' });
     };
     const good = compile([
-      "import { encode, encodeSequence, toSVG, toPNG, toPixels, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
+      "import { encode, encodeSequence, toSVG, toPNG, toPixels, toDataURL, toSVGPath, toCanvas, QRSymbol, type EncodeOptions, type ErrorCode, type VelmarError } from 'velmarqrcode';",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
       "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
@@ -941,7 +941,12 @@ describe('velmarqrcode from its tarball', () => {
       'const svg: string = toSVG(s, { scale: 2, foreground: \'#000000\' });',
       "const png: Uint8Array = toPNG(s, { dpi: 300, background: '#ffffff00' });",
       'const rgba: Uint8ClampedArray = toPixels(s, { scale: 2 }).data;',
-      'export { dark, facts, names, tooLong, parts, svg, png, rgba };',
+      "const q: QRSymbol = encode(new Uint8Array([1, 2]), { errorCorrectionLevel: 'high', margin: 2, tooLong: 'empty' });",
+      "const url: string = toDataURL(q, { width: 200, color: { dark: '#000', light: '#ffffff00' } });",
+      'const path: string = toSVGPath(q);',
+      "const drawn: { getContext(kind: '2d'): unknown; width: number; height: number } = toCanvas({ getContext: () => null, width: 1, height: 1 }, q);",
+      "try { encode('x'); } catch (e) { const code: ErrorCode = (e as VelmarError).code; const size = (e as VelmarError).payloadSize; void code; void size; }",
+      'export { dark, facts, names, tooLong, parts, svg, png, rgba, url, path, drawn };',
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([
@@ -952,8 +957,10 @@ describe('velmarqrcode from its tarball', () => {
       "encode('a', { symbol: 'aztec' });",
       "encode('a', { version: 'M5' });",
       "const p: Promise<Uint8Array> = toPNG(encode('a'));",
+      "encode('a', { tooLong: 'blank' });",
+      "encode('a', { errorCorrectionLevel: 'lowest' });",
     ].join('\n'));
     assert.notEqual(bad.status, 0);
-    for (const line of [2, 3, 4, 5, 6, 7]) assert.match(bad.stdout, new RegExp(`consumer\\.ts\\(${line},`));
+    for (const line of [2, 3, 4, 5, 6, 7, 8, 9]) assert.match(bad.stdout, new RegExp(`consumer\\.ts\\(${line},`));
   });
 });
