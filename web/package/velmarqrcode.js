@@ -561,7 +561,9 @@ export function encodeSequence(text, options = {}) {
   const count = input.length > LONGEST_TEXT ? (refuseLength(input, r), 0)
     : run(input, 'encodeSequence', () => wasm._velmar_encode_sequence(r.encoding, r.levelBits,
       r.quietZone, r.family, r.version, r.mask, r.flags, parts));
-  if (count <= 0) throw refusal('encodeSequence', publishedFacts());
+  // Every argument was checked above; 0 is the library's refusal.
+  if (count < 0) throw failure(RangeError, 'encodeSequence', OUT_OF_RANGE, 'the request is out of range');
+  if (count === 0) throw refusal('encodeSequence', publishedFacts());
   const sequence = [];
   for (let i = 0; i < count; i += 1) {
     wasm._velmar_sequence_symbol(i);
