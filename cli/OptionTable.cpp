@@ -108,7 +108,8 @@ constexpr TOptionRow kRows[] = {
      "raise the level to the highest that still holds the text in the version chosen"},
     {TOptionId::ECI, "--eci", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,
      "start the symbol with the ECI designator of the encoding's character set (latin-1 3, "
-     "shift-jis and optimal 20, utf-8 26), so that a reader that honours it reads the text as "
+     "shift-jis and optimal 20, utf-8 26; lossless that of the set it picks), so that a reader "
+     "that honours it reads the text as "
      "written; auto gets the designator of the character set it chooses, and none for digits or "
      "capitals; numeric and alphanumeric have none"},
     {TOptionId::GS1, "--gs1", 0, TValueKind::Flag, nullptr, 0, 0, nullptr, nullptr, nullptr,

@@ -96,9 +96,10 @@ TEncodeResult EncodeText(const std::u16string& Text, const TSymbolSettings& Sett
 
 std::string SizeLacksEncoding(const TSymbolSettings& Settings) {
   const velmar::TSymbolRequest& request = Settings.Request;
-  // auto and optimal choose their modes by the text; GS1 chooses its own.
+  // auto, optimal and lossless choose their modes by the text; GS1 chooses
+  // its own.
   if (request.Version <= 0 || request.GS1 || Settings.Encoding == velmar::qrAuto ||
-      Settings.Encoding == velmar::qrOptimal)
+      Settings.Encoding == velmar::qrOptimal || Settings.Encoding == velmar::qrLossless)
     return "";
   velmar::TEncoder encoder;
   velmar::TQRCode probe;

@@ -55,14 +55,14 @@ constexpr TFactField kFactFields[] = {
 
 // Stable: a binding's callers test these in their code.
 constexpr const char* kReasonCodes[] = {
-    "NONE",         "TOO_LONG",           "OUT_OF_RANGE",      "NOT_CARRIED",
-    "GS1_FAULT",    "TOO_FEW_CHARACTERS", "GS1_IN_SEQUENCE",
+    "NONE",      "TOO_LONG",           "OUT_OF_RANGE",    "NOT_CARRIED",
+    "GS1_FAULT", "TOO_FEW_CHARACTERS", "GS1_IN_SEQUENCE",
 };
 static_assert(sizeof kReasonCodes / sizeof *kReasonCodes == rfGS1InSequence + 1,
               "a code for every reason");
 
 constexpr const char* kReasonItemNames[] = {
-    "none", "family", "version", "mask", "height", "parts",
+    "none", "family", "version",  "mask",  "height", "parts",
     "eci",  "gs1",    "sequence", "level", "mode",
 };
 static_assert(sizeof kReasonItemNames / sizeof *kReasonItemNames == riMode + 1,

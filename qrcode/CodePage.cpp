@@ -3,10 +3,12 @@
 // library needs no iconv at run time.
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <iterator>
 
+#include "CodePage932LookAlikes.h"
 #include "CodePage932Table.h"
 
 namespace velmar {
@@ -116,6 +118,17 @@ TByteArray ShiftJISBytes(const std::u16string& Text, int32_t& Replaced) {
   }
   Replaced = replaced;
   return out;
+}
+
+bool ShiftJISKeeps(const std::u16string& Text) {
+  for (const char16_t c : Text) {
+    if (c < 0x80) continue;
+    // A surrogate (paired or not) has no form.
+    if (FormOf(c) < 0) return false;
+    if (std::binary_search(std::begin(cp932::kLookAlikes), std::end(cp932::kLookAlikes), c))
+      return false;
+  }
+  return true;
 }
 
 std::u16string TextFromUTF8(const std::string& Text) {

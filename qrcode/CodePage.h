@@ -17,6 +17,11 @@ TByteArray UTF8Bytes(const std::u16string& Text, int32_t& Replaced);
 // in Replaced. ASCII maps to itself.
 TByteArray ShiftJISBytes(const std::u16string& Text, int32_t& Replaced);
 
+// True when the code page 932 bytes of Text read back as Text itself: every
+// character has a form, and none is a look-alike that reads back as another
+// (U+301C -> 81 60 -> U+FF5E, U+00A5 -> 5C -> '\\').
+bool ShiftJISKeeps(const std::u16string& Text);
+
 // 16-bit text from UTF-8, each invalid sequence one U+FFFD.
 std::u16string TextFromUTF8(const std::string& Text);
 

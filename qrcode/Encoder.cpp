@@ -108,7 +108,7 @@ void TEncoder::BuildSymbol(const std::u16string& Content, int32_t Encoding,
                            const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
                            uint32_t GS1Options, TQRCode& QRCode) {
   TEncoderStages stages;
-  stages.GS1Options = GS1Options;
+  stages.GS1Options = GS1Options | (Request.GS1Associations ? 0U : kGS1NoAssociations);
   stages.Build(Content, Encoding, ECLevel, Request, QRCode);
   if (stages.EncoderError()) FEncoderError = true;
 }
@@ -118,7 +118,7 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
                            TQRCode& QRCode) {
   TSymbolFacts facts;
   TPayload payload;
-  if (!RefuseLongText(Content, Encoding, ECLevel, Request, facts) &&
+  if (!RefuseLongText(Content.size(), Encoding, ECLevel, Request, facts) &&
       !RefuseRequest(ECLevel, Request, nullptr, facts) &&
       PreparePayload(Content, Encoding, Request, payload, facts)) {
     MakeSymbol(payload, OpeningSegments(payload, TSequencePlace()), ECLevel, Request, facts,
@@ -155,10 +155,12 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
     Facts.Mode = Payload.Mode;
     return true;
   }
-  if (Encoding == qrOptimal) {
+  if (Encoding == qrOptimal || Encoding == qrLossless) {
     Payload.Mode = qmTerminator;
-    Payload.Encoding = qrOptimal;
-    Payload.Bytes = ShiftJISBytes(Content, Facts.ReplacedCharacters);
+    Payload.Encoding = static_cast<TQRCodeEncoding>(Encoding);
+    Payload.UTF8 = Encoding == qrLossless && !ShiftJISKeeps(Content);
+    Payload.Bytes = Payload.UTF8 ? UTF8Bytes(Content, Facts.ReplacedCharacters)
+                                 : ShiftJISBytes(Content, Facts.ReplacedCharacters);
   } else {
     // An ordinal outside the enumeration is an option no stage knows: byte
     // mode with no bytes, as for any unknown option.
@@ -174,7 +176,10 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
     else if (row != nullptr && row->Bytes != nullptr)
       Payload.Bytes = row->Bytes(text, Facts.ReplacedCharacters);
   }
-  if (Request.ECI) Payload.ECIDesignator = ECIDesignator(Payload.Encoding);
+  if (Request.ECI)
+    Payload.ECIDesignator = ECIDesignator(Payload.Encoding != qrLossless ? Payload.Encoding
+                                          : Payload.UTF8                 ? qrUTF8NoBOM
+                                                                         : qrShiftJIS);
   Facts.Mode = Payload.Mode;
   Facts.Encoding = Payload.Encoding;
   Facts.ECIDesignator = Payload.ECIDesignator;
@@ -253,10 +258,10 @@ int32_t PayloadCapacityOf(const TFamilyDescription& Family, int32_t Last, TMode 
 
 }  // namespace
 
-bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encoding,
+bool TEncoderStages::RefuseLongText(size_t Length, int32_t Encoding,
                                     const TErrorCorrectionLevel& ECLevel,
                                     const TSymbolRequest& Request, TSymbolFacts& Facts) {
-  if (Content.size() <= static_cast<size_t>(kLongestText)) return false;
+  if (Length <= static_cast<size_t>(kLongestText)) return false;
   Facts = TSymbolFacts();
   Facts.Family = Request.Family;
   Facts.Mode = qmCodeUnits;
@@ -264,7 +269,7 @@ bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encod
       Request.GS1
           ? qrOptimal
           : static_cast<TQRCodeEncoding>((Encoding >= 0 && Encoding <= 0xFF) ? Encoding : 0xFF);
-  Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Content.size(), INT32_MAX));
+  Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Length, INT32_MAX));
   Facts.PayloadCapacity = kLongestText;
   Facts.DataBits = INT32_MAX;
   Facts.RequestLevelBits = ECLevel.Bits();
@@ -315,7 +320,7 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
     segmentsFor = [&](int32_t c, int64_t maxBits) -> const TSegmentList* {
       // Every size of a class writes segments alike: any one stands for it.
       const TSegmentation s = SegmentBytes(Payload.Bytes, SplitHeaders(family, family.ClassSize(c)),
-                                           maxBits - openingBits, Payload.GS1);
+                                           maxBits - openingBits, Payload.GS1, Payload.UTF8);
       if (openingBits + s.Bits > maxBits) return nullptr;
       lists[c] = Opening;
       TSegmentList data = SegmentListOf(*this, Payload.Bytes, s);
@@ -342,8 +347,9 @@ TSymbolPlan TEncoderStages::PlanSymbol(const TPayload& Payload, const TSegmentLi
     // The size search stops counting once past the capacity; say the whole
     // length.
     const int32_t v = family.ClassSize(family.WidthClass(last));
-    bits = openingBits +
-           SegmentBytes(Payload.Bytes, SplitHeaders(family, v), INT64_MAX, Payload.GS1).Bits;
+    bits = openingBits + SegmentBytes(Payload.Bytes, SplitHeaders(family, v), INT64_MAX,
+                                      Payload.GS1, Payload.UTF8)
+                             .Bits;
   } else {
     bits = SegmentListBits(lists[0], family, last);
   }

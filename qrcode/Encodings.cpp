@@ -47,6 +47,10 @@ constexpr TEncodingTraits kEncodings[] = {
     {qrOptimal, "optimal",
      "the Shift-JIS bytes in the shortest mix of numeric, alphanumeric, Kanji and byte segments",
      qmTerminator, nullptr, nullptr, "bits", 20},
+    {qrLossless, "lossless",
+     "Shift-JIS when it carries every character unchanged, UTF-8 otherwise; in the shortest mix of "
+     "segments",
+     qmTerminator, nullptr, nullptr, "bits", 0},
 };
 
 static_assert(std::size(kEncodings) == kEncodingCount);

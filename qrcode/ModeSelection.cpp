@@ -39,7 +39,7 @@ TMode TEncoderStages::SelectMode(const std::u16string& Content, TQRCodeEncoding&
   if (row == nullptr) return qmByte;
   // qrOptimal mixes modes in a stage of its own; asked here, it is byte mode,
   // as the Shift-JIS text it carries.
-  if (Encoding == qrOptimal) return qmByte;
+  if (Encoding == qrOptimal || Encoding == qrLossless) return qmByte;
   if (Encoding != qrAuto) return row->Mode;
   // Anything beyond Latin-1, and the empty text, goes out as Shift-JIS.
   for (TQRCodeEncoding candidate : {qrNumeric, qrAlphanumeric, qrISO88591}) {

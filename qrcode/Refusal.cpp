@@ -146,7 +146,8 @@ std::string Plural(int64_t N, const char* One, const char* Many) {
 }
 
 std::string DescribeTooLong(const TFamilyDescription& Family, const TSymbolFacts& Facts) {
-  const bool bits = Facts.Encoding == qrOptimal && Facts.Mode != qmCodeUnits;
+  const bool bits =
+      (Facts.Encoding == qrOptimal || Facts.Encoding == qrLossless) && Facts.Mode != qmCodeUnits;
   if (Facts.Mode == qmCodeUnits)
     return "the text is too long for any symbol or sequence: " + std::to_string(Facts.ReasonValue) +
            " UTF-16 code units, and 16 symbols hold at most " + std::to_string(Facts.ReasonMax);

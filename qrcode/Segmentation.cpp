@@ -68,6 +68,13 @@ int32_t CharBytes(const TByteArray& Bytes, size_t I) {
   return IsLeadByte(Bytes[I]) && I + 1 < Bytes.size() ? 2 : 1;
 }
 
+// The same in UTF-8: a lead byte and the continuation bytes after it.
+int32_t UTF8CharBytes(const TByteArray& Bytes, size_t I) {
+  size_t end = I + 1;
+  while (end < Bytes.size() && (Bytes[end] & 0xC0) == 0x80 && end - I < 4) ++end;
+  return static_cast<int32_t>(end - I);
+}
+
 }  // namespace
 
 TSplitHeaders SplitHeaders(const TFamilyDescription& Family, int32_t Version) {
@@ -188,8 +195,10 @@ void WalkBack(const TByteArray& ShiftJIS, const std::vector<int32_t>& Offsets,
 
 }  // namespace
 
-TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& Headers,
-                           int64_t MaxBits, bool GS1) {
+TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& SizeHeaders,
+                           int64_t MaxBits, bool GS1, bool UTF8) {
+  TSplitHeaders Headers = SizeHeaders;
+  if (UTF8) Headers.Kanji = -1;
   TSegmentation result;
   result.GS1 = GS1;
   if (ShiftJIS.empty()) return result;  // no segment at all
@@ -202,7 +211,7 @@ TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& Head
   TPath path;
   path.Cost.fill(kUnreachable);
   for (size_t i = 0; i < ShiftJIS.size();) {
-    const int32_t length = CharBytes(ShiftJIS, i);
+    const int32_t length = UTF8 ? UTF8CharBytes(ShiftJIS, i) : CharBytes(ShiftJIS, i);
     how.push_back(Advance(path, ShiftJIS, i, length, Headers, GS1));
     offsets.push_back(static_cast<int32_t>(i));
     i += static_cast<size_t>(length);

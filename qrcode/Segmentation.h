@@ -63,9 +63,10 @@ TSplitHeaders SplitHeaders(const TFamilyDescription& Family, int32_t Version);
 
 // SegmentShiftJIS with the headers of any size, of any family. A character
 // that no mode the size has can take (a letter in M1) leaves no split: Bits
-// is then past MaxBits.
+// is then past MaxBits. UTF8 splits UTF-8 bytes instead: characters as
+// UTF-8 delimits them, and no Kanji segment.
 TSegmentation SegmentBytes(const TByteArray& ShiftJIS, const TSplitHeaders& Headers,
-                           int64_t MaxBits = INT64_MAX, bool GS1 = false);
+                           int64_t MaxBits = INT64_MAX, bool GS1 = false, bool UTF8 = false);
 
 // Kanji-mode data (ISO/IEC 18004, 8.4.5): 13 bits per double-byte character.
 // Flags nothing and appends nothing for a pair outside the Kanji ranges or

@@ -27,9 +27,10 @@ std::vector<size_t> CharacterStarts(const TPayload& Payload) {
   const TByteArray& bytes = Payload.Bytes;
   std::vector<size_t> starts;
   starts.reserve(bytes.size() + 1);
-  const bool shiftJIS = Payload.Mode == qmTerminator || Payload.Encoding == qrShiftJIS;
-  const bool utf8 =
-      Payload.Mode == qmByte && (Payload.Encoding == qrUTF8NoBOM || Payload.Encoding == qrUTF8BOM);
+  const bool shiftJIS =
+      (Payload.Mode == qmTerminator && !Payload.UTF8) || Payload.Encoding == qrShiftJIS;
+  const bool utf8 = Payload.UTF8 || (Payload.Mode == qmByte && (Payload.Encoding == qrUTF8NoBOM ||
+                                                                Payload.Encoding == qrUTF8BOM));
   size_t i = Payload.Mode == qmByte && Payload.Encoding == qrUTF8BOM ? 3 : 0;
   if (i > 0 && bytes.size() > i) starts.push_back(0);
   while (i < bytes.size()) {
@@ -52,6 +53,7 @@ TPayload Piece(const TPayload& Whole, const std::vector<size_t>& Starts, size_t 
   piece.Mode = Whole.Mode;
   piece.Encoding = Whole.Encoding;
   piece.GS1 = Whole.GS1;
+  piece.UTF8 = Whole.UTF8;
   piece.ECIDesignator = Whole.ECIDesignator;
   piece.Bytes.assign(Whole.Bytes.begin() + static_cast<ptrdiff_t>(Starts[From]),
                      Whole.Bytes.begin() + static_cast<ptrdiff_t>(Starts[To]));
@@ -314,7 +316,7 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
   TSymbolFacts prepared;
   TPayload whole;
   // A text longer than any sequence holds is refused before it is converted.
-  if (stages.RefuseLongText(Content, Encoding, ECLevel, Request, prepared) ||
+  if (stages.RefuseLongText(Content.size(), Encoding, ECLevel, Request, prepared) ||
       stages.RefuseRequest(ECLevel, Request, &Parts, prepared) ||
       !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
     FEncoderError = true;

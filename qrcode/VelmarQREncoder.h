@@ -57,6 +57,7 @@ constexpr int32_t kLongestText = 16 * 7089;
 // - qrUTF8BOM: EF BB BF followed by the UTF-8 bytes of the text.
 // - qrShiftJIS: code page 932 bytes (Shift-JIS with the Windows extensions).
 // - qrOptimal: see below.
+// - qrLossless: see below.
 // In UTF-8 an unpaired surrogate becomes U+FFFD; in Shift-JIS a character
 // without a form becomes '?'. TSymbolFacts counts what was left out or
 // replaced.
@@ -77,11 +78,18 @@ enum TQRCodeEncoding : uint8_t {
   // Shift-JIS bytes back. The record's Mode() is the mode carrying the most
   // data bits (the earlier of equals in the order numeric, alphanumeric,
   // byte, Kanji); an empty text is one empty byte segment.
-  qrOptimal
+  qrOptimal,
+  // No character lost: qrOptimal when the Shift-JIS bytes read back as the
+  // text itself (every character has a form, and none is a look-alike such
+  // as U+301C, which reads back as U+FF5E); otherwise the UTF-8 bytes of
+  // the text, without byte order mark or ECI, in the shortest mix of
+  // numeric, alphanumeric and byte segments (no Kanji). Facts count bits,
+  // as under qrOptimal; ECI, when asked, names the character set chosen.
+  qrLossless
 };
 
 // The number of options, and so the first ordinal that names none.
-constexpr int32_t kEncodingCount = qrOptimal + 1;
+constexpr int32_t kEncodingCount = qrLossless + 1;
 
 // The option's name as tavrik-encode's --encoding and the JavaScript API take
 // it ("shift-jis", "utf-8", "optimal"...; lower case), and a one-line summary
@@ -468,6 +476,11 @@ struct TSymbolRequest {
   // between equals; any other value leaves no symbol (rfOutOfRange). The
   // other families have no height to fix and do not read it.
   int32_t Height = 0;
+  // GS1: check the AIs each AI requires or excludes (req= and ex=) over the
+  // element string. Clear it for a string that is one of several carriers on
+  // one item, where GS1 checks them over all the carriers together; the
+  // same as kGS1NoAssociations among BuildSymbol's GS1Options.
+  bool GS1Associations = true;
 };
 
 // What Facts.PayloadSize and PayloadCapacity count, in words: "digits",

@@ -760,8 +760,8 @@ TEST_F(Hostile, EveryNameAndValueInAMessageIsEscaped) {
       {"$E \"$C\" x", 2, "unknown option '-" + bad + "' (see --help)"},
       {"$E --encoding \"$C\" x", 2,
        "unknown encoding '-" + bad +
-           "': use auto, numeric, alphanumeric, latin-1, utf-8, utf-8-bom, shift-jis or optimal "
-           "(see --help)"},
+           "': use auto, numeric, alphanumeric, latin-1, utf-8, utf-8-bom, shift-jis, optimal or "
+           "lossless (see --help)"},
       {"$E --level \"$C\" x", 2, "unknown level '-" + bad + "': use L, M, Q or H (see --help)"},
       {"$E --quiet-zone \"$C\" x", 2,
        "--quiet-zone takes a whole number from 0 to 100, not '-" + bad + "' (see --help)"},

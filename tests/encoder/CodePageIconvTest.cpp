@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "CodewordTestUtil.h"
 #include "VelmarQRCode.h"
 
@@ -215,4 +216,22 @@ TEST_F(CodePageIconv, EveryCodeReadsBackAsTheSameCharacterUnderTheDuplicateRule)
   EXPECT_EQ(differences, 0);
   // The duplicates are really there to choose among.
   EXPECT_GT(duplicates, 300);
+}
+
+// A character survives Shift-JIS exactly when iconv takes it to code page
+// 932 and back to itself; surrogates never do.
+TEST_F(CodePageIconv, ShiftJISKeepsWhatReadsBackAsItself) {
+  int32_t lookAlikes = 0;
+  for (uint32_t u = 0x80; u < 0x10000; ++u) {
+    const std::u16string character(1, static_cast<char16_t>(u));
+    const auto form = ToCP932.Convert(Utf16LE(character));
+    const bool back =
+        form && !form->empty() && FromCP932.Convert(*form) == std::optional(Utf16LE(character));
+    lookAlikes += form && !form->empty() && !back ? 1 : 0;
+    ASSERT_EQ(ShiftJISKeeps(character), back) << "U+" << std::hex << u;
+    ASSERT_EQ(ShiftJISKeeps(u"abc" + character + u"漢字"), back) << "U+" << std::hex << u;
+  }
+  EXPECT_GT(lookAlikes, 0);
+  EXPECT_FALSE(ShiftJISKeeps(u"\xD83D\xDE00"));  // a pair
+  EXPECT_TRUE(ShiftJISKeeps(u""));
 }

@@ -58,3 +58,44 @@ TEST(Encodings, PayloadUnitFollowsTheChosenModeAndCharacterSet) {
     EXPECT_EQ(std::string(PayloadUnit(facts)), c.unit) << EncodingName(c.option);
   }
 }
+
+// Lossless picks Shift-JIS only when its bytes read back as the text, and
+// otherwise writes UTF-8 in the shortest split, never in Kanji segments:
+// the bits show which bytes went in and how they were split.
+TEST(Encodings, LosslessPicksShiftJISOnlyWhenItReadsBack) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int32_t bits;  // the data bits, no terminator
+    int32_t eci;   // the designator when ECI is asked
+  };
+  const Case cases[] = {
+      // As qrOptimal: "QR" alphanumeric (4+9+11), four Kanji (4+8+4*13).
+      {"Shift-JIS with Kanji", u"QRコードに", 24 + 64, 20},
+      // 20 digits (4+10+67), then ü as two UTF-8 bytes (4+8+16).
+      {"digits then a character beyond Shift-JIS", u"12345678901234567890ü", 81 + 28, 26},
+      // U+301C reads back as U+FF5E from 81 60: three UTF-8 bytes instead.
+      {"a look-alike", u"〜", 4 + 8 + 24, 26},
+      {"yen sign", u"¥", 4 + 8 + 16, 26},
+      {"emoji", u"😀", 4 + 8 + 32, 26},
+      {"empty", u"", 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool eci : {false, true}) {
+      TSymbolRequest request;
+      request.ECI = eci;
+      TEncoder encoder;
+      TQRCode record;
+      encoder.BuildSymbol(c.text, qrLossless, TErrorCorrectionLevel::L(), request, record);
+      ASSERT_NE(record.Matrix(), nullptr);
+      const TSymbolFacts& facts = record.Facts();
+      EXPECT_EQ(facts.Encoding, qrLossless);
+      EXPECT_EQ(facts.ReplacedCharacters, 0);
+      EXPECT_EQ(facts.ECIDesignator, eci ? c.eci : 0);
+      // An ECI header is 4 bits of mode and 8 of designator.
+      EXPECT_EQ(facts.DataBits, c.bits + (eci ? 12 : 0));
+      EXPECT_STREQ(PayloadUnit(facts), "bits");
+    }
+  }
+}

@@ -202,6 +202,9 @@ TEST(RoundTrip, DecoderTable) {
       {"numeric option filters '12a3-4'", u"12a3-4", velmar::qrNumeric, Utf8(u8"1234"), 1},
       {"alphanumeric option filters 'Hello World 42'", u"Hello World 42", velmar::qrAlphanumeric,
        Utf8(u8"H W 42"), 1},
+      {"lossless, Shift-JIS reads back", initial, velmar::qrLossless, initialSjis},
+      {"lossless, UTF-8 for emoji", mixed, velmar::qrLossless, mixedUtf8},
+      {"lossless, UTF-8 for a look-alike", u"〜 ¥100", velmar::qrLossless, Utf8(u8"〜 ¥100")},
   };
   const std::pair<int, int> lengths[] = {{17, 1},   {18, 2},   {230, 9},
                                          {231, 10}, {271, 10}, {272, 11}};

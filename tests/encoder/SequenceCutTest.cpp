@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "EncoderStages.h"
 #include "FamilyReader.h"
+#include "SymbolReader.h"
 #include "VelmarQREncoder.h"
 
 namespace {
@@ -148,3 +150,33 @@ TEST(SequenceCut, TheCutBetweenDigitsAndKanji) {
 }
 
 }  // namespace
+
+// Lossless picks one character set for the whole text, and its pieces are
+// cut where UTF-8 characters end: each piece alone is whole characters.
+TEST(SequenceCut, LosslessSequenceIsOneCharacterSetCutBetweenCharacters) {
+  const std::u16string text = u"1234567890😀日本語のテキスト, Café ✓ 1234567890";
+  int32_t replaced = 0;
+  const velmar::TByteArray utf8 = velmar::UTF8Bytes(text, replaced);
+  for (int parts : {2, 3, 5}) {
+    SCOPED_TRACE(parts);
+    velmar::TEncoder encoder;
+    std::vector<std::unique_ptr<velmar::TQRCode>> symbols;
+    encoder.BuildSequence(text, velmar::qrLossless, tavrik_test::LevelNamed('H'), TSymbolRequest(),
+                          parts, symbols);
+    ASSERT_EQ(symbols.size(), static_cast<size_t>(parts));
+    std::vector<uint8_t> joined;
+    for (const auto& symbol : symbols) {
+      const velmar::TByteMatrix& m = *symbol->Matrix();
+      std::vector<uint8_t> dark;
+      for (int y = 0; y < m.Height(); ++y)
+        for (int x = 0; x < m.Width(); ++x) dark.push_back(m.Get(x, y) == 1);
+      const tavrik_test::ReadSymbol read = tavrik_test::ReadQrSymbol(m.Width(), dark);
+      ASSERT_EQ(read.error, "");
+      ASSERT_FALSE(read.bytes.empty());
+      EXPECT_NE(read.bytes.front() & 0xC0, 0x80) << "a piece starts inside a character";
+      for (const auto& segment : read.segments) EXPECT_NE(segment.mode, 8) << "a Kanji segment";
+      joined.insert(joined.end(), read.bytes.begin(), read.bytes.end());
+    }
+    EXPECT_EQ(joined, utf8);
+  }
+}

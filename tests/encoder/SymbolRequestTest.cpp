@@ -687,3 +687,40 @@ TEST(SymbolRequest, GS1ElementStringsInTheShortestSplit) {
     EXPECT_NE(velmar::DescribeGS1Error(r.text), "");
   }
 }
+
+// The request member skips the associations as the option bit does, and
+// nothing else: a component fault is still refused.
+TEST(SymbolRequest, GS1AssociationsMemberSkipsRequiredAndExcludedAIs) {
+  struct Case {
+    std::u16string text;
+    bool withAssociations;  // valid with req= and ex= checked
+    bool without;           // valid with them skipped
+  };
+  const Case cases[] = {
+      {u"(02)09501101530003", false, true},                    // needs (37) and (00)
+      {u"(01)09501101530003(02)09501101530003", false, true},  // (01) excludes (02)
+      {u"(02)09501101530003(37)10(00)106141412345678908", true, true},
+      {u"(421)9991234", false, false},  // no country 999
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(codeword_test::Hex(velmar::ToUTF8(c.text)));
+    for (bool associations : {true, false}) {
+      TSymbolRequest request;
+      request.GS1 = true;
+      request.GS1Associations = associations;
+      velmar::TEncoder encoder;
+      TQRCode byMember;
+      encoder.BuildSymbol(c.text, velmar::qrShiftJIS, TErrorCorrectionLevel::L(), request,
+                          byMember);
+      EXPECT_EQ(byMember.Matrix() != nullptr, associations ? c.withAssociations : c.without);
+      request.GS1Associations = true;
+      TQRCode byOption;
+      encoder.BuildSymbol(c.text, velmar::qrShiftJIS, TErrorCorrectionLevel::L(), request,
+                          associations ? 0 : velmar::kGS1NoAssociations, byOption);
+      EXPECT_EQ(byMember.Facts().GS1Error, byOption.Facts().GS1Error);
+      if (byMember.Matrix() != nullptr && byOption.Matrix() != nullptr) {
+        EXPECT_TRUE(DarkCells(*byMember.Matrix()) == DarkCells(*byOption.Matrix()));
+      }
+    }
+  }
+}

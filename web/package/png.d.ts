@@ -15,7 +15,8 @@ export interface PngOptions extends PictureOptions {
 export declare const ready: Promise<void>;
 
 /**
- * The symbol as a PNG file, byte for byte tavrik-encode's: black on white in
+ * The symbol as a PNG file, byte for byte tavrik-encode's (scale, or qrcode's
+ * width and color, as toSVG takes them): black on white in
  * one bit per pixel (at scale 4 the Tavrik window's picture), other colours
  * as a two-colour palette.
  * @throws TypeError for a symbol encode did not return, or whose modules
@@ -24,4 +25,11 @@ export declare const ready: Promise<void>;
  * modules (quietZone 0 and no symbol).
  */
 export declare function toPNG(symbol: QRSymbol, options?: PngOptions): Uint8Array;
+
+/**
+ * toPNG's file as a data: URL ('data:image/png;base64,...'), for an img's
+ * src; synchronous. The main entry's toDataURL gives the SVG's.
+ * @throws TypeError and RangeError as toPNG does.
+ */
+export declare function toDataURL(symbol: QRSymbol, options?: PngOptions): string;
 

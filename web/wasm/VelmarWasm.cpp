@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BindingTables.h"
+#include "EncoderStages.h"
 #include "GS1.h"
 #include "PictureFormat.h"
 #include "SymbolFamily.h"
@@ -27,9 +28,10 @@
 namespace {
 
 std::u16string gText;
-std::u16string gStem;      // gs1DigitalLink's stem; empty for GS1's own
-uint32_t gGS1Options = 0;  // the GS1 checks the last encoding left out
-std::string gGS1Refusal;   // why the last gs1DigitalLink was refused
+std::u16string gStem;             // gs1DigitalLink's stem; empty for GS1's own
+uint32_t gGS1Options = 0;         // the GS1 checks the last encoding left out
+std::string gGS1Refusal;          // why the last gs1DigitalLink was refused
+velmar::TSymbolFacts gPublished;  // the facts Publish handed out last
 std::vector<uint8_t> gModules;
 std::vector<std::unique_ptr<velmar::TQRCode>> gSequence;
 int32_t gQuietZone = 0;
@@ -84,6 +86,7 @@ const char* Hand(std::string Name) {
 // The record's area into gModules and its facts into gFacts; without a
 // matrix the area is the quiet zone alone, all light.
 int32_t Publish(const velmar::TQRCode& Record, int32_t QuietZone) {
+  gPublished = Record.Facts();
   const std::span<const velmar::TFactField> fields = velmar::FactFields();
   for (size_t f = 0; f < fields.size(); ++f) gFacts[f] = fields[f].Read(Record, QuietZone);
   const velmar::TByteMatrix* matrix = Record.Matrix();
@@ -138,6 +141,10 @@ bool LinkText(const velmar::TBindingRequest& Binding, velmar::TQRCode& Record) {
   facts.Encoding = velmar::qrOptimal;
   facts.GS1Error = result.Error;
   facts.GS1ErrorPosition = result.Position;
+  facts.Reason = velmar::rfGS1Fault;
+  facts.ReasonItem = velmar::riGS1;
+  facts.ReasonValue = result.Error;
+  facts.ReasonPosition = result.Position;
   Record.SetFacts(facts);
   return false;
 }
@@ -305,10 +312,12 @@ int32_t velmar_encode(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, in
   return Publish(record, QuietZone);
 }
 
-// Structured append: the text over Parts symbols (2 to 16; 0 the fewest),
-// as TEncoder::BuildSequence makes them. Answers the number of symbols,
-// each then published by velmar_sequence_symbol; 0 when the text cannot be
-// split so; -1 for arguments out of range.
+// Structured append: the text over Parts symbols (0 the fewest; the library
+// refuses anything but 2 to 16), as TEncoder::BuildSequence makes them.
+// Answers the number of symbols, each then published by
+// velmar_sequence_symbol; 0 when the text cannot be split so, the refusal
+// then published as velmar_encode publishes one; -1 for arguments out of
+// range.
 int32_t velmar_encode_sequence(int32_t Encoding, int32_t LevelBits, int32_t QuietZone,
                                int32_t Family, int32_t Version, int32_t Mask, int32_t Flags,
                                int32_t Parts) {
@@ -316,8 +325,17 @@ int32_t velmar_encode_sequence(int32_t Encoding, int32_t LevelBits, int32_t Quie
   if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, 0, binding))
     return -1;
   velmar::TEncoder encoder;
-  encoder.BuildSequence(gText, Encoding, LevelOf(LevelBits), binding.Symbol, Parts, gSequence);
+  velmar::TSymbolFacts facts;
+  gGS1Options = binding.GS1Options;
+  gGS1Refusal.clear();
+  encoder.BuildSequence(gText, Encoding, LevelOf(LevelBits), binding.Symbol, Parts, gSequence,
+                        &facts);
   gQuietZone = QuietZone;
+  if (gSequence.empty()) {
+    velmar::TQRCode record;
+    record.SetFacts(facts);
+    Publish(record, QuietZone);
+  }
   return static_cast<int32_t>(gSequence.size());
 }
 
@@ -340,5 +358,39 @@ const int32_t* velmar_facts() { return gFacts.data(); }
 const char* velmar_gs1_message() {
   return Hand(gGS1Refusal.empty() ? velmar::DescribeGS1Error(gText, gGS1Options) : gGS1Refusal);
 }
+
+// A text of Length code units, longer than any symbol or sequence holds,
+// refused by its length alone as the library refuses it, without the text
+// entering the module; published as velmar_encode publishes a refusal.
+// Answers the area's width; -1 for arguments out of range or a length the
+// library would read.
+int32_t velmar_refuse_length(int32_t Length, int32_t Encoding, int32_t LevelBits, int32_t QuietZone,
+                             int32_t Family, int32_t Version, int32_t Mask, int32_t Flags,
+                             int32_t Height) {
+  velmar::TBindingRequest binding;
+  if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, Height, binding))
+    return -1;
+  velmar::TEncoderStages stages;
+  velmar::TSymbolFacts facts;
+  if (Length < 0 || !stages.RefuseLongText(static_cast<size_t>(Length), Encoding,
+                                           LevelOf(LevelBits), binding.Symbol, facts))
+    return -1;
+  gText.clear();
+  gGS1Refusal.clear();
+  velmar::TQRCode record;
+  record.SetFacts(facts);
+  return Publish(record, QuietZone);
+}
+
+// Why the last symbol published has no symbol, in the library's one line
+// (DescribeRefusal), a refused Digital Link in GS1's words; "" for none.
+const char* velmar_refusal_message() {
+  if (gPublished.Reason == velmar::rfGS1Fault && !gGS1Refusal.empty()) return Hand(gGS1Refusal);
+  return Hand(velmar::DescribeRefusal(gPublished, gText, gGS1Options));
+}
+
+// What the last refusal's size and capacity count ("bytes in Shift-JIS",
+// "bits"...).
+const char* velmar_payload_unit() { return velmar::PayloadUnit(gPublished); }
 
 }  // extern "C"
