@@ -92,7 +92,8 @@ unit-test: build
 # of their own; each program ends with its ratio table. Then whole
 # tavrik-encode processes against qrencode and segno (bench/process_bench.py),
 # and the WebAssembly encoder in Node against the npm encoders
-# (web/bench/bench.mjs).
+# (web/bench/bench.mjs), and the bytes a browser fetches for each beside
+# theirs (web/bench/size.mjs).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 WEB_BENCH_ARGS ?=
@@ -107,6 +108,7 @@ bench: deps-tests wasm
 	$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS)
 	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
 	node web/bench/bench.mjs $(WASM_BUILD)/web/package $(WEB_BENCH_ARGS)
+	node web/bench/size.mjs $(WASM_BUILD)/web/package
 
 # Robustness: every test (library, window and its system tests) under
 # AddressSanitizer + UBSan in a build of their own, the encoder's tests

@@ -249,7 +249,15 @@ export declare class QRSymbol {
   isDark(row: number, col: number): boolean;
 }
 
-/** The names encode accepts. */
+/**
+ * Resolves once the WebAssembly module is loaded and the functions below
+ * can be called: at once in Node, which compiles it as the package is
+ * imported; in a browser after the .wasm file has streamed in. Rejects when
+ * it cannot be loaded. Calling encode before throws an Error.
+ */
+export declare const ready: Promise<void>;
+
+/** The names encode accepts (empty in a browser until ready). */
 export declare const encodings: readonly Encoding[];
 /** From the lowest. */
 export declare const levels: readonly Level[];
@@ -295,27 +303,14 @@ export interface PictureOptions {
   color?: { dark?: string; light?: string };
 }
 
-export interface PngOptions extends PictureOptions {
-  /** Dots per inch stored in the file, 1 to 100000; none unless given (0). */
-  dpi?: number;
-}
-
 /**
  * The symbol as an SVG document, one unit per module: tavrik-encode's file.
- * @throws TypeError and RangeError as toPNG does.
- */
-export declare function toSVG(symbol: QRSymbol, options?: SvgOptions): string;
-
-/**
- * The symbol as a PNG file, byte for byte tavrik-encode's: black on white in
- * one bit per pixel (at scale 4 the Tavrik window's picture), other colours
- * as a two-colour palette.
  * @throws TypeError for a symbol encode did not return, or whose modules
  * were changed since.
  * @throws RangeError for options out of range, and for an area without
  * modules (quietZone 0 and no symbol).
  */
-export declare function toPNG(symbol: QRSymbol, options?: PngOptions): Uint8Array;
+export declare function toSVG(symbol: QRSymbol, options?: SvgOptions): string;
 
 /** A picture's pixels, as a canvas's ImageData holds them. */
 export interface Pixels {
@@ -330,7 +325,7 @@ export interface Pixels {
 /**
  * The pixels of toPNG's picture (foreground and background as given, alpha
  * included), from the same rule as every picture of the library.
- * @throws RangeError as toPNG does.
+ * @throws TypeError and RangeError as toSVG does.
  */
 export declare function toPixels(symbol: QRSymbol, options?: PictureOptions): Pixels;
 

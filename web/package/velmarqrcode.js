@@ -2,15 +2,62 @@
 // rMQR after ISO/IEC 23941), the library behind Tavrik, compiled to
 // WebAssembly for Node and browsers.
 //
-//   import { encode, toSVG, toPNG, toPixels } from 'velmarqrcode';
-//   const symbol = encode('QRコードにしたい文字列');   // Shift-JIS, level L, quiet zone 4
+//   import { encode, toSVG, ready } from 'velmarqrcode';
+//   await ready;                                       // browsers; Node needs no wait
+//   const symbol = encode('QRコードにしたい文字列');
 //   symbol.isDark(row, col);
 //
-// The WebAssembly module is inside velmarqrcode-wasm.js (base64), so the
-// package needs no file of its own at run time: no fetch, no file path.
-import createEncoder from './velmarqrcode-wasm.js';
+// The WebAssembly is velmarqrcode.wasm, beside this file: Node reads and
+// compiles it synchronously as the package is imported (load-node.js),
+// browsers fetch it and compile it while it streams (load.js). The PNG
+// writer is a module of its own, loaded by velmarqrcode/png (png.js).
+import { lent } from './internal.js';
+import { load } from './load.js';
 
-const wasm = await createEncoder();
+// The module's exports under the names the code below calls, its memory's
+// views taken anew after the memory grew (growing replaces the buffer).
+function moduleOf(instance) {
+  const { exports } = instance;
+  const module = {};
+  for (const [name, value] of Object.entries(exports)) module[`_${name}`] = value;
+  const views = new Map();
+  const view = (Type) => {
+    const { buffer } = exports.memory;
+    let held = views.get(Type);
+    if (held === undefined || held.buffer !== buffer) {
+      held = new Type(buffer);
+      views.set(Type, held);
+    }
+    return held;
+  };
+  Object.defineProperties(module, {
+    HEAPU8: { get: () => view(Uint8Array) },
+    HEAPU16: { get: () => view(Uint16Array) },
+    HEAP32: { get: () => view(Int32Array) },
+  });
+  // The C++ static constructors.
+  exports._initialize();
+  return module;
+}
+
+// What a module may ask of its host: its growth (nothing to do, the views
+// follow) and an exit, which only an abort makes (a memory that cannot
+// grow). JavaScript sees a number, as from a C++ throw.
+const stopped = (code) => {
+  throw code;
+};
+const IMPORTS = {
+  env: { emscripten_notify_memory_growth() {} },
+  wasi_snapshot_preview1: { proc_exit: stopped, fd_write: stopped, fd_close: stopped, fd_seek: stopped },
+};
+
+// png.js loads its own module alike, with env's functions added.
+function instantiate(file, env = {}) {
+  const instance = load(file, { ...IMPORTS, env: { ...IMPORTS.env, ...env } });
+  return instance instanceof Promise ? instance.then(moduleOf) : moduleOf(instance);
+}
+
+let wasm = null;
 
 const utf8 = new TextDecoder();
 
@@ -33,10 +80,10 @@ function putText(text, buffer = wasm._velmar_text_buffer) {
   return true;
 }
 
-// The longest text a symbol or sequence of any family could hold, in UTF-16
-// code units (16 version 40 symbols of digits); a longer one is refused by
-// its length before it enters the module.
-const LONGEST_TEXT = wasm._velmar_longest_text();
+// The module is there: at once in Node, after ready in browsers.
+function loaded(caller) {
+  if (wasm === null) throw new Error(`${caller}: the WebAssembly module is still loading; await ready first`);
+}
 
 // Names the library gives for 0, 1, 2... up to the first that names nothing.
 function namesOf(nameOf) {
@@ -48,54 +95,83 @@ function namesOf(nameOf) {
 // Each name the library gives, with its number.
 const numbered = (nameOf) => Object.fromEntries(namesOf(nameOf).map((name, ordinal) => [name, ordinal]));
 
-// The encoding options by the names tavrik-encode uses, at their ordinals.
-const ENCODING_NAMES = namesOf(wasm._velmar_encoding_name);
-const ENCODINGS = new Map(ENCODING_NAMES.map((name, ordinal) => [name, ordinal]));
-
-// The levels in the order L, M, Q, H, each with the format bits the symbol
-// carries for it.
-const LEVEL_NAMES = [];
-const LEVEL_BITS = new Map();
-for (let bits = 0; bits < 4; bits += 1) {
-  const name = String.fromCharCode(wasm._velmar_level_name(bits));
-  LEVEL_NAMES[bits] = name;
-  LEVEL_BITS.set(name, bits);
-}
-const LEVELS_IN_ORDER = [...LEVEL_BITS.keys()].sort(
-  (a, b) => wasm._velmar_level_ordinal(LEVEL_BITS.get(a)) - wasm._velmar_level_ordinal(LEVEL_BITS.get(b)));
-
-// The families and what each has, by the library's names for it (sizes,
-// masks, quietZone; eci, gs1 and sequence 1 or 0).
-const FAMILY_NAMES = namesOf(wasm._velmar_family_name);
-const FAMILY_FIELDS = namesOf(wasm._velmar_family_field_name);
-const FAMILIES = FAMILY_NAMES.map((name, ordinal) => {
-  const facts = Object.fromEntries(FAMILY_FIELDS.map((field, i) => [field, wasm._velmar_family_fact(ordinal, i)]));
-  const heights = new Set();
-  for (let v = 1; v <= facts.sizes; v += 1) heights.add(wasm._velmar_size_height(ordinal, v));
-  return { name, ...facts, heights: [...heights].sort((a, b) => a - b) };
-});
-// The one family whose height is chosen apart from its width.
-const RMQR = FAMILY_NAMES.indexOf('rmqr');
-
-const MODES = namesOf(wasm._velmar_mode_name);
-
+// The module's tables, read once it is loaded.
+let LONGEST_TEXT, ENCODING_NAMES, ENCODINGS, LEVEL_NAMES, LEVEL_BITS, LEVELS_IN_ORDER;
+let FAMILY_NAMES, FAMILY_FIELDS, FAMILIES, RMQR, MODES;
+let F, FACT_COUNT, FLAG_NAMES, FLAGS, FLAG_DEFAULTS, FLAG_NEEDS, PNG, SVG, RGBA, REASONS, REASON_ITEMS;
 /** The names `encode` accepts as `encoding`. */
-export const encodings = Object.freeze([...ENCODING_NAMES]);
+export let encodings = Object.freeze([]);
 /** The names `encode` accepts as `level`, from the lowest. */
-export const levels = Object.freeze([...LEVELS_IN_ORDER]);
+export let levels = Object.freeze([]);
 /** The names `encode` accepts as `symbol`. */
-export const symbols = Object.freeze([...FAMILY_NAMES]);
+export let symbols = Object.freeze([]);
 
-// The positions of velmar_facts, by the facts' names.
-const F = numbered(wasm._velmar_fact_name);
-const FACT_COUNT = Object.keys(F).length;
-// velmar_encode's flags: each option's bit, by its name (boost, eci, gs1,
-// gs1Associations, gs1DigitalLink); the bit is set when the option is not
-// its default. Each option's default and the flag it belongs to.
-const FLAG_NAMES = namesOf(wasm._velmar_flag_name);
-const FLAGS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, 1 << place]));
-const FLAG_DEFAULTS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, wasm._velmar_flag_default(place) === 1]));
-const FLAG_NEEDS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, cString(wasm._velmar_flag_needs(place))]));
+function setUp(module) {
+  wasm = module;
+  // The longest text a symbol or sequence of any family could hold, in UTF-16
+  // code units (16 version 40 symbols of digits); a longer one is refused by
+  // its length before it enters the module.
+  LONGEST_TEXT = wasm._velmar_longest_text();
+  // The encoding options by the names tavrik-encode uses, at their ordinals.
+  ENCODING_NAMES = namesOf(wasm._velmar_encoding_name);
+  ENCODINGS = new Map(ENCODING_NAMES.map((name, ordinal) => [name, ordinal]));
+
+  // The levels in the order L, M, Q, H, each with the format bits the symbol
+  // carries for it.
+  LEVEL_NAMES = [];
+  LEVEL_BITS = new Map();
+  for (let bits = 0; bits < 4; bits += 1) {
+    const name = String.fromCharCode(wasm._velmar_level_name(bits));
+    LEVEL_NAMES[bits] = name;
+    LEVEL_BITS.set(name, bits);
+  }
+  LEVELS_IN_ORDER = [...LEVEL_BITS.keys()].sort(
+    (a, b) => wasm._velmar_level_ordinal(LEVEL_BITS.get(a)) - wasm._velmar_level_ordinal(LEVEL_BITS.get(b)));
+
+  // The families and what each has, by the library's names for it (sizes,
+  // masks, quietZone; eci, gs1 and sequence 1 or 0).
+  FAMILY_NAMES = namesOf(wasm._velmar_family_name);
+  FAMILY_FIELDS = namesOf(wasm._velmar_family_field_name);
+  FAMILIES = FAMILY_NAMES.map((name, ordinal) => {
+    const facts = Object.fromEntries(FAMILY_FIELDS.map((field, i) => [field, wasm._velmar_family_fact(ordinal, i)]));
+    const heights = new Set();
+    for (let v = 1; v <= facts.sizes; v += 1) heights.add(wasm._velmar_size_height(ordinal, v));
+    return { name, ...facts, heights: [...heights].sort((a, b) => a - b) };
+  });
+  // The one family whose height is chosen apart from its width.
+  RMQR = FAMILY_NAMES.indexOf('rmqr');
+
+  MODES = namesOf(wasm._velmar_mode_name);
+
+  encodings = Object.freeze([...ENCODING_NAMES]);
+  levels = Object.freeze([...LEVELS_IN_ORDER]);
+  symbols = Object.freeze([...FAMILY_NAMES]);
+
+  // The positions of velmar_facts, by the facts' names.
+  F = numbered(wasm._velmar_fact_name);
+  FACT_COUNT = Object.keys(F).length;
+  // velmar_encode's flags: each option's bit, by its name (boost, eci, gs1,
+  // gs1Associations, gs1DigitalLink); the bit is set when the option is not
+  // its default. Each option's default and the flag it belongs to.
+  FLAG_NAMES = namesOf(wasm._velmar_flag_name);
+  FLAGS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, 1 << place]));
+  FLAG_DEFAULTS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, wasm._velmar_flag_default(place) === 1]));
+  FLAG_NEEDS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, cString(wasm._velmar_flag_needs(place))]));
+  // velmar_picture's formats, by the library's names for them.
+  ({ png: PNG, svg: SVG, rgba: RGBA } = numbered(wasm._velmar_format_name));
+  setUpReasons();
+}
+
+// Why a call made no symbol, by the library's stable codes ('NONE' first),
+// and what a refusal speaks of; the codes this file tells apart must be
+// among them.
+function setUpReasons() {
+  REASONS = namesOf(wasm._velmar_reason_code);
+  REASON_ITEMS = namesOf(wasm._velmar_reason_item_name);
+  for (const code of [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT]) {
+    if (!REASONS.includes(code)) throw new Error(`velmarqrcode: the module has no reason ${code}`);
+  }
+}
 
 const sizeName = (family, version) => cString(wasm._velmar_size_name(family, version));
 
@@ -107,17 +183,10 @@ function quoted(value) {
   return { symbol: 'a symbol', function: 'a function' }[typeof value] ?? 'an object';
 }
 
-// Why a call made no symbol, by the library's stable codes ('NONE' first,
-// 'TOO_LONG', 'OUT_OF_RANGE', 'NOT_CARRIED', 'GS1_FAULT',
-// 'TOO_FEW_CHARACTERS', 'GS1_IN_SEQUENCE'), and what a refusal speaks of.
-const REASONS = namesOf(wasm._velmar_reason_code);
-const REASON_ITEMS = namesOf(wasm._velmar_reason_item_name);
-// The codes this file tells apart, each one the library has.
+// The library's reasons this file tells apart (setUp checks the module has
+// them).
 const [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT] = ['NONE', 'TOO_LONG', 'OUT_OF_RANGE', 'NOT_CARRIED',
-  'GS1_FAULT'].map((code) => {
-  if (!REASONS.includes(code)) throw new Error(`velmarqrcode: the module has no reason ${code}`);
-  return code;
-});
+  'GS1_FAULT'];
 // The code of a TypeError: an argument of the wrong kind, which no reason
 // of the library's covers (the library takes numbers only).
 const INVALID_ARGUMENT = 'INVALID_ARGUMENT';
@@ -511,6 +580,7 @@ function refusal(caller, facts) {
  * string that fails its checks.
  */
 export function encode(text, options = {}) {
+  loaded('encode');
   const input = textOf(text, 'encode');
   const o = readOptions(options, ENCODE_OPTIONS, 'encode');
   const r = requestOf(o, 'encode', typeof input !== 'string');
@@ -550,6 +620,7 @@ function tooLongOf(options, caller) {
  * structured append (NOT_CARRIED).
  */
 export function encodeSequence(text, options = {}) {
+  loaded('encodeSequence');
   const input = textOf(text, 'encodeSequence');
   const o = readOptions(options, SEQUENCE_OPTIONS, 'encodeSequence');
   const r = requestOf(o, 'encodeSequence', typeof input !== 'string');
@@ -636,12 +707,9 @@ function scaleOf(options, area, caller) {
   return scale;
 }
 
-// velmar_picture's formats, by the library's names for them.
-const { png: PNG, svg: SVG, rgba: RGBA } = numbered(wasm._velmar_format_name);
-
 // The symbol as tavrik-encode's file of that format, through the picture
-// layer compiled into the module.
-function picture(symbol, options, format, caller) {
+// layer compiled into the module (png.js's own for a PNG).
+function picture(symbol, options, format, caller, module = wasm) {
   const area = publishedArea(symbol, caller);
   const o = readOptions(options, format === PNG ? PNG_OPTIONS : PICTURE_OPTIONS, caller);
   const scale = scaleOf(o, area, caller);
@@ -653,19 +721,20 @@ function picture(symbol, options, format, caller) {
   }
   if (area.width === 0) throw failure(RangeError, caller, OUT_OF_RANGE, 'a symbol without modules has no picture');
   const length = run('', caller, () => {
-    const at = wasm._velmar_area_buffer(area.width, area.height);
+    const at = module._velmar_area_buffer(area.width, area.height);
     // Never more bytes than the module made room for.
     if (at === 0 || area.modules.length !== area.width * area.height) throw typeFailure(caller, 'symbol must come from encode');
-    wasm.HEAPU8.set(area.modules, at);
-    return wasm._velmar_picture(format, area.quietZone, area.version, scale, foreground, background, dpi);
+    module.HEAPU8.set(area.modules, at);
+    return module._velmar_picture(format, area.quietZone, area.version, scale, foreground, background, dpi);
   });
-  const at = wasm._velmar_picture_data();
-  if (length < 0) throw failure(RangeError, caller, OUT_OF_RANGE, cString(at));
+  const at = module._velmar_picture_data();
+  const heap = module.HEAPU8;
+  if (length < 0) throw failure(RangeError, caller, OUT_OF_RANGE, utf8.decode(heap.subarray(at, heap.indexOf(0, at))));
   if (format === RGBA) {
-    const data = new Uint8ClampedArray(wasm.HEAPU8.subarray(at, at + length));
+    const data = new Uint8ClampedArray(heap.subarray(at, at + length));
     return { width: area.width * scale, height: area.height * scale, data };
   }
-  return format === PNG ? wasm.HEAPU8.slice(at, at + length) : utf8.decode(wasm.HEAPU8.subarray(at, at + length));
+  return format === PNG ? heap.slice(at, at + length) : utf8.decode(heap.subarray(at, at + length));
 }
 
 /**
@@ -705,15 +774,10 @@ function base64(bytes) {
   return btoa(binary);
 }
 
-/**
- * The symbol as a PNG file, byte for byte the one tavrik-encode writes
- * (libpng and zlib, compiled into the module): scale pixels per module (4
- * unless given, or from width), black on white in one bit per pixel unless
- * colours are given, dpi stored when given. Black on white at 4 pixels per
- * module is the picture the Tavrik window puts on the clipboard.
- */
-export function toPNG(symbol, options = {}) {
-  return picture(symbol, options, PNG, 'toPNG');
+// toPNG and the PNG's toDataURL are png.js's, which hands its own module
+// here.
+function pictureAsPNG(symbol, options, caller, module) {
+  return picture(symbol, options, PNG, caller, module);
 }
 
 /**
@@ -758,3 +822,9 @@ export function toCanvas(target, symbol, options = {}) {
   context.putImageData(image, 0, 0);
   return target;
 }
+
+// Node has the module at once; browsers once it has streamed in.
+const loading = instantiate('velmarqrcode.wasm');
+/** Resolves when encode and the rest can be called (at once in Node); rejects when the module fails to load. */
+export const ready = loading instanceof Promise ? loading.then(setUp) : Promise.resolve(setUp(loading));
+Object.assign(lent, { instantiate, ready, pictureAsPNG, base64 });

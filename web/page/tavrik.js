@@ -3,7 +3,7 @@
 // symbol at four pixels per module, black on white, and writes the picture
 // to the system clipboard as image/png. A text too long for any version
 // gives the quiet zone alone.
-import { encode, toCanvas } from './velmarqrcode/velmarqrcode.js';
+import { encode, ready, toCanvas } from './velmarqrcode/velmarqrcode.js';
 
 const PIXELS_PER_MODULE = 4;
 const QUIET_ZONE = 4;
@@ -102,5 +102,8 @@ field.addEventListener('input', (event) => {
   if (!event.isComposing) change();
 });
 field.addEventListener('compositionend', change);
-change();
-field.focus();
+// The first picture once the encoder's module has streamed in.
+ready.then(() => {
+  change();
+  field.focus();
+});

@@ -100,8 +100,20 @@ SLOW_TO_BLOB = """
 })();
 """
 
+# The strictest policy the page must work under: its own files, and
+# WebAssembly compiled from them.
+CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
+
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Every file under the strict policy, .wasm as application/wasm."""
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def end_headers(self):
+        self.send_header("Content-Security-Policy", CSP)
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
@@ -155,6 +167,8 @@ class PageTest(unittest.TestCase):
                      "--disable-dev-shm-usage", "--window-size=800,720",
                      f"--user-data-dir={cls.profile}"):
             options.add_argument(flag)
+        # The console, for what the policy refused.
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
         cls.driver = webdriver.Chrome(service=service, options=options)
         cls.driver.set_script_timeout(30)
@@ -333,6 +347,19 @@ class PageTest(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {
                 "identifier": script["identifier"]})
+
+    def test_strict_csp(self):
+        # Served under the strict policy, the page loads its module and
+        # draws, and the console shows no error (a refused script, fetch or
+        # compilation shows as one).
+        self.permit_clipboard(True)
+        self.driver.get_log("browser")  # what earlier pages left
+        self.driver.get(self.origin + "/index.html")
+        self.wait_for_writes(1)
+        self.check_picture(INITIAL, INITIAL_SJIS)
+        errors = [entry["message"] for entry in self.driver.get_log("browser")
+                  if entry["level"] in ("SEVERE", "ERROR")]
+        self.assertEqual(errors, [])
 
     def test_refused_clipboard(self):
         # The browser refuses: the picture is still drawn, nothing breaks,

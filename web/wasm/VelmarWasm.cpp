@@ -1,5 +1,5 @@
-// The encoder's face to JavaScript: plain C functions over TEncoder and the
-// picture layer's PNG and SVG writers, sharing memory with the caller.
+// The encoder's face to JavaScript: plain C functions over TEncoder,
+// sharing memory with the caller (the pictures are VelmarWasmPicture.cpp's).
 // JavaScript writes the text's UTF-16 code units into the buffer
 // velmar_text_buffer gives, calls velmar_encode, then reads the modules and
 // the facts in place; no string or object crosses the boundary, so one
@@ -8,6 +8,8 @@
 // levels, families and sizes, the facts' names and order, the flags, the
 // modes and what a family has (BindingTables.h), and the picture formats
 // (PictureFormat.h). So the JavaScript side keeps no list of its own.
+#include "VelmarWasm.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,12 +21,7 @@
 #include "BindingTables.h"
 #include "EncoderStages.h"
 #include "GS1.h"
-#include "ModuleGrid.h"
-#include "ModulePixels.h"
 #include "PictureFormat.h"
-#include "PictureStyle.h"
-#include "PngWriter.h"
-#include "SvgText.h"
 #include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
@@ -39,37 +36,30 @@ std::vector<uint8_t> gModules;
 std::vector<std::unique_ptr<velmar::TQRCode>> gSequence;
 int32_t gQuietZone = 0;
 std::string gName;  // the last name handed out
-// A picture's area, as JavaScript hands it back, and the file made of it.
-std::vector<uint8_t> gArea;
-int32_t gAreaWidth = 0;
-int32_t gAreaHeight = 0;
-std::vector<uint8_t> gPicture;
 
 // The facts of the last encoding, in the order of velmar::FactFields().
 std::vector<int32_t> gFacts(velmar::FactFields().size());
 
-// The widest quiet zone a request takes, in modules.
-constexpr int32_t kMostQuietZone = 100;
-
 bool IsFamily(int32_t Family) { return Family >= 0 && Family < velmar::FamilyCount(); }
+
+// kMostSymbolSide against the library's sizes, as the module loads: a
+// larger symbol would have no picture.
+[[maybe_unused]] const bool gSidesChecked = [] {
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
+    const auto family = static_cast<velmar::TSymbolFamily>(f);
+    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
+      if (std::max(velmar::SymbolWidth(family, v), velmar::SymbolHeight(family, v)) >
+          kMostSymbolSide)
+        __builtin_trap();
+  }
+  return true;
+}();
 
 // The name at Index of a table of the library; "" past its end.
 template <typename TTable, typename TName>
 const char* NameAt(const TTable& Table, int32_t Index, TName NameOf) {
   if (Index < 0 || static_cast<size_t>(Index) >= Table.size()) return "";
   return NameOf(Table[static_cast<size_t>(Index)]);
-}
-
-// The longest side of any area Publish hands out: the largest symbol of
-// every family in the widest quiet zone. velmar_area_buffer takes no more.
-int32_t MostAreaSide() {
-  int32_t most = 0;
-  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
-    const auto family = static_cast<velmar::TSymbolFamily>(f);
-    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
-      most = std::max({most, velmar::SymbolWidth(family, v), velmar::SymbolHeight(family, v)});
-  }
-  return most + 2 * kMostQuietZone;
 }
 
 velmar::TErrorCorrectionLevel LevelOf(int32_t Bits) {
@@ -402,75 +392,5 @@ const char* velmar_refusal_message() {
 // What the last refusal's size and capacity count ("bytes in Shift-JIS",
 // "bits"...).
 const char* velmar_payload_unit() { return velmar::PayloadUnit(gPublished); }
-
-// ---------------------------------------------------------------- pictures
-
-// Room for an area of Width x Height modules, one byte each (1 dark), that
-// velmar_picture draws; null for a negative size or a side longer than any
-// area velmar_encode publishes.
-uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
-  const int32_t most = MostAreaSide();
-  if (Width < 0 || Height < 0 || Width > most || Height > most) return nullptr;
-  gArea.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
-  gAreaWidth = Width;
-  gAreaHeight = Height;
-  return gArea.data();
-}
-
-// The area in the buffer, a symbol inside a quiet zone of QuietZone
-// modules, as the file tavrik-encode writes, a PNG or an SVG document, or
-// its pixels as the bytes R, G, B, A, row by row (a canvas's ImageData), by
-// Format (a TPictureFormat; the terminal drawing is not made here); Scale pixels per module (1 to
-// 64), the colours as ARGB, Dpi (0 none) in a PNG's pHYs. Answers the file's length (its bytes at
-// velmar_picture_data), or -1 with the reason there, ended by a NUL.
-int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32_t Scale,
-                       uint32_t Foreground, uint32_t Background, int32_t Dpi) {
-  std::string error;
-  const bool known =
-      Format >= 0 && static_cast<size_t>(Format) < tavrik::kPictureFormatNames.size();
-  const auto format =
-      known ? static_cast<tavrik::TPictureFormat>(Format) : tavrik::TPictureFormat::Terminal;
-  if (format == tavrik::TPictureFormat::Terminal || QuietZone < 0 || QuietZone > kMostQuietZone ||
-      2 * QuietZone > std::min(gAreaWidth, gAreaHeight) || Scale < 1 || Scale > 64 || Dpi < 0) {
-    error = "arguments out of range";
-  } else {
-    const int32_t width = gAreaWidth - 2 * QuietZone;
-    const int32_t height = gAreaHeight - 2 * QuietZone;
-    velmar::TByteMatrix matrix(width, height);
-    for (int32_t y = 0; y < height; ++y)
-      std::memcpy(matrix.Row(y),
-                  gArea.data() + static_cast<size_t>(y + QuietZone) * gAreaWidth + QuietZone,
-                  static_cast<size_t>(width));
-    const tavrik::TModuleGrid grid(matrix, Version, QuietZone);
-    tavrik::TPictureStyle style;
-    style.Scale = Scale;
-    style.Foreground = Foreground;
-    style.Background = Background;
-    style.Dpi = Dpi;
-    gPicture.clear();
-    if (format == tavrik::TPictureFormat::Rgba) {
-      // Four bytes a pixel: the length must stay a positive int32_t.
-      const tavrik::TModulePixels pixels(grid, style);
-      if (static_cast<int64_t>(pixels.Width()) * pixels.Height() > INT32_MAX / 4) {
-        error = "the pixels do not fit in memory";
-        gPicture.assign(error.c_str(), error.c_str() + error.size() + 1);
-        return -1;
-      }
-      tavrik::RgbaPixels(pixels, gPicture);
-      return static_cast<int32_t>(gPicture.size());
-    }
-    if (format == tavrik::TPictureFormat::Svg) {
-      const std::string svg = tavrik::SvgText(grid, style);
-      gPicture.assign(svg.begin(), svg.end());
-      return static_cast<int32_t>(gPicture.size());
-    }
-    if (tavrik::EncodePng(grid, style, gPicture, error))
-      return static_cast<int32_t>(gPicture.size());
-  }
-  gPicture.assign(error.c_str(), error.c_str() + error.size() + 1);
-  return -1;
-}
-
-const uint8_t* velmar_picture_data() { return gPicture.data(); }
 
 }  // extern "C"
