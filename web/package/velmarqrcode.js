@@ -282,6 +282,7 @@ const SEQUENCE_OPTIONS = new Set([...REQUEST_OPTIONS, 'parts']);
 const PICTURE_OPTIONS = new Set(['scale', 'width', 'foreground', 'background', 'color']);
 const PNG_OPTIONS = new Set([...PICTURE_OPTIONS, 'dpi']);
 const COLOR_OPTIONS = new Set(['dark', 'light']);
+const TERMINAL_OPTIONS = new Set(['invert']);
 
 // The options as a plain object of their own enumerable values, read once:
 // a getter or a proxy that throws, an option the call does not know, and an
@@ -707,6 +708,19 @@ function scaleOf(options, area, caller) {
   return scale;
 }
 
+// The area into the module's picture buffer, then drawn by draw, whose
+// answer this is.
+function drawArea(area, caller, module, draw) {
+  if (area.width === 0) throw failure(RangeError, caller, OUT_OF_RANGE, 'a symbol without modules has no picture');
+  return run('', caller, () => {
+    const at = module._velmar_area_buffer(area.width, area.height);
+    // Never more bytes than the module made room for.
+    if (at === 0 || area.modules.length !== area.width * area.height) throw typeFailure(caller, 'symbol must come from encode');
+    module.HEAPU8.set(area.modules, at);
+    return draw();
+  });
+}
+
 // The symbol as tavrik-encode's file of that format, through the picture
 // layer compiled into the module (png.js's own for a PNG).
 function picture(symbol, options, format, caller, module = wasm) {
@@ -719,14 +733,8 @@ function picture(symbol, options, format, caller, module = wasm) {
     throw failure(RangeError, caller, OUT_OF_RANGE, 'dpi must be a whole number from 1 to 100000, or 0 for none',
       { option: 'dpi' });
   }
-  if (area.width === 0) throw failure(RangeError, caller, OUT_OF_RANGE, 'a symbol without modules has no picture');
-  const length = run('', caller, () => {
-    const at = module._velmar_area_buffer(area.width, area.height);
-    // Never more bytes than the module made room for.
-    if (at === 0 || area.modules.length !== area.width * area.height) throw typeFailure(caller, 'symbol must come from encode');
-    module.HEAPU8.set(area.modules, at);
-    return module._velmar_picture(format, area.quietZone, area.version, scale, foreground, background, dpi);
-  });
+  const length = drawArea(area, caller, module,
+    () => module._velmar_picture(format, area.quietZone, area.version, scale, foreground, background, dpi));
   const at = module._velmar_picture_data();
   const heap = module.HEAPU8;
   if (length < 0) throw failure(RangeError, caller, OUT_OF_RANGE, utf8.decode(heap.subarray(at, heap.indexOf(0, at))));
@@ -788,6 +796,24 @@ function pictureAsPNG(symbol, options, caller, module) {
  */
 export function toPixels(symbol, options = {}) {
   return picture(symbol, options, RGBA, 'toPixels');
+}
+
+/**
+ * The symbol drawn for a terminal, as tavrik-encode draws it without -o:
+ * half blocks, two module rows a line, the quiet zone included, each line
+ * ended by a newline. Light modules are the blocks, for light text on a
+ * dark background; invert: true makes the dark ones the blocks, for dark
+ * text on a light one.
+ */
+export function toString(symbol, options = {}) {
+  const area = publishedArea(symbol, 'toString');
+  const { invert = false } = readOptions(options, TERMINAL_OPTIONS, 'toString');
+  if (typeof invert !== 'boolean') {
+    throw failure(RangeError, 'toString', OUT_OF_RANGE, 'invert must be true or false', { option: 'invert' });
+  }
+  const length = drawArea(area, 'toString', wasm, () => wasm._velmar_terminal(area.quietZone, area.version, invert ? 1 : 0));
+  const at = wasm._velmar_picture_data();
+  return utf8.decode(wasm.HEAPU8.subarray(at, at + length));
 }
 
 // The 2D context of a canvas (HTMLCanvasElement, OffscreenCanvas), or the
