@@ -332,6 +332,7 @@ class PageTest(unittest.TestCase):
             "source": SLOW_TO_BLOB})
         try:
             self.permit_clipboard(True)
+            self.driver.get_log("browser")  # what earlier pages left
             self.driver.get(self.origin + "/index.html")
             self.wait_for_settled(1)
             for burst in ("abc漢字", "ﾃｽﾄ12", "xyz"):
@@ -344,6 +345,11 @@ class PageTest(unittest.TestCase):
                                "no burst ever had a write superseded: the delays did not bite")
             self.assertEqual(self.counter("clipboardRefusals"), 0)
             self.assertGreater(self.driver.execute_script("return window.toBlobCalls"), 10)
+            # A superseded write is dropped without a word: no uncaught
+            # rejection, no error in the console.
+            errors = [entry["message"] for entry in self.driver.get_log("browser")
+                      if entry["level"] in ("SEVERE", "ERROR")]
+            self.assertEqual(errors, [])
         finally:
             self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {
                 "identifier": script["identifier"]})
