@@ -15,8 +15,7 @@ export interface PngOptions extends PictureOptions {
 export declare const ready: Promise<void>;
 
 /**
- * The symbol as a PNG file, byte for byte tavrik-encode's (scale, or qrcode's
- * width and color, as toSVG takes them): black on white in
+ * The symbol as a PNG file, byte for byte tavrik-encode's: black on white in
  * one bit per pixel (at scale 4 the Tavrik window's picture), other colours
  * as a two-colour palette.
  * @throws TypeError for a symbol encode did not return, or whose modules
@@ -26,10 +25,10 @@ export declare const ready: Promise<void>;
  */
 export declare function toPNG(symbol: QRSymbol, options?: PngOptions): Uint8Array;
 
+
 /**
- * toPNG's file as a data: URL ('data:image/png;base64,...'), for an img's
- * src; synchronous. The main entry's toDataURL gives the SVG's.
+ * toPNG's file as a data: URL ('data:image/png;base64,...'), at once, for
+ * an img's src. The main entry's toDataURL gives the SVG's.
  * @throws TypeError and RangeError as toPNG does.
  */
 export declare function toDataURL(symbol: QRSymbol, options?: PngOptions): string;
-

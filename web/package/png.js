@@ -50,17 +50,20 @@ export const ready = Promise.all([encoderReady, loading]).then(([, loaded]) => {
 
 /**
  * The symbol as a PNG file, byte for byte the one tavrik-encode writes
- * (libpng and zlib): scale pixels per module (4 unless given, or from
- * width), black on white in one bit per pixel unless colours are given,
- * dpi stored when given. Black on white at 4 pixels per module is the
- * picture the Tavrik window puts on the clipboard.
+ * (libpng and zlib): scale pixels per module (4 unless given), black on
+ * white in one bit per pixel unless colours are given, dpi stored when
+ * given. Black on white at 4 pixels per module is the picture the Tavrik
+ * window puts on the clipboard.
  */
 export function toPNG(symbol, options = {}) {
   if (module === null) throw new Error('toPNG: the PNG module is still loading; await ready first');
   return pictureAsPNG(symbol, options, 'toPNG', module);
 }
 
-/** toPNG's file as a data: URL ('data:image/png;base64,...'), synchronous. */
+/**
+ * toPNG's file as a data: URL ('data:image/png;base64,...'), at once, for
+ * an img's src; the options are toPNG's.
+ */
 export function toDataURL(symbol, options = {}) {
   if (module === null) throw new Error('toDataURL: the PNG module is still loading; await ready first');
   return `data:image/png;base64,${base64(pictureAsPNG(symbol, options, 'toDataURL', module))}`;

@@ -360,3 +360,13 @@ export type CanvasTarget =
  * as toSVG does.
  */
 export declare function toCanvas<T extends CanvasTarget>(target: T, symbol: QRSymbol, options?: PictureOptions): T;
+
+/**
+ * The symbol drawn for a terminal, as tavrik-encode draws it without -o:
+ * half blocks, two module rows a line, the quiet zone included, each line
+ * ended by a newline. Light modules are the blocks (light text on a dark
+ * background) unless invert.
+ * @throws TypeError for a symbol encode did not return and for unknown
+ * options; RangeError for an area without modules.
+ */
+export declare function toString(symbol: QRSymbol, options?: { invert?: boolean }): string;

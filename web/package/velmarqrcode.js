@@ -80,8 +80,7 @@ function putText(text, buffer = wasm._velmar_text_buffer) {
   return true;
 }
 
-// Before the module is in (a browser still streaming it), nothing can be
-// encoded.
+// The module is there: at once in Node, after ready in browsers.
 function loaded(caller) {
   if (wasm === null) throw new Error(`${caller}: the WebAssembly module is still loading; await ready first`);
 }
@@ -99,7 +98,7 @@ const numbered = (nameOf) => Object.fromEntries(namesOf(nameOf).map((name, ordin
 // The module's tables, read once it is loaded.
 let LONGEST_TEXT, ENCODING_NAMES, ENCODINGS, LEVEL_NAMES, LEVEL_BITS, LEVELS_IN_ORDER;
 let FAMILY_NAMES, FAMILY_FIELDS, FAMILIES, RMQR, MODES;
-let F, FACT_COUNT, FLAG_NAMES, FLAGS, FLAG_DEFAULTS, FLAG_NEEDS, PNG, SVG, RGBA;
+let F, FACT_COUNT, FLAG_NAMES, FLAGS, FLAG_DEFAULTS, FLAG_NEEDS, PNG, SVG, RGBA, REASONS, REASON_ITEMS;
 /** The names `encode` accepts as `encoding`. */
 export let encodings = Object.freeze([]);
 /** The names `encode` accepts as `level`, from the lowest. */
@@ -160,9 +159,16 @@ function setUp(module) {
   FLAG_NEEDS = Object.fromEntries(FLAG_NAMES.map((name, place) => [name, cString(wasm._velmar_flag_needs(place))]));
   // velmar_picture's formats, by the library's names for them.
   ({ png: PNG, svg: SVG, rgba: RGBA } = numbered(wasm._velmar_format_name));
+  setUpReasons();
+}
+
+// Why a call made no symbol, by the library's stable codes ('NONE' first),
+// and what a refusal speaks of; the codes this file tells apart must be
+// among them.
+function setUpReasons() {
   REASONS = namesOf(wasm._velmar_reason_code);
   REASON_ITEMS = namesOf(wasm._velmar_reason_item_name);
-  for (const code of TOLD_APART) {
+  for (const code of [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT]) {
     if (!REASONS.includes(code)) throw new Error(`velmarqrcode: the module has no reason ${code}`);
   }
 }
@@ -177,13 +183,10 @@ function quoted(value) {
   return { symbol: 'a symbol', function: 'a function' }[typeof value] ?? 'an object';
 }
 
-// Why a call made no symbol, by the library's stable codes ('NONE' first,
-// 'TOO_LONG', 'OUT_OF_RANGE', 'NOT_CARRIED', 'GS1_FAULT',
-// 'TOO_FEW_CHARACTERS', 'GS1_IN_SEQUENCE'), and what a refusal speaks of.
-let REASONS, REASON_ITEMS;
-// The codes this file tells apart, each one the library has (setUp checks).
-const TOLD_APART = ['NONE', 'TOO_LONG', 'OUT_OF_RANGE', 'NOT_CARRIED', 'GS1_FAULT'];
-const [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT] = TOLD_APART;
+// The library's reasons this file tells apart (setUp checks the module has
+// them).
+const [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT] = ['NONE', 'TOO_LONG', 'OUT_OF_RANGE', 'NOT_CARRIED',
+  'GS1_FAULT'];
 // The code of a TypeError: an argument of the wrong kind, which no reason
 // of the library's covers (the library takes numbers only).
 const INVALID_ARGUMENT = 'INVALID_ARGUMENT';
@@ -279,6 +282,7 @@ const SEQUENCE_OPTIONS = new Set([...REQUEST_OPTIONS, 'parts']);
 const PICTURE_OPTIONS = new Set(['scale', 'width', 'foreground', 'background', 'color']);
 const PNG_OPTIONS = new Set([...PICTURE_OPTIONS, 'dpi']);
 const COLOR_OPTIONS = new Set(['dark', 'light']);
+const TERMINAL_OPTIONS = new Set(['invert']);
 
 // The options as a plain object of their own enumerable values, read once:
 // a getter or a proxy that throws, an option the call does not know, and an
@@ -704,6 +708,18 @@ function scaleOf(options, area, caller) {
   return scale;
 }
 
+// The area into the module's picture buffer, then drawn by draw, whose
+// answer this is.
+function drawArea(area, caller, module, draw) {
+  if (area.width === 0) throw failure(RangeError, caller, OUT_OF_RANGE, 'a symbol without modules has no picture');
+  return run('', caller, () => {
+    const at = module._velmar_area_buffer(area.width, area.height);
+    // Never more bytes than the module made room for.
+    if (at === 0 || area.modules.length !== area.width * area.height) throw typeFailure(caller, 'symbol must come from encode');
+    module.HEAPU8.set(area.modules, at);
+    return draw();
+  });
+}
 
 // The symbol as tavrik-encode's file of that format, through the picture
 // layer compiled into the module (png.js's own for a PNG).
@@ -717,21 +733,16 @@ function picture(symbol, options, format, caller, module = wasm) {
     throw failure(RangeError, caller, OUT_OF_RANGE, 'dpi must be a whole number from 1 to 100000, or 0 for none',
       { option: 'dpi' });
   }
-  if (area.width === 0) throw failure(RangeError, caller, OUT_OF_RANGE, 'a symbol without modules has no picture');
-  const length = run('', caller, () => {
-    const at = module._velmar_area_buffer(area.width, area.height);
-    // Never more bytes than the module made room for.
-    if (at === 0 || area.modules.length !== area.width * area.height) throw typeFailure(caller, 'symbol must come from encode');
-    module.HEAPU8.set(area.modules, at);
-    return module._velmar_picture(format, area.quietZone, area.version, scale, foreground, background, dpi);
-  });
+  const length = drawArea(area, caller, module,
+    () => module._velmar_picture(format, area.quietZone, area.version, scale, foreground, background, dpi));
   const at = module._velmar_picture_data();
-  if (length < 0) throw failure(RangeError, caller, OUT_OF_RANGE, utf8.decode(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at))));
+  const heap = module.HEAPU8;
+  if (length < 0) throw failure(RangeError, caller, OUT_OF_RANGE, utf8.decode(heap.subarray(at, heap.indexOf(0, at))));
   if (format === RGBA) {
-    const data = new Uint8ClampedArray(module.HEAPU8.subarray(at, at + length));
+    const data = new Uint8ClampedArray(heap.subarray(at, at + length));
     return { width: area.width * scale, height: area.height * scale, data };
   }
-  return format === PNG ? module.HEAPU8.slice(at, at + length) : utf8.decode(module.HEAPU8.subarray(at, at + length));
+  return format === PNG ? heap.slice(at, at + length) : utf8.decode(heap.subarray(at, at + length));
 }
 
 /**
@@ -771,7 +782,8 @@ function base64(bytes) {
   return btoa(binary);
 }
 
-// toPNG is png.js's, which hands its own module here.
+// toPNG and the PNG's toDataURL are png.js's, which hands its own module
+// here.
 function pictureAsPNG(symbol, options, caller, module) {
   return picture(symbol, options, PNG, caller, module);
 }
@@ -784,6 +796,24 @@ function pictureAsPNG(symbol, options, caller, module) {
  */
 export function toPixels(symbol, options = {}) {
   return picture(symbol, options, RGBA, 'toPixels');
+}
+
+/**
+ * The symbol drawn for a terminal, as tavrik-encode draws it without -o:
+ * half blocks, two module rows a line, the quiet zone included, each line
+ * ended by a newline. Light modules are the blocks, for light text on a
+ * dark background; invert: true makes the dark ones the blocks, for dark
+ * text on a light one.
+ */
+export function toString(symbol, options = {}) {
+  const area = publishedArea(symbol, 'toString');
+  const { invert = false } = readOptions(options, TERMINAL_OPTIONS, 'toString');
+  if (typeof invert !== 'boolean') {
+    throw failure(RangeError, 'toString', OUT_OF_RANGE, 'invert must be true or false', { option: 'invert' });
+  }
+  const length = drawArea(area, 'toString', wasm, () => wasm._velmar_terminal(area.quietZone, area.version, invert ? 1 : 0));
+  const at = wasm._velmar_picture_data();
+  return utf8.decode(wasm.HEAPU8.subarray(at, at + length));
 }
 
 // The 2D context of a canvas (HTMLCanvasElement, OffscreenCanvas), or the

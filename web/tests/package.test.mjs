@@ -48,7 +48,7 @@ async function load() {
     // Resolved by name from inside the scratch project, through its exports
     // (import's), toPNG from its own entry.
     const consumer = join(SCRATCH, 'consumer.mjs');
-    writeFileSync(consumer, "export * from 'velmarqrcode';\nexport { toPNG } from 'velmarqrcode/png';\n");
+    writeFileSync(consumer, "export * from 'velmarqrcode';\nexport { toPNG, toDataURL as toPNGDataURL } from 'velmarqrcode/png';\n");
     pkg = await import(pathToFileURL(consumer).href);
     const entry = createRequire(consumer).resolve('velmarqrcode');
     assert.ok(entry.startsWith(join(SCRATCH, 'node_modules', 'velmarqrcode')), entry);
@@ -650,7 +650,7 @@ describe('velmarqrcode from its tarball', () => {
   });
 
   test('forged and changed symbols: a TypeError from every picture, and the module goes on', async () => {
-    const { encode, encodeSequence, toPNG, toSVG, toPixels, toDataURL, toSVGPath, toCanvas, QRSymbol } = await load();
+    const { encode, encodeSequence, toPNG, toSVG, toPixels, toDataURL, toPNGDataURL, toSVGPath, toCanvas, toString, QRSymbol } = await load();
     const real = encode('hello');
     const png = toPNG(real);
     const svg = toSVG(real);
@@ -673,7 +673,8 @@ describe('velmarqrcode from its tarball', () => {
     const canvas = fakeCanvas(5, 5);
     for (const [name, symbol] of forged) {
       for (const [call, picture] of [['toPNG', toPNG], ['toSVG', (s) => toSVG(s, { scale: 2 })], ['toPixels', toPixels],
-        ['toDataURL', toDataURL], ['toSVGPath', toSVGPath], ['toCanvas', (s) => toCanvas(canvas, s)]]) {
+        ['toDataURL', toDataURL], ['toDataURL', toPNGDataURL], ['toSVGPath', toSVGPath], ['toCanvas', (s) => toCanvas(canvas, s)],
+        ['toString', toString]]) {
         assert.throws(() => picture(symbol), (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT'
           && e.message.startsWith(`${call}: `), `${call}: ${name}`);
       }
@@ -735,7 +736,7 @@ describe('velmarqrcode from its tarball', () => {
   // Whatever a caller hands in, the error is the package's: its TypeError,
   // its prefix and code, naming the option, never the engine's.
   test('unknown options and odd values: the package\'s own TypeError, naming the option', async () => {
-    const { encode, encodeSequence, toSVG, toPNG, toPixels, toDataURL, toSVGPath, toCanvas } = await load();
+    const { encode, encodeSequence, toSVG, toPNG, toPixels, toDataURL, toPNGDataURL, toSVGPath, toCanvas, toString } = await load();
     const symbol = encode('hello');
     const calls = {
       encode: (options) => encode('a', options),
@@ -744,7 +745,9 @@ describe('velmarqrcode from its tarball', () => {
       toPNG: (options) => toPNG(symbol, options),
       toPixels: (options) => toPixels(symbol, options),
       toDataURL: (options) => toDataURL(symbol, options),
+      'toDataURL of velmarqrcode/png': (options) => toPNGDataURL(symbol, options),
       toSVGPath: (options) => toSVGPath(symbol, options),
+      toString: (options) => toString(symbol, options),
       toCanvas: (options) => toCanvas(fakeContext(), symbol, options),
     };
     const throwing = (name) => ({ get [name]() { throw new Error('no'); } });
@@ -756,13 +759,15 @@ describe('velmarqrcode from its tarball', () => {
       [{ color: '#000' }, 'color'], [{ color: { darker: '#000' } }, 'darker'], [{ level: 'H' }, 'level']];
     const proxy = new Proxy({}, { ownKeys() { throw new Error('no'); } });
     for (const [name, call] of Object.entries(calls)) {
-      const table = name.startsWith('encode') ? REQUEST : name === 'toSVGPath' ? [...REQUEST, [{ scale: 2 }, 'scale']] : PICTURE;
+      const prefix = name.split(' ')[0];
+      const table = name.startsWith('encode') ? REQUEST
+        : ['toSVGPath', 'toString'].includes(name) ? [...REQUEST, [{ scale: 2 }, 'scale'], [{ invert: {} }, 'invert']] : PICTURE;
       for (const [options, option] of table) {
         assert.throws(() => call(options), (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT'
-          && e.option === option && e.message.startsWith(`${name}: `), `${name}: ${option}`);
+          && e.option === option && e.message.startsWith(`${prefix}: `), `${name}: ${option}`);
       }
-      assert.throws(() => call(proxy), (e) => e.constructor === TypeError && e.message === `${name}: options cannot be read`, name);
-      assert.throws(() => call(7), (e) => e.constructor === TypeError && e.message === `${name}: options must be an object`, name);
+      assert.throws(() => call(proxy), (e) => e.constructor === TypeError && e.message === `${prefix}: options cannot be read`, name);
+      assert.throws(() => call(7), (e) => e.constructor === TypeError && e.message === `${prefix}: options must be an object`, name);
     }
     for (const [options, message] of [
       [{ level: Object.create(null) }, /^encode: level must be a name, not an object$/],
@@ -878,7 +883,7 @@ describe('velmarqrcode from its tarball', () => {
   });
 
   test('toCanvas and toDataURL, read back', async () => {
-    const { encode, toCanvas, toDataURL, toSVG, toSVGPath, toPixels } = await load();
+    const { encode, toCanvas, toDataURL, toSVG, toSVGPath, toPixels, toPNG, toPNGDataURL } = await load();
     for (const [text, options, style] of [
       [INITIAL, {}, {}],
       ['R13x77', { version: 'R13x77' }, { scale: 2, color: { dark: '#000080' } }],
@@ -908,7 +913,30 @@ describe('velmarqrcode from its tarball', () => {
       assert.equal(svg, toSVG(symbol, style), what);
       assert.deepEqual(modulesOfSvg(svg).grid, symbol.modules, what);
       assert.ok(svg.includes(` d="${toSVGPath(symbol)}"`), what);
+      // velmarqrcode/png's holds toPNG's file, whose pixels are toPixels's.
+      const pngUrl = toPNGDataURL(symbol, style);
+      assert.match(pngUrl, /^data:image\/png;base64,/);
+      const png = Buffer.from(pngUrl.slice(pngUrl.indexOf(',') + 1), 'base64');
+      assert.ok(png.equals(Buffer.from(toPNG(symbol, style))), what);
+      assert.deepEqual(PNG.sync.read(png).data, Buffer.from(pixels.data), what);
     }
+  });
+
+  test('toString: tavrik-encode\'s terminal drawing, character for character', async () => {
+    const { encode, toString } = await load();
+    for (const [text, options, invert] of [
+      [INITIAL, { encoding: 'shift-jis' }, false],
+      ['hello', { level: 'H', quietZone: 1 }, true],
+      ['A', { quietZone: 0, encoding: 'optimal' }, undefined],
+    ]) {
+      const args = ['--encoding', options.encoding ?? DEFAULT_ENCODING, '--level', options.level ?? 'L',
+        '--quiet-zone', String(options.quietZone ?? 4), ...(invert ? ['--invert'] : []), '--', text];
+      const native = spawnSync(TAVRIK_ENCODE, args, { encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      const drawn = toString(encode(text, options), invert === undefined ? undefined : { invert });
+      assert.equal(drawn, native.stdout, `${text} ${JSON.stringify(options)} ${invert}`);
+    }
+    assert.throws(() => toString(encode('a'), { invert: 'yes' }), { name: 'RangeError', code: 'OUT_OF_RANGE', option: 'invert' });
   });
 
   test('imported by name from a Node program in the scratch project', async () => {
@@ -930,8 +958,9 @@ describe('velmarqrcode from its tarball', () => {
         '--moduleResolution', 'nodenext', 'consumer.ts'], { cwd: SCRATCH, encoding: 'utf8' });
     };
     const good = compile([
-      "import { encode, encodeSequence, toSVG, toPixels, toDataURL, toSVGPath, toCanvas, QRSymbol, type EncodeOptions, type ErrorCode, type VelmarError } from 'velmarqrcode';",
-      "import { toPNG } from 'velmarqrcode/png';",
+      "import { encode, encodeSequence, toSVG, toPixels, toDataURL, toSVGPath, toCanvas, toString, QRSymbol, type EncodeOptions, type ErrorCode, type VelmarError } from 'velmarqrcode';",
+      "import { toPNG, toDataURL as toPNGDataURL } from 'velmarqrcode/png';",
+      "const pngUrl: string = toPNGDataURL(encode('a'), { dpi: 72 });",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
       "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
@@ -948,9 +977,10 @@ describe('velmarqrcode from its tarball', () => {
       "const q: QRSymbol = encode(new Uint8Array([1, 2]), { errorCorrectionLevel: 'high', margin: 2, tooLong: 'empty' });",
       "const url: string = toDataURL(q, { width: 200, color: { dark: '#000', light: '#ffffff00' } });",
       'const path: string = toSVGPath(q);',
+      'const terminal: string = toString(q, { invert: true });',
       "const drawn: { getContext(kind: '2d'): unknown; width: number; height: number } = toCanvas({ getContext: () => null, width: 1, height: 1 }, q);",
       "try { encode('x'); } catch (e) { const code: ErrorCode = (e as VelmarError).code; const size = (e as VelmarError).payloadSize; void code; void size; }",
-      'export { dark, facts, names, tooLong, parts, svg, png, rgba, url, path, drawn };',
+      'export { dark, facts, names, tooLong, parts, svg, png, rgba, url, path, drawn, pngUrl, terminal };',
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([

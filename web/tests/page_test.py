@@ -86,10 +86,6 @@ navigator.clipboard.read().then(async (items) => {
 """
 
 
-# The strictest policy the page must work under: its own files, and
-# WebAssembly compiled from them.
-CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
-
 # toBlob's callback held back by a delay that follows no order (the n-th
 # call's from a fixed uneven list), so pictures finish out of order.
 SLOW_TO_BLOB = """
@@ -103,6 +99,10 @@ SLOW_TO_BLOB = """
   };
 })();
 """
+
+# The strictest policy the page must work under: its own files, and
+# WebAssembly compiled from them.
+CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -323,19 +323,6 @@ class PageTest(unittest.TestCase):
         self.paste(fits)
         self.check_picture(fits, fits.encode("cp932"))
 
-    def test_strict_csp(self):
-        # Served under the strict policy, the page loads its module and
-        # draws, and the console shows no error (a refused script, fetch or
-        # compilation shows as one).
-        self.permit_clipboard(True)
-        self.driver.get_log("browser")  # what earlier pages left
-        self.driver.get(self.origin + "/index.html")
-        self.wait_for_writes(1)
-        self.check_picture(INITIAL, INITIAL_SJIS)
-        errors = [entry["message"] for entry in self.driver.get_log("browser")
-                  if entry["level"] in ("SEVERE", "ERROR")]
-        self.assertEqual(errors, [])
-
     def test_bursts_with_pictures_finishing_out_of_order(self):
         # The canvas's toBlob wrapped before the page loads: each picture is
         # handed back after a delay of its own, so later keystrokes' pictures
@@ -345,6 +332,7 @@ class PageTest(unittest.TestCase):
             "source": SLOW_TO_BLOB})
         try:
             self.permit_clipboard(True)
+            self.driver.get_log("browser")  # what earlier pages left
             self.driver.get(self.origin + "/index.html")
             self.wait_for_settled(1)
             for burst in ("abc漢字", "ﾃｽﾄ12", "xyz"):
@@ -357,9 +345,27 @@ class PageTest(unittest.TestCase):
                                "no burst ever had a write superseded: the delays did not bite")
             self.assertEqual(self.counter("clipboardRefusals"), 0)
             self.assertGreater(self.driver.execute_script("return window.toBlobCalls"), 10)
+            # A superseded write is dropped without a word: no uncaught
+            # rejection, no error in the console.
+            errors = [entry["message"] for entry in self.driver.get_log("browser")
+                      if entry["level"] in ("SEVERE", "ERROR")]
+            self.assertEqual(errors, [])
         finally:
             self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {
                 "identifier": script["identifier"]})
+
+    def test_strict_csp(self):
+        # Served under the strict policy, the page loads its module and
+        # draws, and the console shows no error (a refused script, fetch or
+        # compilation shows as one).
+        self.permit_clipboard(True)
+        self.driver.get_log("browser")  # what earlier pages left
+        self.driver.get(self.origin + "/index.html")
+        self.wait_for_writes(1)
+        self.check_picture(INITIAL, INITIAL_SJIS)
+        errors = [entry["message"] for entry in self.driver.get_log("browser")
+                  if entry["level"] in ("SEVERE", "ERROR")]
+        self.assertEqual(errors, [])
 
     def test_refused_clipboard(self):
         # The browser refuses: the picture is still drawn, nothing breaks,

@@ -13,6 +13,9 @@
 #include "PictureStyle.h"
 #include "SvgText.h"
 #include "VelmarWasm.h"
+#ifndef VELMAR_WASM_PNG
+#include "TerminalText.h"
+#endif
 #ifdef VELMAR_WASM_PNG
 #include "PngWriter.h"
 #endif
@@ -99,5 +102,27 @@ int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32
 }
 
 const uint8_t* velmar_picture_data() { return gPicture.data(); }
+
+#ifndef VELMAR_WASM_PNG
+// The area in the buffer, a symbol inside a quiet zone of QuietZone
+// modules, drawn for a terminal as tavrik-encode draws it without -o: half
+// blocks, two module rows a line, light modules the blocks unless Invert
+// (then the dark ones). Answers the text's length, its UTF-8 bytes at
+// velmar_picture_data; -1 for a quiet zone the area cannot have.
+int32_t velmar_terminal(int32_t QuietZone, int32_t Version, int32_t Invert) {
+  if (QuietZone < 0 || QuietZone > kMostQuietZone ||
+      2 * QuietZone > std::min(gAreaWidth, gAreaHeight))
+    return -1;
+  velmar::TByteMatrix matrix(gAreaWidth - 2 * QuietZone, gAreaHeight - 2 * QuietZone);
+  for (int32_t y = 0; y < matrix.Height(); ++y)
+    std::memcpy(matrix.Row(y),
+                gArea.data() + static_cast<size_t>(y + QuietZone) * gAreaWidth + QuietZone,
+                static_cast<size_t>(matrix.Width()));
+  const std::string text =
+      tavrik::TerminalText(tavrik::TModuleGrid(matrix, Version, QuietZone), Invert != 0);
+  gPicture.assign(text.begin(), text.end());
+  return static_cast<int32_t>(gPicture.size());
+}
+#endif
 
 }  // extern "C"
