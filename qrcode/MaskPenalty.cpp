@@ -26,13 +26,8 @@
 // entry points are compiled twice (with and without the popcnt instruction,
 // chosen once at load time) the counts use the instruction when the CPU has
 // it. Baseline x86-64 has no popcnt, and a call into libgcc per word costs
-// more than the rule itself. WebAssembly has its popcnt always, and there
-// the copies would only make the module larger.
-#ifdef __wasm__
-#define VELMAR_INLINE inline
-#else
+// more than the rule itself.
 #define VELMAR_INLINE inline __attribute__((always_inline))
-#endif
 #if defined(__x86_64__) && defined(__linux__) && !defined(__clang__) && !defined(__POPCNT__) && \
     !defined(__SANITIZE_ADDRESS__)
 #define VELMAR_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))

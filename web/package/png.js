@@ -40,7 +40,7 @@ const ENV = {
 };
 for (const signature of ['ii', 'iii', 'iiii', 'iiiii', 'vii', 'viiii']) ENV[`invoke_${signature}`] = invoke;
 
-const loading = instantiate('velmarqrcode-png.wasm', ENV);
+const loading = instantiate('velmarqrcode-png.wasm', () => new URL('./velmarqrcode-png.wasm', import.meta.url), ENV);
 if (!(loading instanceof Promise)) module = loading;
 
 /** Resolves when encode and toPNG can be called (at once in Node); rejects when a module fails to load. */

@@ -335,7 +335,7 @@ export type SvgOptions = PictureOptions;
 /**
  * toSVG's document as a data: URL ('data:image/svg+xml;base64,...'), for
  * an img's src. The PNG's is velmarqrcode/png's toDataURL.
- * @throws TypeError and RangeError as toPNG does.
+ * @throws TypeError and RangeError as toSVG does.
  */
 export declare function toDataURL(symbol: QRSymbol, options?: PictureOptions): string;
 
@@ -357,7 +357,7 @@ export type CanvasTarget =
  * size, a 2D context gets it at its top left, its canvas's size unchanged;
  * every pixel is replaced, alpha included. Answers what it was given.
  * @throws TypeError for anything else than a canvas or a 2D context, and
- * as toPNG does.
+ * as toSVG does.
  */
 export declare function toCanvas<T extends CanvasTarget>(target: T, symbol: QRSymbol, options?: PictureOptions): T;
 

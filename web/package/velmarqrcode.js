@@ -51,9 +51,10 @@ const IMPORTS = {
   wasi_snapshot_preview1: { proc_exit: stopped, fd_write: stopped, fd_close: stopped, fd_seek: stopped },
 };
 
-// png.js loads its own module alike, with env's functions added.
-function instantiate(file, env = {}) {
-  const instance = load(file, { ...IMPORTS, env: { ...IMPORTS.env, ...env } });
+// The module of the file (its browsers' URL from url()); png.js loads its
+// own alike, with env's functions added.
+function instantiate(file, url, env = {}) {
+  const instance = load(file, { ...IMPORTS, env: { ...IMPORTS.env, ...env } }, url);
   return instance instanceof Promise ? instance.then(moduleOf) : moduleOf(instance);
 }
 
@@ -850,7 +851,7 @@ export function toCanvas(target, symbol, options = {}) {
 }
 
 // Node has the module at once; browsers once it has streamed in.
-const loading = instantiate('velmarqrcode.wasm');
+const loading = instantiate('velmarqrcode.wasm', () => new URL('./velmarqrcode.wasm', import.meta.url));
 /** Resolves when encode and the rest can be called (at once in Node); rejects when the module fails to load. */
 export const ready = loading instanceof Promise ? loading.then(setUp) : Promise.resolve(setUp(loading));
 Object.assign(lent, { instantiate, ready, pictureAsPNG, base64 });

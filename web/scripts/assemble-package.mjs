@@ -38,6 +38,8 @@ esbuild.buildSync({
   format: 'cjs',
   platform: 'node',
   target: 'es2020',
+  // The browsers' URL of the .wasm, which Node's loader does not use.
+  logOverride: { 'empty-import-meta': 'silent' },
   logLevel: 'warning',
 });
 esbuild.buildSync({
