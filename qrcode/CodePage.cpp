@@ -89,10 +89,9 @@ uint32_t ReadVarint(size_t& At) {
   }
 }
 
-TCodePage932 DecodeCodePage932() {
-  TCodePage932 table;
-  std::vector<std::pair<uint16_t, uint16_t>> pairs;  // code point, form
-  pairs.reserve(cp932::kFormCount);
+// Calls Visit(code point, form) for every pair of cp932::kPairs.
+template <typename TVisit>
+void ForEachForm(TVisit Visit) {
   uint32_t form = 0;
   int32_t point = 0;
   for (size_t at = 0; at < std::size(cp932::kPairs);) {
@@ -100,20 +99,24 @@ TCodePage932 DecodeCodePage932() {
     const uint32_t step = ReadVarint(at);
     point +=
         (step & 1) != 0 ? -static_cast<int32_t>((step + 1) / 2) : static_cast<int32_t>(step / 2);
-    const auto u = static_cast<uint16_t>(point);
-    table.Mapped[u / 64] |= uint64_t{1} << (u % 64);
-    pairs.emplace_back(u, static_cast<uint16_t>(form));
+    Visit(static_cast<uint16_t>(point), static_cast<uint16_t>(form));
   }
+}
+
+// Two passes, the bitmap and then the forms at their ranks: nothing to
+// allocate.
+TCodePage932 DecodeCodePage932() {
+  TCodePage932 table;
+  ForEachForm([&](uint16_t u, uint16_t) { table.Mapped[u / 64] |= uint64_t{1} << (u % 64); });
   int count = 0;
   for (size_t i = 0; i < table.Ranks.size(); ++i) {
     table.Ranks[i] = static_cast<uint16_t>(count);
     count += std::popcount(table.Mapped[i]);
   }
-  for (const auto& [u, f] : pairs) {
-    const uint64_t word = table.Mapped[u / 64];
+  ForEachForm([&](uint16_t u, uint16_t f) {
     const uint64_t bit = uint64_t{1} << (u % 64);
-    table.Forms[table.Ranks[u / 64] + std::popcount(word & (bit - 1))] = f;
-  }
+    table.Forms[table.Ranks[u / 64] + std::popcount(table.Mapped[u / 64] & (bit - 1))] = f;
+  });
   return table;
 }
 
