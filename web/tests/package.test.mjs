@@ -792,6 +792,10 @@ describe('velmarqrcode from its tarball', () => {
     }
     // The same levels and margins as the names agree.
     assert.equal(encode('a', { level: 'h', errorCorrectionLevel: 'High' }).level, 'H');
+    // Known options may be inherited, as from a class's instance; only the
+    // object's own names are checked for unknown ones.
+    assert.equal(encode('a', Object.create({ level: 'Q', mystery: 1 })).level, 'Q');
+    assert.equal(toPixels(symbol, Object.create({ scale: 2 })).width, symbol.width * 2);
     assert.equal(encode('a', { quietZone: 2, margin: 2 }).quietZone, 2);
   });
 
