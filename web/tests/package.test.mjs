@@ -779,6 +779,8 @@ describe('velmarqrcode from its tarball', () => {
     ]) {
       assert.throws(() => encode('a', options), (e) => e.constructor === TypeError && message.test(e.message), message.source);
     }
+    const detached = new Uint8Array(4);
+    structuredClone(detached.buffer, { transfer: [detached.buffer] });
     for (const [call, message] of [
       [() => toSVG(symbol, { dpi: 300 }), /^toSVG: unknown option "dpi"$/],
       [() => toPNG(symbol, { foreground: '#000000', color: { dark: '#000' } }), /^toPNG: foreground and color.dark are one option given twice$/],
@@ -787,6 +789,7 @@ describe('velmarqrcode from its tarball', () => {
       [() => encode(new Int8Array(3)), /^encode: text must be a string or a Uint8Array$/],
       [() => encode(Object.create(Uint8Array.prototype)), /^encode: text must be a string or a Uint8Array$/],
       [() => encode(new Proxy(new Uint8Array(3), {})), /^encode: text must be a string or a Uint8Array$/],
+      [() => encode(detached), /^encode: the Uint8Array text cannot be read \(its buffer is detached\)$/],
     ]) {
       assert.throws(call, (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT' && message.test(e.message), message.source);
     }
