@@ -41,8 +41,14 @@ document.documentElement.dataset.result = JSON.stringify({
   width: symbol.width, modules: Array.from(symbol.modules).join(''), png: btoa(bytes) });
 """ % json.dumps(TEXT)
 
+# Before ready nothing can be encoded: the module is still streaming in.
 BUNDLED = """import { encode, ready } from 'velmarqrcode';
 import { toPNG, ready as pngReady } from 'velmarqrcode/png';
+try {
+  encode('early');
+} catch (error) {
+  document.documentElement.dataset.early = error.message;
+}
 Promise.all([ready, pngReady]).then(() => {%s});
 """ % USE
 
@@ -171,6 +177,8 @@ class BuildsTest(unittest.TestCase):
 
     def test_es2020_bundle(self):
         self.result_of("/bundle/index.html")
+        self.assertEqual(self.driver.execute_script("return document.documentElement.dataset.early"),
+                         "encode: the WebAssembly module is still loading; await ready first")
 
     def test_script_build_defines_one_global(self):
         self.result_of("/script/index.html")
