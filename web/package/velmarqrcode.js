@@ -285,31 +285,33 @@ const PNG_OPTIONS = new Set([...PICTURE_OPTIONS, 'dpi']);
 const COLOR_OPTIONS = new Set(['dark', 'light']);
 const TERMINAL_OPTIONS = new Set(['invert']);
 
-// The options as a plain object of their own enumerable values, read once:
-// a getter or a proxy that throws, an option the call does not know, and an
+// The options as a plain object, read once: an option of the object's own
+// that the call does not know, a getter or a proxy that throws, and an
 // object where a primitive belongs give the package's TypeError, and
-// nothing read later can change under the checks.
+// nothing read later can change under the checks. The known options are
+// read as properties, so an options object may inherit them.
 function readOptions(options, known, caller, what = 'options') {
   if (options === undefined) return {};
   if (options === null || typeof options !== 'object') throw typeFailure(caller, `${what} must be an object`);
-  const read = {};
   let names;
   try {
     names = Object.keys(options);
   } catch {
     throw typeFailure(caller, `${what} cannot be read`);
   }
-  for (const name of names) {
-    if (!known.has(name)) throw typeFailure(caller, `unknown option ${JSON.stringify(name)}`, { option: name });
+  const unknown = names.find((name) => !known.has(name));
+  if (unknown !== undefined) throw typeFailure(caller, `unknown option ${JSON.stringify(unknown)}`, { option: unknown });
+  const read = {};
+  for (const name of known) {
     let value;
     try {
       value = options[name];
     } catch {
       throw typeFailure(caller, `option ${name} cannot be read`, { option: name });
     }
+    if (value === undefined) continue;
     const primitive = value === null || (typeof value !== 'object' && typeof value !== 'function');
-    const wrong = name === 'color' ? value !== undefined && primitive : !primitive || typeof value === 'symbol';
-    if (wrong) {
+    if (name === 'color' ? primitive : !primitive || typeof value === 'symbol') {
       throw typeFailure(caller, `${name} must be ${TAKES[name]}, not ${quoted(value)}`, { option: name });
     }
     read[name] = value;

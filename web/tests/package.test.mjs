@@ -779,6 +779,8 @@ describe('velmarqrcode from its tarball', () => {
     ]) {
       assert.throws(() => encode('a', options), (e) => e.constructor === TypeError && message.test(e.message), message.source);
     }
+    const detached = new Uint8Array(4);
+    structuredClone(detached.buffer, { transfer: [detached.buffer] });
     for (const [call, message] of [
       [() => toSVG(symbol, { dpi: 300 }), /^toSVG: unknown option "dpi"$/],
       [() => toPNG(symbol, { foreground: '#000000', color: { dark: '#000' } }), /^toPNG: foreground and color.dark are one option given twice$/],
@@ -787,11 +789,16 @@ describe('velmarqrcode from its tarball', () => {
       [() => encode(new Int8Array(3)), /^encode: text must be a string or a Uint8Array$/],
       [() => encode(Object.create(Uint8Array.prototype)), /^encode: text must be a string or a Uint8Array$/],
       [() => encode(new Proxy(new Uint8Array(3), {})), /^encode: text must be a string or a Uint8Array$/],
+      [() => encode(detached), /^encode: the Uint8Array text cannot be read \(its buffer is detached\)$/],
     ]) {
       assert.throws(call, (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT' && message.test(e.message), message.source);
     }
     // The same levels and margins as the names agree.
     assert.equal(encode('a', { level: 'h', errorCorrectionLevel: 'High' }).level, 'H');
+    // Known options may be inherited, as from a class's instance; only the
+    // object's own names are checked for unknown ones.
+    assert.equal(encode('a', Object.create({ level: 'Q', mystery: 1 })).level, 'Q');
+    assert.equal(toPixels(symbol, Object.create({ scale: 2 })).width, symbol.width * 2);
     assert.equal(encode('a', { quietZone: 2, margin: 2 }).quietZone, 2);
   });
 
