@@ -93,7 +93,8 @@ unit-test: build
 # tavrik-encode processes against qrencode and segno (bench/process_bench.py),
 # and the WebAssembly encoder in Node against the npm encoders
 # (web/bench/bench.mjs), and the bytes a browser fetches for each beside
-# theirs (web/bench/size.mjs).
+# theirs (web/bench/size.mjs), and what the module is made of
+# (web/bench/parts.mjs).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 WEB_BENCH_ARGS ?=
@@ -109,6 +110,7 @@ bench: deps-tests wasm
 	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
 	node web/bench/bench.mjs $(WASM_BUILD)/web/package $(WEB_BENCH_ARGS)
 	node web/bench/size.mjs $(WASM_BUILD)/web/package
+	node web/bench/parts.mjs $(WASM_BUILD)/web/package
 
 # Robustness: every test (library, window and its system tests) under
 # AddressSanitizer + UBSan in a build of their own, the encoder's tests
