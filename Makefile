@@ -103,7 +103,9 @@ unit-test: build
 # the Python package against segno and qrcode in one Python process, its
 # wheel installed into a venv of the bench tree (bench/python_bench.py),
 # and the WebAssembly encoder in Node against the npm encoders
-# (web/bench/bench.mjs).
+# (web/bench/bench.mjs), and the bytes a browser fetches for each beside
+# theirs (web/bench/size.mjs), and what the module is made of
+# (web/bench/parts.mjs).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 WEB_BENCH_ARGS ?=
@@ -126,6 +128,8 @@ bench: deps-tests wasm
 	$(PYTHON_BENCH_VENV)/bin/pip install --quiet --no-deps $(BENCH_BUILD)/python-wheel/velmarqrcode-*.whl
 	$(PYTHON_BENCH_VENV)/bin/python bench/python_bench.py $(PYTHON_BENCH_ARGS)
 	node web/bench/bench.mjs $(WASM_BUILD)/web/package $(WEB_BENCH_ARGS)
+	node web/bench/size.mjs $(WASM_BUILD)/web/package
+	node web/bench/parts.mjs $(WASM_BUILD)/web/package
 
 # Robustness: every test (library, window and its system tests) under
 # AddressSanitizer + UBSan in a build of their own, the encoder's tests

@@ -1,6 +1,7 @@
 #include "SvgText.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include "ModulePixels.h"
 
@@ -8,15 +9,37 @@ namespace tavrik {
 
 namespace {
 
+// An alpha of 0 to 254 as a fraction of 255 with four significant digits,
+// as printf's %.4g writes it, by whole numbers: printf would bring its
+// floating-point formatter into the WebAssembly module for this alone.
+std::string Opacity(uint32_t Alpha) {
+  if (Alpha == 0) return "0";
+  // Digits after the point: four significant ones from the first non-zero.
+  int32_t places = 4;
+  uint64_t scale = 10000;
+  while (Alpha * scale < 1000 * 255ull) {
+    ++places;
+    scale *= 10;
+  }
+  // Rounded to nearest; a tie would need a whole number, which is no tie.
+  uint64_t digits = (2 * Alpha * scale + 255) / 510;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --places;
+  }
+  std::string text = std::to_string(digits);
+  return "0." + std::string(static_cast<size_t>(places) - text.size(), '0') + text;
+}
+
 // fill="#rrggbb", and its opacity when the colour is not opaque.
 std::string Fill(TAlphaColor Color) {
-  char buffer[64];
-  const unsigned alpha = Color >> 24;
-  int n = std::snprintf(buffer, sizeof buffer, "fill=\"#%06x\"", Color & 0xFFFFFFu);
-  if (alpha != 0xFF)
-    std::snprintf(buffer + n, sizeof buffer - static_cast<size_t>(n), " fill-opacity=\"%.4g\"",
-                  alpha / 255.0);
-  return buffer;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string fill = "fill=\"#";
+  for (int shift = 20; shift >= 0; shift -= 4) fill += kHex[(Color >> shift) & 0xFu];
+  fill += '"';
+  const uint32_t alpha = Color >> 24;
+  if (alpha != 0xFF) fill += " fill-opacity=\"" + Opacity(alpha) + '"';
+  return fill;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "CodePage932LookAlikes.h"
 #include "CodePage932Table.h"
@@ -68,26 +70,66 @@ TByteArray UTF8Bytes(const std::u16string& Text, int32_t& Replaced) {
 
 namespace {
 
-// Rank of each word of the table's bitmap: how many code points below it
-// have a form, so that a form is found with one popcount.
-constexpr std::array<uint16_t, std::size(cp932::kMapped)> kRanks = [] {
-  std::array<uint16_t, std::size(cp932::kMapped)> ranks{};
-  int count = 0;
-  for (size_t i = 0; i < ranks.size(); ++i) {
-    ranks[i] = static_cast<uint16_t>(count);
-    count += std::popcount(cp932::kMapped[i]);
+// The forms, decoded from cp932::kPairs as the library loads: bit u % 64
+// of Mapped[u / 64] is set when code point u has a form; Ranks gives how
+// many code points below each word have one, so that a form is found in
+// Forms, in code point order, with one popcount.
+struct TCodePage932 {
+  std::array<uint64_t, 1024> Mapped{};
+  std::array<uint16_t, 1024> Ranks{};
+  std::array<uint16_t, cp932::kFormCount> Forms{};
+};
+
+uint32_t ReadVarint(size_t& At) {
+  uint32_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t byte = cp932::kPairs[At++];
+    value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return value;
   }
-  return ranks;
-}();
-static_assert(kRanks.back() + std::popcount(cp932::kMapped[std::size(cp932::kMapped) - 1]) ==
-              std::size(cp932::kForms));
+}
+
+// Calls Visit(code point, form) for every pair of cp932::kPairs.
+template <typename TVisit>
+void ForEachForm(TVisit Visit) {
+  uint32_t form = 0;
+  int32_t point = 0;
+  for (size_t at = 0; at < std::size(cp932::kPairs);) {
+    form += ReadVarint(at);
+    const uint32_t step = ReadVarint(at);
+    point +=
+        (step & 1) != 0 ? -static_cast<int32_t>((step + 1) / 2) : static_cast<int32_t>(step / 2);
+    Visit(static_cast<uint16_t>(point), static_cast<uint16_t>(form));
+  }
+}
+
+// Two passes, the bitmap and then the forms at their ranks: nothing to
+// allocate.
+TCodePage932 DecodeCodePage932() {
+  TCodePage932 table;
+  ForEachForm([&](uint16_t u, uint16_t) { table.Mapped[u / 64] |= uint64_t{1} << (u % 64); });
+  int count = 0;
+  for (size_t i = 0; i < table.Ranks.size(); ++i) {
+    table.Ranks[i] = static_cast<uint16_t>(count);
+    count += std::popcount(table.Mapped[i]);
+  }
+  ForEachForm([&](uint16_t u, uint16_t f) {
+    const uint64_t bit = uint64_t{1} << (u % 64);
+    table.Forms[table.Ranks[u / 64] + std::popcount(table.Mapped[u / 64] & (bit - 1))] = f;
+  });
+  return table;
+}
+
+// Decoded once, as the library loads (no call reads it while static
+// objects are made).
+const TCodePage932 kTable = DecodeCodePage932();
 
 // The form of one BMP code unit (00XX or HHLL), or -1 without one.
 int32_t FormOf(char16_t c) {
-  const uint64_t word = cp932::kMapped[c / 64];
+  const uint64_t word = kTable.Mapped[c / 64];
   const uint64_t bit = uint64_t{1} << (c % 64);
   if ((word & bit) == 0) return -1;
-  return cp932::kForms[kRanks[c / 64] + std::popcount(word & (bit - 1))];
+  return kTable.Forms[kTable.Ranks[c / 64] + std::popcount(word & (bit - 1))];
 }
 
 }  // namespace

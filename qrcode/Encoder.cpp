@@ -121,7 +121,7 @@ void TEncoderStages::Build(const std::u16string& Content, int32_t Encoding,
                            TQRCode& QRCode) {
   TSymbolFacts facts;
   TPayload payload;
-  if (!RefuseLongText(Content, Encoding, ECLevel, Request, facts) &&
+  if (!RefuseLongText(Content.size(), Encoding, ECLevel, Request, facts) &&
       !RefuseRequest(ECLevel, Request, nullptr, facts) &&
       PreparePayload(Content, Encoding, Request, payload, facts)) {
     MakeSymbol(payload, OpeningSegments(payload, TSequencePlace()), ECLevel, Request, facts,
@@ -267,10 +267,10 @@ int32_t PayloadCapacityOf(const TFamilyDescription& Family, int32_t Last, TMode 
 
 }  // namespace
 
-bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encoding,
+bool TEncoderStages::RefuseLongText(size_t Length, int32_t Encoding,
                                     const TErrorCorrectionLevel& ECLevel,
                                     const TSymbolRequest& Request, TSymbolFacts& Facts) {
-  if (Content.size() <= static_cast<size_t>(kLongestText)) return false;
+  if (Length <= static_cast<size_t>(kLongestText)) return false;
   Facts = TSymbolFacts();
   Facts.Family = Request.Family;
   Facts.Mode = qmCodeUnits;
@@ -278,7 +278,7 @@ bool TEncoderStages::RefuseLongText(const std::u16string& Content, int32_t Encod
       Request.GS1
           ? qrOptimal
           : static_cast<TQRCodeEncoding>((Encoding >= 0 && Encoding <= 0xFF) ? Encoding : 0xFF);
-  Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Content.size(), INT32_MAX));
+  Facts.PayloadSize = static_cast<int32_t>(std::min<size_t>(Length, INT32_MAX));
   Facts.PayloadCapacity = kLongestText;
   Facts.DataBits = INT32_MAX;
   Facts.RequestLevelBits = ECLevel.Bits();

@@ -179,13 +179,13 @@ class TEncoderStages : public TEncoder {
   // The whole pipeline on this encoder's flag; TEncoder::BuildSymbol runs it.
   void Build(const std::u16string& Content, int32_t Encoding, const TErrorCorrectionLevel& ECLevel,
              const TSymbolRequest& Request, TQRCode& QRCode);
-  // A text longer than kLongestText, which nothing holds: the facts say so
-  // in code units, with the capacity of the largest symbol the request
-  // allows, the flag is set and true is answered; nothing of the text is
-  // read beyond its length. False, Facts untouched, for any other text.
-  bool RefuseLongText(const std::u16string& Content, int32_t Encoding,
-                      const TErrorCorrectionLevel& ECLevel, const TSymbolRequest& Request,
-                      TSymbolFacts& Facts);
+  // A text of Length code units longer than kLongestText, which nothing
+  // holds: the facts say so in code units, with the capacity of the largest
+  // symbol the request allows, the flag is set and true is answered. Only
+  // the length is asked, so a binding can refuse a text it never copied.
+  // False, Facts untouched, for any other length.
+  bool RefuseLongText(size_t Length, int32_t Encoding, const TErrorCorrectionLevel& ECLevel,
+                      const TSymbolRequest& Request, TSymbolFacts& Facts);
   // A request the family cannot take, before any text is read: a value out
   // of range, a feature or level the family (or fixed size) lacks, and for
   // a sequence (Parts given) its parts, the family's structured append and

@@ -316,7 +316,7 @@ void TEncoder::BuildSequence(const std::u16string& Content, int32_t Encoding,
   TSymbolFacts prepared;
   TPayload whole;
   // A text longer than any sequence holds is refused before it is converted.
-  if (stages.RefuseLongText(Content, Encoding, ECLevel, Request, prepared) ||
+  if (stages.RefuseLongText(Content.size(), Encoding, ECLevel, Request, prepared) ||
       stages.RefuseRequest(ECLevel, Request, &Parts, prepared) ||
       !stages.PreparePayload(Content, Encoding, Request, whole, prepared)) {
     FEncoderError = true;

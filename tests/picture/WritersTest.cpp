@@ -197,6 +197,33 @@ TEST(SvgText, SizesAndRunsFollowTheGrid) {
     for (int c = 0; c < columns; ++c) EXPECT_EQ(painted[r][c], Dark(r, c)) << r << "," << c;
 }
 
+// Each colour as fill="#rrggbb", with its alpha as an opacity of four
+// significant digits, as printf's %.4g writes alpha / 255 (the files
+// written before the SVG writer did it by whole numbers).
+TEST(SvgText, ColoursAndTheirOpacity) {
+  const struct {
+    TAlphaColor Colour;
+    const char* Fill;
+  } cases[] = {
+      {0xFF000000u, R"(fill="#000000")"},
+      {0xFF12ABEFu, R"(fill="#12abef")"},
+      {0x80FFFFFFu, R"(fill="#ffffff" fill-opacity="0.502")"},
+      {0x01000000u, R"(fill="#000000" fill-opacity="0.003922")"},
+      {0x03000000u, R"(fill="#000000" fill-opacity="0.01176")"},
+      {0x19000000u, R"(fill="#000000" fill-opacity="0.09804")"},
+      {0x33000000u, R"(fill="#000000" fill-opacity="0.2")"},
+      {0xFE0A0B0Cu, R"(fill="#0a0b0c" fill-opacity="0.9961")"},
+  };
+  for (const auto& c : cases) {
+    TPictureStyle style;
+    style.Foreground = c.Colour;
+    const std::string svg = SvgText(Grid(), style);
+    EXPECT_NE(svg.find(std::string("<path ") + c.Fill + " d=\""), std::string::npos)
+        << c.Fill << "\n"
+        << svg;
+  }
+}
+
 TEST(TerminalText, TwoRowsPerLineAcrossTheWholeWidth) {
   for (const bool invert : {false, true}) {
     SCOPED_TRACE(invert);

@@ -25,7 +25,8 @@ const packageDir = resolve(args.find((a, i) => !a.startsWith('--') && !args[i - 
 const ROUNDS = flag('--rounds', 21);
 const BATCH_MS = flag('--batch-ms', 20);
 
-const { encode } = await import(pathToFileURL(join(packageDir, 'velmarqrcode.js')).href);
+// Node's entry, which compiles the module synchronously.
+const { encode } = await import(pathToFileURL(join(packageDir, 'node', 'velmarqrcode.js')).href);
 const dev = createRequire(new URL('../package.json', import.meta.url));
 const QRCode = dev('qrcode');
 const qrcodeGenerator = dev('qrcode-generator');

@@ -19,6 +19,7 @@ import { pathToFileURL } from 'node:url';
 const module = process.env.VELMARQRCODE_MODULE;
 if (!module) throw new Error('VELMARQRCODE_MODULE is not set; run this test through ctest');
 const pkg = await import(pathToFileURL(module).href);
+const png = await import(pathToFileURL(module.replace(/velmarqrcode\.js$/, 'png.js')).href);
 const TABLE = new URL('./before_table_npm.txt', import.meta.url);
 
 const base64 = (bytes) => Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString('base64');
@@ -38,7 +39,7 @@ function describe(result) {
   return `pixels ${result.width} ${result.height} ${base64(result.data)}`;
 }
 
-const PICTURES = { toPNG: pkg.toPNG, toSVG: pkg.toSVG, toPixels: pkg.toPixels };
+const PICTURES = { toPNG: png.toPNG, toSVG: pkg.toSVG, toPixels: pkg.toPixels };
 
 const textOf = (text) => (text !== null && typeof text === 'object' ? text.repeat.repeat(text.times) : text);
 

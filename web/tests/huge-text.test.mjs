@@ -20,10 +20,14 @@ test('100 million characters: a RangeError at once under every encoding, and the
     for (const [call, name] of [[encode, 'encode'], [encodeSequence, 'encodeSequence']]) {
       assert.throws(() => call(text, { encoding }), {
         name: 'RangeError',
-        message: `${name}: the text is 100000000 UTF-16 code units long; no symbol or sequence holds more than 113424`,
+        code: 'TOO_LONG',
+        payloadSize: 100_000_000,
+        message: `${name}: the text is too long for any symbol or sequence: 100000000 UTF-16 code units, and 16 symbols hold at most 113424`,
       }, `${name}, ${encoding}`);
     }
   }
+  // The window's behaviour: the quiet zone alone, the text never copied.
+  assert.equal(encode(text, { tooLong: 'empty' }).payloadSize, 100_000_000);
   const symbol = encode('hello', { encoding: 'optimal' });
   assert.equal(symbol.version, 1);
   assert.match(toSVG(symbol), /<svg /);

@@ -5,7 +5,7 @@
 // package uses is not the module's (the two drifted apart).
 //
 // Environment (set by ctest): VELMARQRCODE_MODULE, the built package's
-// velmarqrcode.js, beside velmarqrcode-wasm.js.
+// velmarqrcode.js for Node, beside internal.js.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -14,8 +14,10 @@ import { pathToFileURL } from 'node:url';
 
 const module = process.env.VELMARQRCODE_MODULE;
 if (!module) throw new Error('VELMARQRCODE_MODULE is not set; run this test through ctest');
-const createEncoder = (await import(pathToFileURL(join(dirname(module), 'velmarqrcode-wasm.js')).href)).default;
-const wasm = await createEncoder();
+await import(pathToFileURL(module).href);
+const { lent } = await import(pathToFileURL(join(dirname(module), 'internal.js')).href);
+// A module of its own, loaded as the package loads its.
+const wasm = lent.instantiate('velmarqrcode.wasm');
 const source = readFileSync(module, 'utf8');
 
 function namesOf(nameOf) {

@@ -45,10 +45,13 @@ before(() => {
 
 async function load() {
   if (!pkg) {
-    // Resolved by name from inside the scratch project, through its exports.
-    const entry = createRequire(join(SCRATCH, 'consumer.js')).resolve('velmarqrcode');
+    // Resolved by name from inside the scratch project, through its exports
+    // (import's), toPNG from its own entry.
+    const consumer = join(SCRATCH, 'consumer.mjs');
+    writeFileSync(consumer, "export * from 'velmarqrcode';\nexport { toPNG, toDataURL as toPNGDataURL } from 'velmarqrcode/png';\n");
+    pkg = await import(pathToFileURL(consumer).href);
+    const entry = createRequire(consumer).resolve('velmarqrcode');
     assert.ok(entry.startsWith(join(SCRATCH, 'node_modules', 'velmarqrcode')), entry);
-    pkg = await import(pathToFileURL(entry).href);
   }
   return pkg;
 }
@@ -56,15 +59,19 @@ async function load() {
 const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
 const repeat = (bytes, times) => Array.from({ length: times }, () => bytes).flat();
 
+// The package's encoding unless one is given, which tavrik-encode offers
+// by name.
+const DEFAULT_ENCODING = 'lossless';
+
 // The native symbol: tavrik-encode's SVG, its runs read back into modules.
-function nativeSvg(text, { encoding = 'shift-jis', level = 'L', quietZone = 4 } = {}) {
+function nativeSvg(text, { encoding = DEFAULT_ENCODING, level = 'L', quietZone = 4 } = {}) {
   const run = spawnSync(TAVRIK_ENCODE, ['--format', 'svg', '--encoding', encoding, '--level', level,
     '--quiet-zone', String(quietZone), '--', text], { encoding: 'utf8', maxBuffer: 1 << 26 });
   return { status: run.status, svg: run.stdout, error: run.stderr };
 }
 
 // tavrik-encode's file of a symbol in a style (scale, colours, dpi).
-function nativeFile(format, text, { encoding = 'shift-jis', level = 'L', quietZone = 4 } = {}, style = {}) {
+function nativeFile(format, text, { encoding = DEFAULT_ENCODING, level = 'L', quietZone = 4 } = {}, style = {}) {
   const args = ['--format', format, '-o', '-', '--encoding', encoding, '--level', level,
     '--quiet-zone', String(quietZone)];
   for (const name of ['scale', 'foreground', 'background', 'dpi']) {
@@ -152,11 +159,40 @@ function zbarBytes(png, name) {
   return Array.from(out);
 }
 
+// A canvas as the package sees one, its pixels kept as a browser's 2D
+// context keeps them (createImageData, putImageData at a place); Node has
+// none, and the page's test draws on Chromium's.
+function fakeCanvas(width = 1, height = 1) {
+  const canvas = { width, height };
+  const pixels = () => {
+    if (!canvas.image || canvas.image.width !== canvas.width || canvas.image.height !== canvas.height) {
+      canvas.image = { width: canvas.width, height: canvas.height, data: new Uint8ClampedArray(canvas.width * canvas.height * 4) };
+    }
+    return canvas.image;
+  };
+  const context = {
+    canvas,
+    createImageData: (w, h) => ({ width: w, height: h, data: new Uint8ClampedArray(w * h * 4) }),
+    putImageData(image, x, y) {
+      const target = pixels();
+      for (let row = 0; row < image.height && row + y < target.height; row += 1) {
+        const from = image.data.subarray(row * image.width * 4, (row + 1) * image.width * 4);
+        target.data.set(from.subarray(0, Math.max(0, Math.min(image.width, target.width - x)) * 4), ((row + y) * target.width + x) * 4);
+      }
+    },
+  };
+  canvas.getContext = (kind) => (kind === '2d' ? context : null);
+  canvas.pixels = pixels;
+  return canvas;
+}
+const fakeContext = () => fakeCanvas(1, 1).getContext('2d');
+
 const INITIAL = 'QRコードにしたい文字列';
 const INITIAL_SJIS = [0x51, 0x52, 0x83, 0x52, 0x81, 0x5b, 0x83, 0x68, 0x82, 0xc9, 0x82, 0xb5,
   0x82, 0xbd, 0x82, 0xa2, 0x95, 0xb6, 0x8e, 0x9a, 0x97, 0xf1];
 
-// Text, options, the bytes a reader must get back, and what the facts say.
+// Text, options (the window's Shift-JIS unless a case gives another
+// encoding), the bytes a reader must get back, and what the facts say.
 const CASES = [
   { name: 'the window\'s initial text', text: INITIAL, bytes: INITIAL_SJIS, version: 2 },
   ...['M', 'Q', 'H'].map((level) => ({
@@ -184,7 +220,7 @@ describe('velmarqrcode from its tarball', () => {
   for (const c of CASES) {
     test(c.name, async () => {
       const { encode, toSVG, toPNG } = await load();
-      const options = c.options ?? {};
+      const options = { encoding: 'shift-jis', ...c.options };
       const symbol = encode(c.text, options);
       const quietZone = options.quietZone ?? 4;
       assert.equal(symbol.tooLong, false);
@@ -219,10 +255,58 @@ describe('velmarqrcode from its tarball', () => {
     });
   }
 
-  test('2954 bytes at L: too long, the quiet zone alone, as tavrik-encode refuses it', async () => {
-    const { encode, toPNG } = await load();
+  // No character lost unless asked: Shift-JIS when its bytes read back as
+  // the text (a look-alike such as 〜 → 81 60 does not), UTF-8 without a
+  // BOM or ECI otherwise, each through the shortest split; tavrik-encode's
+  // lossless symbol, module for module, and jsQR reads the bytes back.
+  const LOSSLESS = [
+    ['Café ✓ 😀', 'utf-8'],
+    ['¥〜－', 'utf-8'],
+    ['日\u{1F600}本', 'utf-8'],
+    ['한국어 QR', 'utf-8'],
+    ['a\uD800b', 'utf-8', 1],
+    [INITIAL, 'shift-jis'],
+    ['漢字12345678漢字ｶﾅ', 'shift-jis'],
+    ['HELLO 2024', 'shift-jis'],
+  ];
+  test('the default encoding loses no character: Shift-JIS where it reads back, UTF-8 otherwise', async () => {
+    const { encode } = await load();
+    for (const [text, bytesIn, replaced = 0] of LOSSLESS) {
+      const symbol = encode(text);
+      // The window's bytes where Shift-JIS keeps the text.
+      const expected = bytesIn === 'utf-8' ? [...Buffer.from(text)] : jsqrBytes(encode(text, { encoding: 'shift-jis' }));
+      assert.equal(symbol.encoding, 'lossless', text);
+      assert.equal(symbol.replacedCharacters, replaced, text);
+      assert.equal(symbol.eciDesignator, 0, text);
+      const native = nativeSvg(text, { encoding: 'lossless' });
+      assert.equal(native.status, 0, native.error);
+      assert.deepEqual(symbol.modules, modulesOfSvg(native.svg).grid, text);
+      const read = Buffer.from(jsqrBytes(symbol) ?? []);
+      assert.equal(hex(read), hex(expected), `jsQR: ${text}`);
+      if (replaced === 0) assert.equal(new TextDecoder(bytesIn === 'utf-8' ? 'utf-8' : 'shift_jis').decode(read), text, text);
+      // Named, the same symbol.
+      assert.deepEqual(encode(text, { encoding: 'lossless' }).modules, symbol.modules, text);
+    }
+    // The window's encoding, asked for, still replaces what it lacks.
+    assert.equal(encode('Café ✓ 😀', { encoding: 'shift-jis' }).replacedCharacters, 3);
+  });
+
+  test('2954 bytes at L: a RangeError in tavrik-encode\'s words, or the quiet zone alone when asked', async () => {
+    const { encode: encodeAny, toPNG } = await load();
+    const encode = (text, options) => encodeAny(text, { encoding: 'shift-jis', ...options });
     const text = 'あ'.repeat(1477);
-    const symbol = encode(text);
+    const native = nativeSvg(text, { encoding: 'shift-jis' });
+    assert.notEqual(native.status, 0);
+    assert.throws(() => encode(text), (error) => {
+      assert.ok(error instanceof RangeError);
+      assert.equal(error.message, `encode: ${native.error.replace(/^tavrik-encode: /, '').trim()}`);
+      assert.deepEqual({ ...error }, {
+        code: 'TOO_LONG', item: 'none', value: 2954, min: 0, max: 2953, payloadSize: 2954, payloadCapacity: 2953,
+        unit: 'bytes in Shift-JIS', capacityVersion: 40, sizeName: '40',
+      });
+      return true;
+    });
+    const symbol = encode(text, { tooLong: 'empty' });
     assert.equal(symbol.tooLong, true);
     assert.equal(symbol.version, -1);
     assert.equal(symbol.mask, -1);
@@ -234,9 +318,7 @@ describe('velmarqrcode from its tarball', () => {
     const picture = PNG.sync.read(Buffer.from(toPNG(symbol)));
     assert.equal(picture.width, 32);
     assert.ok(picture.data.every((v) => v === 255), 'all white');
-    const native = nativeSvg(text);
-    assert.notEqual(native.status, 0);
-    assert.match(native.error, /too long/);
+    assert.equal(encode(text.slice(1), { tooLong: 'empty' }).version, 40);
   });
 
   test('the PNG is the window\'s picture: 4 pixels per module, black on white', async () => {
@@ -275,7 +357,7 @@ describe('velmarqrcode from its tarball', () => {
     const cases = [
       ...FILES,
       { text: 'R7x139', options: { version: 'R7x139' }, style: { scale: 3, foreground: '#80ff0000' } },
-      { text: 'a'.repeat(2954), options: { quietZone: 1 }, style: { scale: 1 } },
+      { text: 'a'.repeat(2954), options: { quietZone: 1, tooLong: 'empty' }, style: { scale: 1 } },
     ];
     for (const { text, options = {}, style = {} } of cases) {
       const what = `${JSON.stringify(text.slice(0, 20))} ${JSON.stringify(options)} ${JSON.stringify(style)}`;
@@ -349,37 +431,40 @@ describe('velmarqrcode from its tarball', () => {
     assert.deepEqual(grid, symbol.modules);
   });
 
-  test('options the family or size lacks, sizes that do not exist: a RangeError that says so', async () => {
+  test('options the family or size lacks, sizes that do not exist: a RangeError with its code that says so', async () => {
     const { encode, encodeSequence } = await load();
     const BAD = [
-      [{ symbol: 'micro', level: 'H' }, /micro has no level H; it has L, M, Q/],
-      [{ symbol: 'rmqr', level: 'L' }, /rmqr has no level L; it has M, H/],
-      [{ version: 'M3', level: 'Q' }, /M3 has no level Q; it has L, M/],
-      [{ version: 'M2', level: 'H' }, /M2 has no level H/],
-      [{ version: 'M5' }, /no size is called "M5"/],
-      [{ version: 'R7x44' }, /no size is called "R7x44"/],
-      [{ version: 'M03' }, /no size is called "M03"/],
-      [{ version: 41 }, /version must be 1 to 40 in qr/],
-      [{ version: 2.5 }, /version must be 1 to 40/],
-      [{ symbol: 'micro', version: 5 }, /version must be 1 to 4 in micro \(M1 to M4\)/],
-      [{ symbol: 'rmqr', version: 0 }, /version must be 1 to 32 in rmqr \(R7x43 to R17x139\)/],
-      [{ symbol: 'qr', version: 'R13x77' }, /"R13x77" is a rmqr size, not qr/],
-      [{ symbol: 'micro', version: '12' }, /"12" is a qr size, not micro/],
-      [{ symbol: 'aztec' }, /unknown symbol "aztec"; use qr, micro, rmqr/],
-      [{ mask: 8 }, /mask must be 0 to 7 in qr/],
-      [{ symbol: 'micro', mask: 4 }, /mask must be 0 to 3 in micro/],
-      [{ symbol: 'rmqr', mask: 1 }, /mask must be 0 in rmqr/],
-      [{ symbol: 'micro', eci: true }, /micro has no eci/],
-      [{ symbol: 'micro', gs1: true }, /micro has no gs1/],
-      [{ gs1: true, eci: true }, /a GS1 symbol carries no ECI/],
-      [{ boost: 'yes' }, /boost must be true or false/],
-      [{ height: 7 }, /height is chosen for rmqr symbols only/],
-      [{ symbol: 'rmqr', height: 8 }, /height must be one of 7, 9, 11, 13, 15, 17/],
-      [{ version: 'R7x43', height: 9 }, /R7x43 is not 9 modules high/],
-      [{ encoding: 'sjis' }, /unknown encoding "sjis"/],
+      [{ symbol: 'micro', level: 'H' }, 'NOT_CARRIED', /micro has no level H; it has L, M, Q/],
+      [{ symbol: 'rmqr', level: 'L' }, 'NOT_CARRIED', /rmqr has no level L; it has M, H/],
+      [{ version: 'M3', level: 'Q' }, 'NOT_CARRIED', /M3 has no level Q; it has L, M/],
+      [{ version: 'M2', level: 'H' }, 'NOT_CARRIED', /M2 has no level H/],
+      [{ version: 'M2', errorCorrectionLevel: 'high' }, 'NOT_CARRIED', /M2 has no level H/],
+      [{ version: 'M5' }, 'OUT_OF_RANGE', /no size is called "M5"/],
+      [{ version: 'R7x44' }, 'OUT_OF_RANGE', /no size is called "R7x44"/],
+      [{ version: 'M03' }, 'OUT_OF_RANGE', /no size is called "M03"/],
+      [{ version: 41 }, 'OUT_OF_RANGE', /version must be 1 to 40 in qr/],
+      [{ version: 2.5 }, 'OUT_OF_RANGE', /version must be 1 to 40/],
+      [{ symbol: 'micro', version: 5 }, 'OUT_OF_RANGE', /version must be 1 to 4 in micro \(M1 to M4\)/],
+      [{ symbol: 'rmqr', version: 0 }, 'OUT_OF_RANGE', /version must be 1 to 32 in rmqr \(R7x43 to R17x139\)/],
+      [{ symbol: 'qr', version: 'R13x77' }, 'NOT_CARRIED', /"R13x77" is a rmqr size, not qr/],
+      [{ symbol: 'micro', version: '12' }, 'NOT_CARRIED', /"12" is a qr size, not micro/],
+      [{ symbol: 'aztec' }, 'OUT_OF_RANGE', /unknown symbol "aztec"; use qr, micro, rmqr/],
+      [{ mask: 8 }, 'OUT_OF_RANGE', /mask must be 0 to 7 in qr/],
+      [{ symbol: 'micro', mask: 4 }, 'OUT_OF_RANGE', /mask must be 0 to 3 in micro/],
+      [{ symbol: 'rmqr', mask: 1 }, 'OUT_OF_RANGE', /mask must be 0 in rmqr/],
+      [{ symbol: 'micro', eci: true }, 'NOT_CARRIED', /micro has no eci/],
+      [{ symbol: 'micro', gs1: true }, 'NOT_CARRIED', /micro has no gs1/],
+      [{ gs1: true, eci: true }, 'NOT_CARRIED', /a GS1 symbol carries no ECI/],
+      [{ boost: 'yes' }, 'OUT_OF_RANGE', /boost must be true or false/],
+      [{ height: 7 }, 'NOT_CARRIED', /height is chosen for rmqr symbols only/],
+      [{ symbol: 'rmqr', height: 8 }, 'OUT_OF_RANGE', /height must be one of 7, 9, 11, 13, 15, 17/],
+      [{ version: 'R7x43', height: 9 }, 'NOT_CARRIED', /R7x43 is not 9 modules high/],
+      [{ encoding: 'sjis' }, 'OUT_OF_RANGE', /unknown encoding "sjis"/],
+      [{ margin: 101 }, 'OUT_OF_RANGE', /^encode: margin must be a whole number from 0 to 100$/],
+      [{ tooLong: 'blank' }, 'OUT_OF_RANGE', /^encode: tooLong must be 'throw' or 'empty', not "blank"$/],
     ];
-    for (const [options, message] of BAD) {
-      assert.throws(() => encode('1', options), (e) => e instanceof RangeError && message.test(e.message),
+    for (const [options, code, message] of BAD) {
+      assert.throws(() => encode('1', options), (e) => e instanceof RangeError && e.code === code && message.test(e.message),
         JSON.stringify(options));
     }
     // The same options, each where the family or size has it, are accepted.
@@ -387,23 +472,35 @@ describe('velmarqrcode from its tarball', () => {
       { symbol: 'micro', mask: 3, encoding: 'optimal' }, { version: 'r7X43' }, { symbol: 'rmqr', eci: true, gs1: false }]) {
       assert.equal(encode('1', options).tooLong, false, JSON.stringify(options));
     }
-    for (const [options, message] of [[{ symbol: 'micro' }, /micro has no structured append/],
-      [{ gs1: true }, /GS1 data goes in one symbol/], [{ parts: 1 }, /parts must be 2 to 16/],
-      [{ parts: 17 }, /parts must be 2 to 16/], [{ parts: 3 }, /does not split into 3 symbols/]]) {
-      assert.throws(() => encodeSequence('ab', options), (e) => e instanceof RangeError && message.test(e.message),
+    // A sequence's refusals are the library's, in its words.
+    for (const [text, options, code, message] of [
+      ['ab', { symbol: 'micro' }, 'NOT_CARRIED', /^encodeSequence: structured append is QR Code's alone, and Micro QR has none$/],
+      ['(01)09501101530003', { gs1: true }, 'GS1_IN_SEQUENCE', /^encodeSequence: GS1 data stays in one symbol/],
+      ['ab', { parts: 1 }, 'OUT_OF_RANGE', /^encodeSequence: a sequence of 1 symbols is not one structured append makes: it joins 2 to 16/],
+      ['ab', { parts: 17 }, 'OUT_OF_RANGE', /it joins 2 to 16 \(0 for the fewest\)$/],
+      ['ab', { parts: 2.5 }, 'OUT_OF_RANGE', /^encodeSequence: parts must be 2 to 16, or 0 for the fewest$/],
+      ['ab', { parts: 3 }, 'TOO_FEW_CHARACTERS', /^encodeSequence: the text is too short for 3 symbols: each takes one character at least$/],
+    ]) {
+      assert.throws(() => encodeSequence(text, options), (e) => e instanceof RangeError && e.code === code && message.test(e.message),
         JSON.stringify(options));
     }
   });
 
-  test('a GS1 string refused: no symbol, where and why', async () => {
+  test('a GS1 string refused: a RangeError that says where and why, in tavrik-encode\'s words', async () => {
     const { encode } = await load();
+    const run = spawnSync(TAVRIK_ENCODE, ['--gs1', '-o', '-', '--format', 'svg', '(01)09501101530004'], { encoding: 'utf8' });
+    assert.notEqual(run.status, 0);
     for (const symbol of ['qr', 'rmqr']) {
-      const refused = encode('(01)09501101530004', { gs1: true, symbol });
-      assert.deepEqual(refused.gs1Error, { position: 17, message: 'offset 17, AI (01): check digit should be 3, not 4' });
-      assert.equal(refused.tooLong, false);
-      assert.equal(refused.version, -1);
-      assert.equal(refused.sizeName, '');
-      assert.ok(refused.modules.every((m) => m === 0));
+      for (const tooLong of ['throw', 'empty']) {
+        assert.throws(() => encode('(01)09501101530004', { gs1: true, symbol, tooLong }), (error) => {
+          assert.ok(error instanceof RangeError);
+          assert.equal(error.message, `encode: ${run.stderr.replace(/^tavrik-encode: /, '').trim()}`);
+          assert.equal(error.code, 'GS1_FAULT');
+          assert.equal(error.position, 17);
+          assert.equal(error.reason, 'offset 17, AI (01): check digit should be 3, not 4');
+          return true;
+        });
+      }
       assert.equal(encode('(01)09501101530003', { gs1: true, symbol }).gs1Error, null);
     }
   });
@@ -423,7 +520,7 @@ describe('velmarqrcode from its tarball', () => {
     }
   });
 
-  test('gs1DigitalLink refusals: gs1Error says where and why, a bad stem or option throws', async () => {
+  test('gs1DigitalLink refusals: a RangeError that says where and why, a bad stem or option throws', async () => {
     const { encode } = await load();
     for (const [text, position, message] of [
       ['(01)09501101530004', 17, /^offset 17, AI \(01\): check digit should be 3, not 4$/],
@@ -431,11 +528,13 @@ describe('velmarqrcode from its tarball', () => {
       ['(414)0614141000005(01)09501101530003', 19, /AI \(01\): a second GS1 Digital Link primary key beside \(414\)/],
       ['(01)09501101530003(21)1(8200)https', 24, /AI \(8200\): neither a primary key/],
     ]) {
-      const refused = encode(text, { gs1: true, gs1DigitalLink: true });
-      assert.equal(refused.gs1Error?.position, position, text);
-      assert.match(refused.gs1Error.message, message, text);
-      assert.equal(refused.version, -1, text);
-      assert.ok(refused.modules.every((m) => m === 0), text);
+      assert.throws(() => encode(text, { gs1: true, gs1DigitalLink: true }), (error) => {
+        assert.ok(error instanceof RangeError, text);
+        assert.deepEqual([error.code, error.position], ['GS1_FAULT', position], text);
+        assert.match(error.reason, message, text);
+        assert.equal(error.message, `encode: ${error.reason}`, text);
+        return true;
+      });
     }
     for (const [options, message] of [
       [{ gs1: true, gs1DigitalLink: 'ftp://x' }, /gs1DigitalLink: the stem is not http:\/\/ or https:\/\/ and a host/],
@@ -452,9 +551,8 @@ describe('velmarqrcode from its tarball', () => {
 
   test('gs1Associations: false skips the AIs an AI requires', async () => {
     const { encode, toPNG } = await load();
-    const checked = encode('(10)ABC', { gs1: true, gs1Associations: true });
-    assert.equal(checked.gs1Error?.position, 1);
-    assert.match(checked.gs1Error.message, /AI \(10\): requires/);
+    assert.throws(() => encode('(10)ABC', { gs1: true, gs1Associations: true }),
+      (error) => error.code === 'GS1_FAULT' && error.position === 1 && /AI \(10\): requires/.test(error.reason));
     const symbol = encode('(10)ABC', { gs1: true, gs1Associations: false });
     assert.equal(symbol.gs1Error, null);
     assert.equal(hex(zbarBytes(toPNG(symbol), 'associations') ?? []), hex([...Buffer.from('10ABC')]));
@@ -504,13 +602,13 @@ describe('velmarqrcode from its tarball', () => {
   test('arguments out of range throw; everything outside the area is light', async () => {
     const { encode, encodings, levels } = await load();
     assert.deepEqual([...levels], ['L', 'M', 'Q', 'H']);
-    assert.equal(encodings.length, 8);
+    assert.equal(encodings.length, 9);
     for (const encoding of encodings) assert.equal(encode('1', { encoding }).tooLong, false);
     assert.throws(() => encode(42), TypeError);
     assert.throws(() => encode(undefined), TypeError);
     assert.throws(() => encode('a', null), TypeError);
     assert.throws(() => encode('a', { encoding: 'sjis' }), RangeError);
-    assert.throws(() => encode('a', { level: 'l' }), RangeError);
+    assert.throws(() => encode('a', { level: 'x' }), RangeError);
     for (const quietZone of [-1, 101, 1.5, '4']) {
       assert.throws(() => encode('a', { quietZone }), RangeError, String(quietZone));
     }
@@ -525,30 +623,34 @@ describe('velmarqrcode from its tarball', () => {
 
   test('hostile texts: lone surrogates, NULs, a million characters; the encoder goes on', async () => {
     const { encode, encodeSequence } = await load();
-    const lone = encode('\uDFFF\uD800\uD800x\u0000');
+    const lone = encode('\uDFFF\uD800\uD800x\u0000', { encoding: 'shift-jis' });
     assert.equal(lone.replacedCharacters, 3);
     assert.equal(hex(jsqrBytes(lone)), '3F 3F 3F 78 00');
-    const long = encode('漢'.repeat(100_000));
+    const long = encode('漢'.repeat(100_000), { tooLong: 'empty', encoding: 'shift-jis' });
     assert.equal(long.tooLong, true);
     assert.equal(long.payloadSize, 200_000);
+    assert.throws(() => encode('漢'.repeat(100_000), { encoding: 'shift-jis' }), { code: 'TOO_LONG', payloadSize: 200_000, payloadCapacity: 2953 });
     // At 16 x 7089 code units a text is still encoded (and found too long);
     // past that no symbol or sequence holds it, and its length refuses it.
-    const bound = encode('1'.repeat(113_424), { encoding: 'numeric' });
+    const bound = encode('1'.repeat(113_424), { encoding: 'numeric', tooLong: 'empty' });
     assert.equal(bound.tooLong, true);
     assert.equal(bound.payloadSize, 113_424);
+    assert.throws(() => encode('1'.repeat(113_424), { encoding: 'numeric' }), { code: 'TOO_LONG', unit: 'digits' });
     for (const [text, units] of [['1'.repeat(113_425), 113_425], ['漢'.repeat(1_000_000), 1_000_000]]) {
       for (const [call, name] of [[encode, 'encode'], [encodeSequence, 'encodeSequence']]) {
         assert.throws(() => call(text, { encoding: 'numeric' }), {
-          name: 'RangeError',
-          message: `${name}: the text is ${units} UTF-16 code units long; no symbol or sequence holds more than 113424`,
+          name: 'RangeError', code: 'TOO_LONG', payloadSize: units, payloadCapacity: 113424, unit: 'UTF-16 code units',
+          message: `${name}: the text is too long for any symbol or sequence: ${units} UTF-16 code units, and 16 symbols hold at most 113424`,
         });
       }
+      const empty = encode(text, { tooLong: 'empty', quietZone: 3 });
+      assert.deepEqual([empty.tooLong, empty.payloadSize, empty.width, empty.height], [true, units, 6, 6]);
     }
     assert.equal(hex(jsqrBytes(encode(INITIAL))), hex(INITIAL_SJIS));
   });
 
   test('forged and changed symbols: a TypeError from every picture, and the module goes on', async () => {
-    const { encode, encodeSequence, toPNG, toSVG, QRSymbol } = await load();
+    const { encode, encodeSequence, toPNG, toSVG, toPixels, toDataURL, toPNGDataURL, toSVGPath, toCanvas, toString, QRSymbol } = await load();
     const real = encode('hello');
     const png = toPNG(real);
     const svg = toSVG(real);
@@ -568,15 +670,280 @@ describe('velmarqrcode from its tarball', () => {
       ['a symbol whose modules were changed', changed],
       ['null', null],
     ];
+    const canvas = fakeCanvas(5, 5);
     for (const [name, symbol] of forged) {
-      assert.throws(() => toPNG(symbol), TypeError, `toPNG: ${name}`);
-      assert.throws(() => toSVG(symbol, { scale: 2 }), TypeError, `toSVG: ${name}`);
+      for (const [call, picture] of [['toPNG', toPNG], ['toSVG', (s) => toSVG(s, { scale: 2 })], ['toPixels', toPixels],
+        ['toDataURL', toDataURL], ['toDataURL', toPNGDataURL], ['toSVGPath', toSVGPath], ['toCanvas', (s) => toCanvas(canvas, s)],
+        ['toString', toString]]) {
+        assert.throws(() => picture(symbol), (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT'
+          && e.message.startsWith(`${call}: `), `${call}: ${name}`);
+      }
     }
+    // A refused drawing leaves the canvas as it was.
+    assert.deepEqual([canvas.width, canvas.height, canvas.image], [5, 5, undefined]);
     // The module's memory is as it was: the same files, new symbols, sequences.
     assert.deepEqual(toPNG(encode('hello')), png);
     assert.equal(toSVG(real), svg);
     assert.equal(toSVG(encode(INITIAL)), nativeSvg(INITIAL).svg);
     assert.match(toSVG(encodeSequence('hello world', { parts: 2 })[1]), /^<\?xml[^]*<svg /);
+  });
+
+  // Every refusal reason of the library, reached through the package: the
+  // type, the stable code, the numbers as properties and, where
+  // tavrik-encode can make the same request, its very words.
+  test('every refusal: a RangeError with the library\'s code, its numbers and tavrik-encode\'s words', async () => {
+    const { encode, encodeSequence } = await load();
+    const REFUSALS = [
+      [() => encode('x'.repeat(4297), { encoding: 'latin-1' }), 'encode',
+        { code: 'TOO_LONG', payloadSize: 4297, payloadCapacity: 2953, unit: 'bytes in Latin-1', sizeName: '40' },
+        ['--encoding', 'latin-1', 'x'.repeat(4297)]],
+      [() => encode('1'.repeat(42), { version: 1, level: 'H', encoding: 'numeric' }), 'encode',
+        { code: 'TOO_LONG', item: 'version', payloadSize: 42, payloadCapacity: 17, capacityVersion: 1, unit: 'digits' },
+        ['--encoding', 'numeric', '--symversion', '1', '--level', 'H', '1'.repeat(42)]],
+      [() => encode('ABC', { version: 'M1' }), 'encode', { code: 'NOT_CARRIED', item: 'mode', min: 1 }],
+      [() => encode('(01)09501101530004', { gs1: true }), 'encode', { code: 'GS1_FAULT', item: 'gs1', position: 17 },
+        ['--gs1', '(01)09501101530004']],
+      [() => encodeSequence('ab', { parts: 17 }), 'encodeSequence', { code: 'OUT_OF_RANGE', item: 'parts', value: 17, min: 2, max: 16 }],
+      [() => encodeSequence('ab', { symbol: 'rmqr' }), 'encodeSequence', { code: 'NOT_CARRIED', item: 'sequence' }],
+      [() => encodeSequence('ab', { parts: 3 }), 'encodeSequence', { code: 'TOO_FEW_CHARACTERS', item: 'parts', value: 2, min: 3 },
+        ['--parts', '3', 'ab']],
+      [() => encodeSequence('(01)09501101530003', { gs1: true }), 'encodeSequence', { code: 'GS1_IN_SEQUENCE' }],
+      [() => encodeSequence('x'.repeat(50000), { encoding: 'latin-1' }), 'encodeSequence',
+        { code: 'TOO_LONG', item: 'parts', min: 16, payloadSize: 50000, unit: 'bytes in Latin-1' },
+        ['--encoding', 'latin-1', '--parts', 'auto', 'x'.repeat(50000)]],
+      [() => encode('a', { mask: 9 }), 'encode', { code: 'OUT_OF_RANGE', option: 'mask' }],
+    ];
+    const seen = new Set();
+    for (const [call, name, properties, cli] of REFUSALS) {
+      const what = `${name} ${JSON.stringify(properties)}`;
+      assert.throws(call, (error) => {
+        assert.equal(error.constructor, RangeError, what);
+        assert.ok(error.message.startsWith(`${name}: `), what);
+        for (const [key, value] of Object.entries(properties)) assert.equal(error[key], value, `${what}: ${key}`);
+        if (cli) {
+          const output = cli.includes('--parts') ? join(SCRATCH, 'part-{n}.svg') : '-';
+          const run = spawnSync(TAVRIK_ENCODE, ['-o', output, '--format', 'svg', ...cli], { encoding: 'utf8', maxBuffer: 1 << 26 });
+          assert.notEqual(run.status, 0, what);
+          assert.equal(`${name}: ${run.stderr.replace(/^tavrik-encode: /, '').trim()}`, error.message, what);
+        }
+        seen.add(error.code);
+        return true;
+      });
+    }
+    assert.deepEqual([...seen].sort(), ['GS1_FAULT', 'GS1_IN_SEQUENCE', 'NOT_CARRIED', 'OUT_OF_RANGE', 'TOO_FEW_CHARACTERS', 'TOO_LONG']);
+  });
+
+  // Whatever a caller hands in, the error is the package's: its TypeError,
+  // its prefix and code, naming the option, never the engine's.
+  test('unknown options and odd values: the package\'s own TypeError, naming the option', async () => {
+    const { encode, encodeSequence, toSVG, toPNG, toPixels, toDataURL, toPNGDataURL, toSVGPath, toCanvas, toString } = await load();
+    const symbol = encode('hello');
+    const calls = {
+      encode: (options) => encode('a', options),
+      encodeSequence: (options) => encodeSequence('ab', options),
+      toSVG: (options) => toSVG(symbol, options),
+      toPNG: (options) => toPNG(symbol, options),
+      toPixels: (options) => toPixels(symbol, options),
+      toDataURL: (options) => toDataURL(symbol, options),
+      'toDataURL of velmarqrcode/png': (options) => toPNGDataURL(symbol, options),
+      toSVGPath: (options) => toSVGPath(symbol, options),
+      toString: (options) => toString(symbol, options),
+      toCanvas: (options) => toCanvas(fakeContext(), symbol, options),
+    };
+    const throwing = (name) => ({ get [name]() { throw new Error('no'); } });
+    // Each call's own options, hostile: [options, the option named].
+    const REQUEST = [[{ errorCorrection: 'H' }, 'errorCorrection'], [throwing('level'), 'level'],
+      [{ level: Object.create(null) }, 'level'], [{ level: Symbol('L') }, 'level'], [{ color: {} }, 'color']];
+    const PICTURE = [[{ errorCorrection: 'H' }, 'errorCorrection'], [throwing('scale'), 'scale'],
+      [{ scale: Object.create(null) }, 'scale'], [{ width: Symbol('w') }, 'width'], [{ color: throwing('dark') }, 'dark'],
+      [{ color: '#000' }, 'color'], [{ color: { darker: '#000' } }, 'darker'], [{ level: 'H' }, 'level']];
+    const proxy = new Proxy({}, { ownKeys() { throw new Error('no'); } });
+    for (const [name, call] of Object.entries(calls)) {
+      const prefix = name.split(' ')[0];
+      const table = name.startsWith('encode') ? REQUEST
+        : ['toSVGPath', 'toString'].includes(name) ? [...REQUEST, [{ scale: 2 }, 'scale'], [{ invert: {} }, 'invert']] : PICTURE;
+      for (const [options, option] of table) {
+        assert.throws(() => call(options), (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT'
+          && e.option === option && e.message.startsWith(`${prefix}: `), `${name}: ${option}`);
+      }
+      assert.throws(() => call(proxy), (e) => e.constructor === TypeError && e.message === `${prefix}: options cannot be read`, name);
+      assert.throws(() => call(7), (e) => e.constructor === TypeError && e.message === `${prefix}: options must be an object`, name);
+    }
+    for (const [options, message] of [
+      [{ level: Object.create(null) }, /^encode: level must be a name, not an object$/],
+      [{ version: { valueOf() { throw new Error('no'); } } }, /^encode: version must be a number or a size's name, not an object$/],
+      [{ quietZone: Symbol('q') }, /^encode: quietZone must be a number, not a symbol$/],
+      [{ dpi: 300 }, /^encode: unknown option "dpi"$/],
+      [{ level: 'H', errorCorrectionLevel: 'L' }, /^encode: level and errorCorrectionLevel are one option given twice, "H" and "L"$/],
+      [{ quietZone: 1, margin: 2 }, /^encode: quietZone and margin are one option given twice, 1 and 2$/],
+    ]) {
+      assert.throws(() => encode('a', options), (e) => e.constructor === TypeError && message.test(e.message), message.source);
+    }
+    const detached = new Uint8Array(4);
+    structuredClone(detached.buffer, { transfer: [detached.buffer] });
+    for (const [call, message] of [
+      [() => toSVG(symbol, { dpi: 300 }), /^toSVG: unknown option "dpi"$/],
+      [() => toPNG(symbol, { foreground: '#000000', color: { dark: '#000' } }), /^toPNG: foreground and color.dark are one option given twice$/],
+      [() => toCanvas({}, symbol), /^toCanvas: the first argument must be a canvas or its 2D context$/],
+      [() => toCanvas({ getContext: () => null }, symbol), /^toCanvas: the canvas has no 2D context/],
+      [() => encode(new Int8Array(3)), /^encode: text must be a string or a Uint8Array$/],
+      [() => encode(Object.create(Uint8Array.prototype)), /^encode: text must be a string or a Uint8Array$/],
+      [() => encode(new Proxy(new Uint8Array(3), {})), /^encode: text must be a string or a Uint8Array$/],
+      [() => encode(detached), /^encode: the Uint8Array text cannot be read \(its buffer is detached\)$/],
+    ]) {
+      assert.throws(call, (e) => e.constructor === TypeError && e.code === 'INVALID_ARGUMENT' && message.test(e.message), message.source);
+    }
+    // The same levels and margins as the names agree.
+    assert.equal(encode('a', { level: 'h', errorCorrectionLevel: 'High' }).level, 'H');
+    // Known options may be inherited, as from a class's instance; only the
+    // object's own names are checked for unknown ones.
+    assert.equal(encode('a', Object.create({ level: 'Q', mystery: 1 })).level, 'Q');
+    assert.equal(toPixels(symbol, Object.create({ scale: 2 })).width, symbol.width * 2);
+    assert.equal(encode('a', { quietZone: 2, margin: 2 }).quietZone, 2);
+  });
+
+  // What users of qrcode write means the same here: its level names and
+  // margin in encode, scale, width and color in the pictures, pixel for
+  // pixel what qrcode's own renderer makes of the same modules.
+  test('qrcode\'s option names: the same symbol and the same pixels as qrcode', async () => {
+    const { encode, toPixels, toPNG } = await load();
+    const QRCode = dev('qrcode');
+    const renderer = dev('qrcode/lib/renderer/utils');
+    const text = 'https://example.com/qrcode?names=same';
+    // qrcode's width scales by any fraction, ours by whole pixels: the
+    // widths here are whole multiples of the area, where the two agree.
+    for (const [errorCorrectionLevel, margin, styleOf] of [
+      ['L', 4, () => ({ scale: 4 })],
+      ['m', 1, (across) => ({ width: 6 * across })],
+      ['Quartile', 0, () => ({ scale: 3, color: { dark: '#1a237eff', light: '#fafafa' } })],
+      ['high', 2, (across) => ({ width: 5 * across, color: { dark: '#f00', light: '#0f08' } })],
+    ]) {
+      const ours = encode(text, { errorCorrectionLevel, margin, encoding: 'latin-1' });
+      const style = styleOf(ours.width);
+      const what = `${errorCorrectionLevel} ${margin} ${JSON.stringify(style)}`;
+      const theirs = QRCode.create(text, { errorCorrectionLevel, version: ours.version, maskPattern: ours.mask });
+      assert.equal(ours.quietZone, margin, what);
+      const n = theirs.modules.size;
+      const inner = Array.from({ length: n * n }, (_, i) => (ours.isDark(margin + Math.floor(i / n), margin + (i % n)) ? 1 : 0));
+      assert.deepEqual(inner, [...theirs.modules.data], what);
+      const options = renderer.getOptions({ margin, ...style });
+      const side = renderer.getImageWidth(n, options);
+      const expected = new Uint8ClampedArray(side * side * 4);
+      renderer.qrToImageData(expected, theirs, options);
+      const pixels = toPixels(ours, style);
+      assert.deepEqual([pixels.width, pixels.height], [side, side], what);
+      assert.ok(Buffer.from(pixels.data).equals(Buffer.from(expected)), `pixels: ${what}`);
+      assert.deepEqual(PNG.sync.read(Buffer.from(toPNG(ours, style))).data, Buffer.from(expected), `PNG: ${what}`);
+    }
+    // width: the largest whole scale within it, at least 1, at most 64.
+    const symbol = encode('hello'); // 29 modules across
+    for (const [width, side] of [[29 * 7 + 28, 29 * 7], [29 * 7, 29 * 7], [10, 29], [29 * 65, 29 * 64]]) {
+      assert.equal(toPixels(symbol, { width, scale: 2 }).width, side, `width ${width}`);
+    }
+    for (const width of [0, -5, 2.5, '100']) {
+      assert.throws(() => toPixels(symbol, { width }), { name: 'RangeError', code: 'OUT_OF_RANGE', option: 'width' }, String(width));
+    }
+    assert.throws(() => toPixels(symbol, { color: { dark: '#12345' } }), { name: 'RangeError', option: 'color.dark' });
+  });
+
+  test('levels by name in any case, and low, medium, quartile, high', async () => {
+    const { encode, levels } = await load();
+    const words = { low: 'L', medium: 'M', quartile: 'Q', high: 'H' };
+    for (const level of levels) {
+      const word = Object.keys(words).find((w) => words[w] === level);
+      const reference = encode(INITIAL, { level });
+      for (const name of [level.toLowerCase(), word, word.toUpperCase(), `${word[0].toUpperCase()}${word.slice(1)}`]) {
+        for (const option of ['level', 'errorCorrectionLevel']) {
+          const symbol = encode(INITIAL, { [option]: name });
+          assert.equal(symbol.level, level, `${option} ${name}`);
+          assert.deepEqual(symbol.modules, reference.modules, `${option} ${name}`);
+        }
+      }
+    }
+    for (const level of ['lo', 'quart', 'X', '']) {
+      assert.throws(() => encode('a', { level }), { name: 'RangeError', code: 'OUT_OF_RANGE', option: 'level' }, level);
+    }
+  });
+
+  test('a Uint8Array text: its bytes as they are, read back by jsQR and zbar', async () => {
+    const { encode, toPNG } = await load();
+    const every = Uint8Array.from({ length: 256 }, (_, i) => i);
+    for (const [name, bytes] of [
+      ['every byte', every],
+      ['a Buffer of UTF-8', Buffer.from('QRコード ✓')],
+      ['a view into a larger buffer', new Uint8Array(every.buffer, 250, 6)],
+      ['no bytes', new Uint8Array(0)],
+    ]) {
+      const symbol = encode(bytes, { level: 'M' });
+      assert.deepEqual([symbol.mode, symbol.encoding, symbol.payloadSize], ['byte', 'latin-1', bytes.length], name);
+      assert.equal(hex(jsqrBytes(symbol) ?? []), hex(bytes), `jsQR: ${name}`);
+      if (bytes.length > 0) assert.equal(hex(zbarBytes(toPNG(symbol), 'bytes') ?? []), hex(bytes), `zbar: ${name}`);
+    }
+    assert.equal(encode(every, { encoding: 'latin-1' }).payloadSize, 256);
+    assert.throws(() => encode(every, { encoding: 'utf-8' }), { name: 'RangeError', code: 'NOT_CARRIED', option: 'encoding' });
+    assert.throws(() => encode(new Uint8Array(3000)), { name: 'RangeError', code: 'TOO_LONG', payloadSize: 3000, unit: 'bytes in Latin-1' });
+    // Copied as it is encoded: a later change of the array changes nothing.
+    const bytes = Uint8Array.from([0x41, 0x42]);
+    const symbol = encode(bytes);
+    bytes[0] = 0x5a;
+    assert.equal(hex(jsqrBytes(symbol)), '41 42');
+  });
+
+  test('toCanvas and toDataURL, read back', async () => {
+    const { encode, toCanvas, toDataURL, toSVG, toSVGPath, toPixels, toPNG, toPNGDataURL } = await load();
+    for (const [text, options, style] of [
+      [INITIAL, {}, {}],
+      ['R13x77', { version: 'R13x77' }, { scale: 2, color: { dark: '#000080' } }],
+      ['hello', { quietZone: 0 }, { width: 100 }],
+    ]) {
+      const symbol = encode(text, options);
+      const what = `${text} ${JSON.stringify(style)}`;
+      // On a canvas it takes the picture's size; on a context it draws at the
+      // top left of a canvas left its size.
+      const canvas = fakeCanvas(3, 3);
+      assert.equal(toCanvas(canvas, symbol, style), canvas);
+      const pixels = toPixels(symbol, style);
+      assert.deepEqual([canvas.width, canvas.height], [pixels.width, pixels.height], what);
+      assert.deepEqual(canvas.pixels().data, pixels.data, what);
+      const bigger = fakeCanvas(pixels.width + 10, pixels.height + 3);
+      toCanvas(bigger.getContext('2d'), symbol, style);
+      assert.deepEqual([bigger.width, bigger.height], [pixels.width + 10, pixels.height + 3], what);
+      assert.deepEqual(bigger.pixels().data.subarray(0, pixels.width * 4), pixels.data.subarray(0, pixels.width * 4), what);
+      if (symbol.symbol === 'qr') {
+        const read = jsQR(canvas.pixels().data, canvas.width, canvas.height);
+        assert.equal(Buffer.from(read.binaryData).toString('latin1'), Buffer.from(text === INITIAL ? INITIAL_SJIS : [...Buffer.from(text)]).toString('latin1'), what);
+      }
+      // The data: URL holds toSVG's document, whose modules are the symbol's.
+      const url = toDataURL(symbol, style);
+      assert.match(url, /^data:image\/svg\+xml;base64,/);
+      const svg = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64').toString('utf8');
+      assert.equal(svg, toSVG(symbol, style), what);
+      assert.deepEqual(modulesOfSvg(svg).grid, symbol.modules, what);
+      assert.ok(svg.includes(` d="${toSVGPath(symbol)}"`), what);
+      // velmarqrcode/png's holds toPNG's file, whose pixels are toPixels's.
+      const pngUrl = toPNGDataURL(symbol, style);
+      assert.match(pngUrl, /^data:image\/png;base64,/);
+      const png = Buffer.from(pngUrl.slice(pngUrl.indexOf(',') + 1), 'base64');
+      assert.ok(png.equals(Buffer.from(toPNG(symbol, style))), what);
+      assert.deepEqual(PNG.sync.read(png).data, Buffer.from(pixels.data), what);
+    }
+  });
+
+  test('toString: tavrik-encode\'s terminal drawing, character for character', async () => {
+    const { encode, toString } = await load();
+    for (const [text, options, invert] of [
+      [INITIAL, { encoding: 'shift-jis' }, false],
+      ['hello', { level: 'H', quietZone: 1 }, true],
+      ['A', { quietZone: 0, encoding: 'optimal' }, undefined],
+    ]) {
+      const args = ['--encoding', options.encoding ?? DEFAULT_ENCODING, '--level', options.level ?? 'L',
+        '--quiet-zone', String(options.quietZone ?? 4), ...(invert ? ['--invert'] : []), '--', text];
+      const native = spawnSync(TAVRIK_ENCODE, args, { encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      const drawn = toString(encode(text, options), invert === undefined ? undefined : { invert });
+      assert.equal(drawn, native.stdout, `${text} ${JSON.stringify(options)} ${invert}`);
+    }
+    assert.throws(() => toString(encode('a'), { invert: 'yes' }), { name: 'RangeError', code: 'OUT_OF_RANGE', option: 'invert' });
   });
 
   test('imported by name from a Node program in the scratch project', async () => {
@@ -598,7 +965,9 @@ describe('velmarqrcode from its tarball', () => {
         '--moduleResolution', 'nodenext', 'consumer.ts'], { cwd: SCRATCH, encoding: 'utf8' });
     };
     const good = compile([
-      "import { encode, encodeSequence, toSVG, toPNG, toPixels, QRSymbol, type EncodeOptions } from 'velmarqrcode';",
+      "import { encode, encodeSequence, toSVG, toPixels, toDataURL, toSVGPath, toCanvas, toString, QRSymbol, type EncodeOptions, type ErrorCode, type VelmarError } from 'velmarqrcode';",
+      "import { toPNG, toDataURL as toPNGDataURL } from 'velmarqrcode/png';",
+      "const pngUrl: string = toPNGDataURL(encode('a'), { dpi: 72 });",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
       "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
@@ -612,19 +981,27 @@ describe('velmarqrcode from its tarball', () => {
       'const svg: string = toSVG(s, { scale: 2, foreground: \'#000000\' });',
       "const png: Uint8Array = toPNG(s, { dpi: 300, background: '#ffffff00' });",
       'const rgba: Uint8ClampedArray = toPixels(s, { scale: 2 }).data;',
-      'export { dark, facts, names, tooLong, parts, svg, png, rgba };',
+      "const q: QRSymbol = encode(new Uint8Array([1, 2]), { errorCorrectionLevel: 'high', margin: 2, tooLong: 'empty' });",
+      "const url: string = toDataURL(q, { width: 200, color: { dark: '#000', light: '#ffffff00' } });",
+      'const path: string = toSVGPath(q);',
+      'const terminal: string = toString(q, { invert: true });',
+      "const drawn: { getContext(kind: '2d'): unknown; width: number; height: number } = toCanvas({ getContext: () => null, width: 1, height: 1 }, q);",
+      "try { encode('x'); } catch (e) { const code: ErrorCode = (e as VelmarError).code; const size = (e as VelmarError).payloadSize; void code; void size; }",
+      'export { dark, facts, names, tooLong, parts, svg, png, rgba, url, path, drawn, pngUrl, terminal };',
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([
-      "import { encode, toPNG } from 'velmarqrcode';",
+      "import { encode } from 'velmarqrcode'; import { toPNG } from 'velmarqrcode/png';",
       "encode(42);",
       "encode('a', { level: 'X' });",
       "encode('a').size = 3;",
       "encode('a', { symbol: 'aztec' });",
       "encode('a', { version: 'M5' });",
       "const p: Promise<Uint8Array> = toPNG(encode('a'));",
+      "encode('a', { tooLong: 'blank' });",
+      "encode('a', { errorCorrectionLevel: 'lowest' });",
     ].join('\n'));
     assert.notEqual(bad.status, 0);
-    for (const line of [2, 3, 4, 5, 6, 7]) assert.match(bad.stdout, new RegExp(`consumer\\.ts\\(${line},`));
+    for (const line of [2, 3, 4, 5, 6, 7, 8, 9]) assert.match(bad.stdout, new RegExp(`consumer\\.ts\\(${line},`));
   });
 });

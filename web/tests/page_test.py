@@ -86,7 +86,34 @@ navigator.clipboard.read().then(async (items) => {
 """
 
 
+# toBlob's callback held back by a delay that follows no order (the n-th
+# call's from a fixed uneven list), so pictures finish out of order.
+SLOW_TO_BLOB = """
+(() => {
+  const toBlob = HTMLCanvasElement.prototype.toBlob;
+  const delays = [700, 40, 350, 0, 500, 120, 250, 10, 600, 80, 30, 400];
+  window.toBlobCalls = 0;
+  HTMLCanvasElement.prototype.toBlob = function (callback, ...rest) {
+    const delay = delays[window.toBlobCalls++ % delays.length];
+    return toBlob.call(this, (blob) => setTimeout(() => callback(blob), delay), ...rest);
+  };
+})();
+"""
+
+# The strictest policy the page must work under: its own files, and
+# WebAssembly compiled from them.
+CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Every file under the strict policy, .wasm as application/wasm."""
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def end_headers(self):
+        self.send_header("Content-Security-Policy", CSP)
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
@@ -140,6 +167,8 @@ class PageTest(unittest.TestCase):
                      "--disable-dev-shm-usage", "--window-size=800,720",
                      f"--user-data-dir={cls.profile}"):
             options.add_argument(flag)
+        # The console, for what the policy refused.
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
         cls.driver = webdriver.Chrome(service=service, options=options)
         cls.driver.set_script_timeout(30)
@@ -172,6 +201,16 @@ class PageTest(unittest.TestCase):
         WebDriverWait(self.driver, 30).until(
             lambda d: self.counter("clipboardWrites") >= at_least,
             f"the page never wrote the clipboard {at_least} times")
+
+    def settled(self) -> int:
+        """Writes ended: taken, refused, or superseded by a newer change."""
+        return sum(self.counter(name) for name in
+                   ("clipboardWrites", "clipboardRefusals", "clipboardSuperseded"))
+
+    def wait_for_settled(self, at_least: int):
+        WebDriverWait(self.driver, 30).until(
+            lambda d: self.settled() >= at_least,
+            f"fewer than {at_least} clipboard writes ever ended")
 
     def field(self):
         return self.driver.find_element(By.ID, "Edit1")
@@ -249,10 +288,14 @@ class PageTest(unittest.TestCase):
         if SCREENSHOT:
             self.driver.save_screenshot(str(SCREENSHOT))
 
-        # Typed, key by key: every change writes, the last picture stays.
+        # Typed, key by key: every change writes or is superseded by the
+        # next, the last picture stays.
+        settled = self.settled()
         writes = self.counter("clipboardWrites")
         self.replace_text(TYPED)
-        self.wait_for_writes(writes + len(TYPED))
+        self.wait_for_settled(settled + 1 + len(TYPED))  # the deletion, then each key
+        self.assertGreater(self.counter("clipboardWrites"), writes)
+        self.assertEqual(self.counter("clipboardRefusals"), 0)
         self.assertEqual(self.field().get_attribute("value"), TYPED)
         self.check_picture(TYPED, TYPED.encode("cp932"))
 
@@ -279,6 +322,50 @@ class PageTest(unittest.TestCase):
         self.check_quiet_zone_alone()
         self.paste(fits)
         self.check_picture(fits, fits.encode("cp932"))
+
+    def test_bursts_with_pictures_finishing_out_of_order(self):
+        # The canvas's toBlob wrapped before the page loads: each picture is
+        # handed back after a delay of its own, so later keystrokes' pictures
+        # often finish before earlier ones. Whatever the order, the
+        # clipboard must end with the picture of the field's text.
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": SLOW_TO_BLOB})
+        try:
+            self.permit_clipboard(True)
+            self.driver.get_log("browser")  # what earlier pages left
+            self.driver.get(self.origin + "/index.html")
+            self.wait_for_settled(1)
+            for burst in ("abc漢字", "ﾃｽﾄ12", "xyz"):
+                settled = self.settled()
+                self.field().send_keys(burst)
+                self.wait_for_settled(settled + len(burst))
+                text = self.field().get_attribute("value")
+                self.check_picture(text, text.encode("cp932"))
+            self.assertGreater(self.counter("clipboardSuperseded"), 0,
+                               "no burst ever had a write superseded: the delays did not bite")
+            self.assertEqual(self.counter("clipboardRefusals"), 0)
+            self.assertGreater(self.driver.execute_script("return window.toBlobCalls"), 10)
+            # A superseded write is dropped without a word: no uncaught
+            # rejection, no error in the console.
+            errors = [entry["message"] for entry in self.driver.get_log("browser")
+                      if entry["level"] in ("SEVERE", "ERROR")]
+            self.assertEqual(errors, [])
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {
+                "identifier": script["identifier"]})
+
+    def test_strict_csp(self):
+        # Served under the strict policy, the page loads its module and
+        # draws, and the console shows no error (a refused script, fetch or
+        # compilation shows as one).
+        self.permit_clipboard(True)
+        self.driver.get_log("browser")  # what earlier pages left
+        self.driver.get(self.origin + "/index.html")
+        self.wait_for_writes(1)
+        self.check_picture(INITIAL, INITIAL_SJIS)
+        errors = [entry["message"] for entry in self.driver.get_log("browser")
+                  if entry["level"] in ("SEVERE", "ERROR")]
+        self.assertEqual(errors, [])
 
     def test_refused_clipboard(self):
         # The browser refuses: the picture is still drawn, nothing breaks,

@@ -1,5 +1,5 @@
-// The encoder's face to JavaScript: plain C functions over TEncoder and the
-// picture layer's PNG and SVG writers, sharing memory with the caller.
+// The encoder's face to JavaScript: plain C functions over TEncoder,
+// sharing memory with the caller (the pictures are VelmarWasmPicture.cpp's).
 // JavaScript writes the text's UTF-16 code units into the buffer
 // velmar_text_buffer gives, calls velmar_encode, then reads the modules and
 // the facts in place; no string or object crosses the boundary, so one
@@ -8,6 +8,8 @@
 // levels, families and sizes, the facts' names and order, the flags, the
 // modes and what a family has (BindingTables.h), and the picture formats
 // (PictureFormat.h). So the JavaScript side keeps no list of its own.
+#include "VelmarWasm.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,57 +19,47 @@
 #include <vector>
 
 #include "BindingTables.h"
+#include "EncoderStages.h"
 #include "GS1.h"
-#include "ModuleGrid.h"
-#include "ModulePixels.h"
 #include "PictureFormat.h"
-#include "PictureStyle.h"
-#include "PngWriter.h"
-#include "SvgText.h"
 #include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
 
 namespace {
 
 std::u16string gText;
-std::u16string gStem;      // gs1DigitalLink's stem; empty for GS1's own
-uint32_t gGS1Options = 0;  // the GS1 checks the last encoding left out
-std::string gGS1Refusal;   // why the last gs1DigitalLink was refused
+std::u16string gStem;             // gs1DigitalLink's stem; empty for GS1's own
+uint32_t gGS1Options = 0;         // the GS1 checks the last encoding left out
+std::string gGS1Refusal;          // why the last gs1DigitalLink was refused
+velmar::TSymbolFacts gPublished;  // the facts Publish handed out last
 std::vector<uint8_t> gModules;
 std::vector<std::unique_ptr<velmar::TQRCode>> gSequence;
 int32_t gQuietZone = 0;
 std::string gName;  // the last name handed out
-// A picture's area, as JavaScript hands it back, and the file made of it.
-std::vector<uint8_t> gArea;
-int32_t gAreaWidth = 0;
-int32_t gAreaHeight = 0;
-std::vector<uint8_t> gPicture;
 
 // The facts of the last encoding, in the order of velmar::FactFields().
 std::vector<int32_t> gFacts(velmar::FactFields().size());
 
-// The widest quiet zone a request takes, in modules.
-constexpr int32_t kMostQuietZone = 100;
-
 bool IsFamily(int32_t Family) { return Family >= 0 && Family < velmar::FamilyCount(); }
+
+// kMostSymbolSide against the library's sizes, as the module loads: a
+// larger symbol would have no picture.
+[[maybe_unused]] const bool gSidesChecked = [] {
+  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
+    const auto family = static_cast<velmar::TSymbolFamily>(f);
+    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
+      if (std::max(velmar::SymbolWidth(family, v), velmar::SymbolHeight(family, v)) >
+          kMostSymbolSide)
+        __builtin_trap();
+  }
+  return true;
+}();
 
 // The name at Index of a table of the library; "" past its end.
 template <typename TTable, typename TName>
 const char* NameAt(const TTable& Table, int32_t Index, TName NameOf) {
   if (Index < 0 || static_cast<size_t>(Index) >= Table.size()) return "";
   return NameOf(Table[static_cast<size_t>(Index)]);
-}
-
-// The longest side of any area Publish hands out: the largest symbol of
-// every family in the widest quiet zone. velmar_area_buffer takes no more.
-int32_t MostAreaSide() {
-  int32_t most = 0;
-  for (int32_t f = 0; f < velmar::FamilyCount(); ++f) {
-    const auto family = static_cast<velmar::TSymbolFamily>(f);
-    for (int32_t v = 1; v <= velmar::SymbolSizeCount(family); ++v)
-      most = std::max({most, velmar::SymbolWidth(family, v), velmar::SymbolHeight(family, v)});
-  }
-  return most + 2 * kMostQuietZone;
 }
 
 velmar::TErrorCorrectionLevel LevelOf(int32_t Bits) {
@@ -94,6 +86,7 @@ const char* Hand(std::string Name) {
 // The record's area into gModules and its facts into gFacts; without a
 // matrix the area is the quiet zone alone, all light.
 int32_t Publish(const velmar::TQRCode& Record, int32_t QuietZone) {
+  gPublished = Record.Facts();
   const std::span<const velmar::TFactField> fields = velmar::FactFields();
   for (size_t f = 0; f < fields.size(); ++f) gFacts[f] = fields[f].Read(Record, QuietZone);
   const velmar::TByteMatrix* matrix = Record.Matrix();
@@ -148,6 +141,10 @@ bool LinkText(const velmar::TBindingRequest& Binding, velmar::TQRCode& Record) {
   facts.Encoding = velmar::qrOptimal;
   facts.GS1Error = result.Error;
   facts.GS1ErrorPosition = result.Position;
+  facts.Reason = velmar::rfGS1Fault;
+  facts.ReasonItem = velmar::riGS1;
+  facts.ReasonValue = result.Error;
+  facts.ReasonPosition = result.Position;
   Record.SetFacts(facts);
   return false;
 }
@@ -315,10 +312,12 @@ int32_t velmar_encode(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, in
   return Publish(record, QuietZone);
 }
 
-// Structured append: the text over Parts symbols (2 to 16; 0 the fewest),
-// as TEncoder::BuildSequence makes them. Answers the number of symbols,
-// each then published by velmar_sequence_symbol; 0 when the text cannot be
-// split so; -1 for arguments out of range.
+// Structured append: the text over Parts symbols (0 the fewest; the library
+// refuses anything but 2 to 16), as TEncoder::BuildSequence makes them.
+// Answers the number of symbols, each then published by
+// velmar_sequence_symbol; 0 when the text cannot be split so, the refusal
+// then published as velmar_encode publishes one; -1 for arguments out of
+// range.
 int32_t velmar_encode_sequence(int32_t Encoding, int32_t LevelBits, int32_t QuietZone,
                                int32_t Family, int32_t Version, int32_t Mask, int32_t Flags,
                                int32_t Parts) {
@@ -326,8 +325,17 @@ int32_t velmar_encode_sequence(int32_t Encoding, int32_t LevelBits, int32_t Quie
   if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, 0, binding))
     return -1;
   velmar::TEncoder encoder;
-  encoder.BuildSequence(gText, Encoding, LevelOf(LevelBits), binding.Symbol, Parts, gSequence);
+  velmar::TSymbolFacts facts;
+  gGS1Options = binding.GS1Options;
+  gGS1Refusal.clear();
+  encoder.BuildSequence(gText, Encoding, LevelOf(LevelBits), binding.Symbol, Parts, gSequence,
+                        &facts);
   gQuietZone = QuietZone;
+  if (gSequence.empty()) {
+    velmar::TQRCode record;
+    record.SetFacts(facts);
+    Publish(record, QuietZone);
+  }
   return static_cast<int32_t>(gSequence.size());
 }
 
@@ -351,74 +359,38 @@ const char* velmar_gs1_message() {
   return Hand(gGS1Refusal.empty() ? velmar::DescribeGS1Error(gText, gGS1Options) : gGS1Refusal);
 }
 
-// ---------------------------------------------------------------- pictures
-
-// Room for an area of Width x Height modules, one byte each (1 dark), that
-// velmar_picture draws; null for a negative size or a side longer than any
-// area velmar_encode publishes.
-uint8_t* velmar_area_buffer(int32_t Width, int32_t Height) {
-  const int32_t most = MostAreaSide();
-  if (Width < 0 || Height < 0 || Width > most || Height > most) return nullptr;
-  gArea.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
-  gAreaWidth = Width;
-  gAreaHeight = Height;
-  return gArea.data();
+// A text of Length code units, longer than any symbol or sequence holds,
+// refused by its length alone as the library refuses it, without the text
+// entering the module; published as velmar_encode publishes a refusal.
+// Answers the area's width; -1 for arguments out of range or a length the
+// library would read.
+int32_t velmar_refuse_length(int32_t Length, int32_t Encoding, int32_t LevelBits, int32_t QuietZone,
+                             int32_t Family, int32_t Version, int32_t Mask, int32_t Flags,
+                             int32_t Height) {
+  velmar::TBindingRequest binding;
+  if (!RequestOf(Encoding, LevelBits, QuietZone, Family, Version, Mask, Flags, Height, binding))
+    return -1;
+  velmar::TEncoderStages stages;
+  velmar::TSymbolFacts facts;
+  if (Length < 0 || !stages.RefuseLongText(static_cast<size_t>(Length), Encoding,
+                                           LevelOf(LevelBits), binding.Symbol, facts))
+    return -1;
+  gText.clear();
+  gGS1Refusal.clear();
+  velmar::TQRCode record;
+  record.SetFacts(facts);
+  return Publish(record, QuietZone);
 }
 
-// The area in the buffer, a symbol inside a quiet zone of QuietZone
-// modules, as the file tavrik-encode writes, a PNG or an SVG document, or
-// its pixels as the bytes R, G, B, A, row by row (a canvas's ImageData), by
-// Format (a TPictureFormat; the terminal drawing is not made here); Scale pixels per module (1 to
-// 64), the colours as ARGB, Dpi (0 none) in a PNG's pHYs. Answers the file's length (its bytes at
-// velmar_picture_data), or -1 with the reason there, ended by a NUL.
-int32_t velmar_picture(int32_t Format, int32_t QuietZone, int32_t Version, int32_t Scale,
-                       uint32_t Foreground, uint32_t Background, int32_t Dpi) {
-  std::string error;
-  const bool known =
-      Format >= 0 && static_cast<size_t>(Format) < tavrik::kPictureFormatNames.size();
-  const auto format =
-      known ? static_cast<tavrik::TPictureFormat>(Format) : tavrik::TPictureFormat::Terminal;
-  if (format == tavrik::TPictureFormat::Terminal || QuietZone < 0 || QuietZone > kMostQuietZone ||
-      2 * QuietZone > std::min(gAreaWidth, gAreaHeight) || Scale < 1 || Scale > 64 || Dpi < 0) {
-    error = "arguments out of range";
-  } else {
-    const int32_t width = gAreaWidth - 2 * QuietZone;
-    const int32_t height = gAreaHeight - 2 * QuietZone;
-    velmar::TByteMatrix matrix(width, height);
-    for (int32_t y = 0; y < height; ++y)
-      std::memcpy(matrix.Row(y),
-                  gArea.data() + static_cast<size_t>(y + QuietZone) * gAreaWidth + QuietZone,
-                  static_cast<size_t>(width));
-    const tavrik::TModuleGrid grid(matrix, Version, QuietZone);
-    tavrik::TPictureStyle style;
-    style.Scale = Scale;
-    style.Foreground = Foreground;
-    style.Background = Background;
-    style.Dpi = Dpi;
-    gPicture.clear();
-    if (format == tavrik::TPictureFormat::Rgba) {
-      // Four bytes a pixel: the length must stay a positive int32_t.
-      const tavrik::TModulePixels pixels(grid, style);
-      if (static_cast<int64_t>(pixels.Width()) * pixels.Height() > INT32_MAX / 4) {
-        error = "the pixels do not fit in memory";
-        gPicture.assign(error.c_str(), error.c_str() + error.size() + 1);
-        return -1;
-      }
-      tavrik::RgbaPixels(pixels, gPicture);
-      return static_cast<int32_t>(gPicture.size());
-    }
-    if (format == tavrik::TPictureFormat::Svg) {
-      const std::string svg = tavrik::SvgText(grid, style);
-      gPicture.assign(svg.begin(), svg.end());
-      return static_cast<int32_t>(gPicture.size());
-    }
-    if (tavrik::EncodePng(grid, style, gPicture, error))
-      return static_cast<int32_t>(gPicture.size());
-  }
-  gPicture.assign(error.c_str(), error.c_str() + error.size() + 1);
-  return -1;
+// Why the last symbol published has no symbol, in the library's one line
+// (DescribeRefusal), a refused Digital Link in GS1's words; "" for none.
+const char* velmar_refusal_message() {
+  if (gPublished.Reason == velmar::rfGS1Fault && !gGS1Refusal.empty()) return Hand(gGS1Refusal);
+  return Hand(velmar::DescribeRefusal(gPublished, gText, gGS1Options));
 }
 
-const uint8_t* velmar_picture_data() { return gPicture.data(); }
+// What the last refusal's size and capacity count ("bytes in Shift-JIS",
+// "bits"...).
+const char* velmar_payload_unit() { return velmar::PayloadUnit(gPublished); }
 
 }  // extern "C"

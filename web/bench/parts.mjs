@@ -1,0 +1,92 @@
+// What the encoder's WebAssembly is made of: its functions' code grouped by
+// what they belong to (names from velmarqrcode.wasm.symbols, which the
+// build writes beside the module: --emit-symbol-map), and its data, with
+// the largest segments apart; raw bytes and gzip -9 of each part.
+//
+//   node web/bench/parts.mjs build-wasm/web/package
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+const dir = resolve(process.argv[2] ?? 'build-wasm/web/package');
+const wasm = readFileSync(join(dir, 'velmarqrcode.wasm'));
+const names = new Map(readFileSync(join(dir, 'velmarqrcode.wasm.symbols'), 'utf8').trim().split('\n')
+  .map((line) => [Number(line.slice(0, line.indexOf(':'))), line.slice(line.indexOf(':') + 1)]));
+
+// An unsigned LEB128 number of bytes at at.i, which moves past it.
+function leb(bytes, at) {
+  let value = 0;
+  let shift = 0;
+  for (;;) {
+    const byte = bytes[at.i];
+    at.i += 1;
+    value += (byte & 0x7f) * 2 ** shift;
+    shift += 7;
+    if (byte < 0x80) return value;
+  }
+}
+
+// The sections' bodies by id; imported functions come first in the index
+// space.
+const sections = new Map();
+for (const at = { i: 8 }; at.i < wasm.length;) {
+  const id = wasm[at.i];
+  at.i += 1;
+  const size = leb(wasm, at);
+  sections.set(id, wasm.subarray(at.i, at.i + size));
+  at.i += size;
+}
+const imported = (names.size > 0 ? [...names.keys()] : []).filter((index) => names.get(index).startsWith('__wasi')
+  || names.get(index).startsWith('emscripten_')).length;
+
+// The parts, by the names of what they hold.
+const PARTS = [
+  ['GS1', /GS1|Gs1|TDLElements|Walk\(|Alternatives|Coordinate|ListedAlpha|DigitalLink|Lint|::Date\(/],
+  ['calls from JavaScript, SVG, pixels', /^velmar_|^tavrik::|^_initialize/],
+  ['encoder', /^velmar::/],
+  ['C runtime, C++ templates', /./],
+];
+const groups = new Map(PARTS.map(([part]) => [part, []]));
+function code() {
+  const body = sections.get(10);
+  const at = { i: 0 };
+  const count = leb(body, at);
+  for (let f = 0; f < count; f += 1) {
+    const size = leb(body, at);
+    const name = names.get(imported + f) ?? '';
+    const [part] = PARTS.find(([, pattern]) => pattern.test(name));
+    groups.get(part).push(body.subarray(at.i, at.i + size));
+    at.i += size;
+  }
+}
+
+function data() {
+  const body = sections.get(11);
+  const at = { i: 0 };
+  const count = leb(body, at);
+  const segments = [];
+  for (let s = 0; s < count; s += 1) {
+    leb(body, at); // active, memory 0
+    at.i += 1; // i32.const
+    leb(body, at);
+    at.i += 1; // end
+    const size = leb(body, at);
+    segments.push(body.subarray(at.i, at.i + size));
+    at.i += size;
+  }
+  return segments.sort((a, b) => b.length - a.length);
+}
+
+code();
+const segments = data();
+const kb = (n) => `${(n / 1024).toFixed(1)} KiB`.padStart(10);
+const row = (what, pieces) => {
+  const all = Buffer.concat(pieces);
+  console.log(`${what.padEnd(44)}${kb(all.length)}${kb(gzipSync(all, { level: 9 }).length)}`);
+};
+console.log(`velmarqrcode.wasm, ${(wasm.length / 1024).toFixed(1)} KiB; gzip -9 of each part alone`);
+console.log(`${'part'.padEnd(44)}${'raw'.padStart(10)}${'gzip'.padStart(10)}`);
+for (const [part, pieces] of groups) row(`code: ${part}`, pieces);
+for (const [i, segment] of segments.slice(0, 3).entries()) row(`data: segment ${i + 1} of the largest`, [segment]);
+row('data: the rest', segments.slice(3));
+row('the whole module', [wasm]);
