@@ -70,7 +70,7 @@ TByteArray UTF8Bytes(const std::u16string& Text, int32_t& Replaced) {
 
 namespace {
 
-// The forms, decoded from cp932::kPairs as the library loads: bit u % 64
+// The forms, decoded from cp932::kPairs: bit u % 64
 // of Mapped[u / 64] is set when code point u has a form; Ranks gives how
 // many code points below each word have one, so that a form is found in
 // Forms, in code point order, with one popcount.
@@ -80,7 +80,7 @@ struct TCodePage932 {
   std::array<uint16_t, cp932::kFormCount> Forms{};
 };
 
-uint32_t ReadVarint(size_t& At) {
+constexpr uint32_t ReadVarint(size_t& At) {
   uint32_t value = 0;
   for (int shift = 0;; shift += 7) {
     const uint8_t byte = cp932::kPairs[At++];
@@ -91,7 +91,7 @@ uint32_t ReadVarint(size_t& At) {
 
 // Calls Visit(code point, form) for every pair of cp932::kPairs.
 template <typename TVisit>
-void ForEachForm(TVisit Visit) {
+constexpr void ForEachForm(TVisit Visit) {
   uint32_t form = 0;
   int32_t point = 0;
   for (size_t at = 0; at < std::size(cp932::kPairs);) {
@@ -105,7 +105,7 @@ void ForEachForm(TVisit Visit) {
 
 // Two passes, the bitmap and then the forms at their ranks: nothing to
 // allocate.
-TCodePage932 DecodeCodePage932() {
+constexpr TCodePage932 DecodeCodePage932() {
   TCodePage932 table;
   ForEachForm([&](uint16_t u, uint16_t) { table.Mapped[u / 64] |= uint64_t{1} << (u % 64); });
   int count = 0;
@@ -120,9 +120,15 @@ TCodePage932 DecodeCodePage932() {
   return table;
 }
 
-// Decoded once, as the library loads (no call reads it while static
-// objects are made).
+#ifdef __EMSCRIPTEN__
+// A browser fetches the compact pairs, not the table: decoded once as the
+// module loads (no call reads it while static objects are made).
 const TCodePage932 kTable = DecodeCodePage932();
+#else
+// Decoded by the compiler into read-only data: a process pays nothing for
+// it at start-up, and only for the pages it touches.
+constexpr TCodePage932 kTable = DecodeCodePage932();
+#endif
 
 // The form of one BMP code unit (00XX or HHLL), or -1 without one.
 int32_t FormOf(char16_t c) {
