@@ -122,8 +122,11 @@ constexpr TCodePage932 DecodeCodePage932() {
 
 #ifdef __EMSCRIPTEN__
 // A browser fetches the compact pairs, not the table: decoded once as the
-// module loads (no call reads it while static objects are made).
-const TCodePage932 kTable = DecodeCodePage932();
+// module loads (no call reads it while static objects are made). Through a
+// function that is not constexpr, or the compiler would write the decoded
+// table into the module's data.
+[[gnu::noinline]] TCodePage932 DecodeAtLoad() { return DecodeCodePage932(); }
+const TCodePage932 kTable = DecodeAtLoad();
 #else
 // Decoded by the compiler into read-only data: a process pays nothing for
 // it at start-up, and only for the pages it touches.
