@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "EncoderStages.h"
 #include "FuzzCheck.h"
 #include "Segmentation.h"
@@ -220,6 +221,29 @@ void CheckOptimal(const std::u16string& text, const TErrorCorrectionLevel& level
   CheckAgainstQrcodegen(segs, levelBits, record);
 }
 
+// Lossless: the optimal symbol itself when Shift-JIS reads back as the
+// text; otherwise UTF-8 split at least as well as one byte segment.
+void CheckLossless(const std::u16string& text, const TErrorCorrectionLevel& level,
+                   const TEncoder& encoder, const TQRCode& record) {
+  TEncoder other;
+  TQRCode baseline;
+  const bool keeps = ShiftJISKeeps(text);
+  other.BuildSymbol(text, keeps ? qrOptimal : qrUTF8NoBOM, level, baseline);
+  const TByteMatrix* m = record.Matrix();
+  const TByteMatrix* b = baseline.Matrix();
+  CHECK(encoder.EncoderError() == (m == nullptr));
+  if (keeps) {
+    CHECK((m == nullptr) == (b == nullptr));
+    if (m == nullptr) return;
+    CHECK(m->Width() == b->Width(), m->Width(), b->Width());
+    for (int32_t y = 0; y < m->Height(); ++y)
+      for (int32_t x = 0; x < m->Width(); ++x) CHECK(m->Get(x, y) == b->Get(x, y), x, y);
+    return;
+  }
+  if (b != nullptr) CHECK(m != nullptr && record.Version() <= baseline.Version(), record.Version());
+  if (m != nullptr) CheckLayout(*m, record.Version(), level.Bits(), record.MaskPattern());
+}
+
 // Runs the pipeline once and holds the result against the expected segment.
 void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBits) {
   TErrorCorrectionLevel level;
@@ -239,6 +263,10 @@ void CheckPipeline(const std::u16string& text, int32_t encoding, int32_t levelBi
   }
   if (encoding == qrOptimal) {
     CheckOptimal(text, level, levelBits, encoder, record);
+    return;
+  }
+  if (encoding == qrLossless) {
+    CheckLossless(text, level, encoder, record);
     return;
   }
   const Segment seg = ExpectedSegment(text, encoding);
