@@ -38,8 +38,7 @@ TEST(WithoutGS1, AGS1RequestIsRefusedWithItsReason) {
       SCOPED_TRACE(std::string(text.begin(), text.end()));
       TEncoder encoder;
       TQRCode record;
-      encoder.BuildSymbol(text, qrShiftJIS, Low(), AskingGS1(family, false),
-                          record);
+      encoder.BuildSymbol(text, qrShiftJIS, Low(), AskingGS1(family, false), record);
       EXPECT_EQ(record.Matrix(), nullptr);
       EXPECT_TRUE(encoder.EncoderError());
       const TSymbolFacts& facts = record.Facts();
@@ -58,8 +57,8 @@ TEST(WithoutGS1, ASequenceOfGS1IsRefusedAlike) {
   TEncoder encoder;
   std::vector<std::unique_ptr<TQRCode>> symbols;
   TSymbolFacts facts;
-  encoder.BuildSequence(u"(01)09501101530003", qrShiftJIS, Low(),
-                        AskingGS1(sfQR, false), 2, symbols, &facts);
+  encoder.BuildSequence(u"(01)09501101530003", qrShiftJIS, Low(), AskingGS1(sfQR, false), 2,
+                        symbols, &facts);
   EXPECT_TRUE(symbols.empty());
   EXPECT_EQ(facts.Reason, rfGS1NotBuilt);
 }
@@ -72,8 +71,8 @@ TEST(WithoutGS1, OtherTextsEncodeAsBefore) {
   encoder.BuildSymbol(u"(01)09501101530003", qrShiftJIS, Low(), record);
   ASSERT_NE(record.Matrix(), nullptr);
   const TByteMatrix& m = *record.Matrix();
-  const auto image = tavrik_test::Render(m.Width(), 4, 3,
-                                         [&](int x, int y) { return m.Row(y)[x] == 1; });
+  const auto image =
+      tavrik_test::Render(m.Width(), 4, 3, [&](int x, int y) { return m.Row(y)[x] == 1; });
   const auto read = tavrik_test::DecodeSingle(image);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(std::string(read->begin(), read->end()), "(01)09501101530003");
