@@ -104,8 +104,8 @@ unit-test: build
 # wheel installed into a venv of the bench tree (bench/python_bench.py),
 # and the WebAssembly encoder in Node against the npm encoders
 # (web/bench/bench.mjs), and the bytes a browser fetches for each beside
-# theirs (web/bench/size.mjs), and what the module is made of
-# (web/bench/parts.mjs).
+# theirs (web/bench/size.mjs), and what the modules are made of, without
+# GS1 and with it (web/bench/parts.mjs).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 WEB_BENCH_ARGS ?=
@@ -130,6 +130,7 @@ bench: deps-tests wasm
 	node web/bench/bench.mjs $(WASM_BUILD)/web/package $(WEB_BENCH_ARGS)
 	node web/bench/size.mjs $(WASM_BUILD)/web/package
 	node web/bench/parts.mjs $(WASM_BUILD)/web/package
+	node web/bench/parts.mjs $(WASM_BUILD)/web/package velmarqrcode-gs1.wasm
 
 # Robustness: every test (library, window and its system tests) under
 # AddressSanitizer + UBSan in a build of their own, the encoder's tests

@@ -56,9 +56,9 @@ constexpr TFactField kFactFields[] = {
 // Stable: a binding's callers test these in their code.
 constexpr const char* kReasonCodes[] = {
     "NONE",      "TOO_LONG",           "OUT_OF_RANGE",    "NOT_CARRIED",
-    "GS1_FAULT", "TOO_FEW_CHARACTERS", "GS1_IN_SEQUENCE",
+    "GS1_FAULT", "TOO_FEW_CHARACTERS", "GS1_IN_SEQUENCE", "GS1_NOT_BUILT",
 };
-static_assert(sizeof kReasonCodes / sizeof *kReasonCodes == rfGS1InSequence + 1,
+static_assert(sizeof kReasonCodes / sizeof *kReasonCodes == rfGS1NotBuilt + 1,
               "a code for every reason");
 
 constexpr const char* kReasonItemNames[] = {

@@ -8,7 +8,7 @@
 #include "CodePage.h"
 #include "EncoderStages.h"
 #include "Encodings.h"
-#include "GS1.h"
+#include "GS1Support.h"
 #include "Segmentation.h"
 #include "SymbolFamily.h"
 
@@ -138,9 +138,15 @@ bool TEncoderStages::PreparePayload(const std::u16string& Content, int32_t Encod
   if (Request.GS1) {
     // GS1 data has its own character set: the option and ECI do not apply.
     // A Digital Link URI is plain ASCII text, split as such: no FNC1.
-    const bool link = LooksLikeGS1DigitalLink(Content);
+    const TGS1Support* support = GS1Support();
+    if (support == nullptr) {
+      Facts.Reason = rfGS1NotBuilt;
+      Facts.ReasonItem = riGS1;
+      return false;
+    }
+    const bool link = support->LooksLikeDigitalLink(Content);
     TGS1Result gs1 =
-        link ? ParseGS1DigitalLink(Content, GS1Options) : ParseGS1(Content, GS1Options);
+        link ? support->ParseDigitalLink(Content, GS1Options) : support->Parse(Content, GS1Options);
     Facts.Encoding = qrOptimal;
     if (gs1.Error != geNone) {
       Facts.GS1Error = gs1.Error;

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "GS1Support.h"
+
 namespace velmar {
 
 namespace {
@@ -1495,6 +1497,19 @@ std::string MakeGS1DigitalLink(const std::u16string& ElementString, const std::s
   return (result.Error <= geExcludedAI ? "the text is not a valid GS1 element string: "
                                        : "the element string has no GS1 Digital Link URI: ") +
          GS1ErrorMessage(result);
+}
+
+const TGS1Support* GS1Support() {
+  static constexpr TGS1Support kSupport = {
+      ParseGS1,
+      ParseGS1DigitalLink,
+      LooksLikeGS1DigitalLink,
+      [](const std::u16string& Text, uint32_t Options) { return DescribeGS1Error(Text, Options); },
+      GS1DigitalLinkURI,
+      MakeGS1DigitalLink,
+      GS1ErrorMessage,
+  };
+  return &kSupport;
 }
 
 }  // namespace velmar

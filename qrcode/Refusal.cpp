@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "EncoderStages.h"
+#include "GS1Support.h"
 #include "SymbolFamily.h"
 
 namespace velmar {
@@ -83,6 +84,8 @@ bool TEncoderStages::RefuseRequest(const TErrorCorrectionLevel& ECLevel,
     refused = true;
   } else if (Request.ECI && !family->HasECI) {
     refused = Refuse(Facts, rfNotCarried, riECI);
+  } else if (Request.GS1 && GS1Support() == nullptr) {
+    refused = Refuse(Facts, rfGS1NotBuilt, riGS1);
   } else if (Request.GS1 && !family->HasGS1) {
     refused = Refuse(Facts, rfNotCarried, riGS1);
   } else if (ECLevel.Bits() >= 0 && ECLevel.Bits() <= 3 &&
@@ -246,15 +249,18 @@ std::string DescribeRefusal(const TSymbolFacts& Facts, const std::u16string& Tex
     case rfNotCarried:
       return family != nullptr ? DescribeNotCarried(*family, Facts) : "";
     case rfGS1Fault:
+      if (GS1Support() == nullptr) return "";
       return std::string("the text is not a valid GS1 ") +
              (Text.rfind(u"http", 0) == 0 ? "Digital Link URI: " : "element string: ") +
-             DescribeGS1Error(Text, GS1Options);
+             GS1Support()->Describe(Text, GS1Options);
     case rfTooFewCharacters:
       return "the text is too short for " + std::to_string(Facts.ReasonMin) +
              " symbols: each takes one character at least";
     case rfGS1InSequence:
       return "GS1 data stays in one symbol: it opens with FNC1 once, and structured append "
              "would cut it";
+    case rfGS1NotBuilt:
+      return "this build of the encoder leaves GS1 out; the text is not encoded as plain text";
     default:
       return "";
   }

@@ -288,6 +288,9 @@ enum TRefusal : uint8_t {
   rfTooFewCharacters,
   // GS1 data in a sequence: it opens with FNC1 once and stays in one symbol.
   rfGS1InSequence,
+  // GS1 asked of a build that leaves it out (the npm package's main
+  // module; the native library always has it).
+  rfGS1NotBuilt,
 };
 
 // What a refusal speaks of (ordinals 0 to 10).

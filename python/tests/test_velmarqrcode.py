@@ -192,7 +192,9 @@ class Errors(unittest.TestCase):
             (lambda: v.make_sequence("(01)09501101530003", gs1=True), v.Gs1InSequenceError,
              "GS1_IN_SEQUENCE"),
         ]
-        self.assertEqual({code for _, _, code in table}, set(v.REASONS) - {"NONE"})
+        # GS1_NOT_BUILT comes from builds without GS1 (the npm package's main
+        # module); this package always has it.
+        self.assertEqual({code for _, _, code in table}, set(v.REASONS) - {"NONE", "GS1_NOT_BUILT"})
         for call, cls, code in table:
             with self.subTest(code=code):
                 with self.assertRaises(cls) as caught:

@@ -3,14 +3,18 @@
 // build writes beside the module: --emit-symbol-map), and its data, with
 // the largest segments apart; raw bytes and gzip -9 of each part.
 //
-//   node web/bench/parts.mjs build-wasm/web/package
+//   node web/bench/parts.mjs build-wasm/web/package [velmarqrcode-gs1.wasm]
+//
+// The main entry's module unless another is named: velmarqrcode-gs1.wasm
+// is the encoder with GS1, which velmarqrcode/gs1 loads.
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 const dir = resolve(process.argv[2] ?? 'build-wasm/web/package');
-const wasm = readFileSync(join(dir, 'velmarqrcode.wasm'));
-const names = new Map(readFileSync(join(dir, 'velmarqrcode.wasm.symbols'), 'utf8').trim().split('\n')
+const file = process.argv[3] ?? 'velmarqrcode.wasm';
+const wasm = readFileSync(join(dir, file));
+const names = new Map(readFileSync(join(dir, `${file}.symbols`), 'utf8').trim().split('\n')
   .map((line) => [Number(line.slice(0, line.indexOf(':'))), line.slice(line.indexOf(':') + 1)]));
 
 // An unsigned LEB128 number of bytes at at.i, which moves past it.
@@ -84,7 +88,7 @@ const row = (what, pieces) => {
   const all = Buffer.concat(pieces);
   console.log(`${what.padEnd(44)}${kb(all.length)}${kb(gzipSync(all, { level: 9 }).length)}`);
 };
-console.log(`velmarqrcode.wasm, ${(wasm.length / 1024).toFixed(1)} KiB; gzip -9 of each part alone`);
+console.log(`${file}, ${(wasm.length / 1024).toFixed(1)} KiB; gzip -9 of each part alone`);
 console.log(`${'part'.padEnd(44)}${'raw'.padStart(10)}${'gzip'.padStart(10)}`);
 for (const [part, pieces] of groups) row(`code: ${part}`, pieces);
 for (const [i, segment] of segments.slice(0, 3).entries()) row(`data: segment ${i + 1} of the largest`, [segment]);

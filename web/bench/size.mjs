@@ -3,7 +3,9 @@
 // and every .wasm file the bundle names. Ours beside qrcode,
 // qrcode-generator and lean-qr, for three pages: encode alone, encode and
 // an SVG, encode and a PNG (qrcode-generator makes a GIF, its only
-// picture file; qrcode and lean-qr draw their PNG through a canvas).
+// picture file; qrcode and lean-qr draw their PNG through a canvas). Ours
+// twice: the main entry, whose module has no GS1, and velmarqrcode/gs1,
+// whose module has it, encoding a GS1 element string.
 //
 //   node web/bench/size.mjs build-wasm/web/package
 //
@@ -50,6 +52,13 @@ export const PAGES = {
     png: `import { encode } from 'velmarqrcode'; import { toPNG, ready } from 'velmarqrcode/png';
       ready.then(() => console.log(toPNG(encode(${T}))));`,
   },
+  'velmarqrcode/gs1': {
+    encode: `import { encode, ready } from 'velmarqrcode/gs1'; ready.then(() => console.log(encode(${T}, { gs1: true })));`,
+    svg: `import { encode, toSVG, ready } from 'velmarqrcode/gs1';
+      ready.then(() => console.log(toSVG(encode(${T}, { gs1: true }))));`,
+    png: `import { encode } from 'velmarqrcode/gs1'; import { toPNG, ready } from 'velmarqrcode/png';
+      ready.then(() => console.log(toPNG(encode(${T}, { gs1: true }))));`,
+  },
   qrcode: {
     encode: `import QRCode from 'qrcode'; console.log(QRCode.create(${T}));`,
     svg: `import QRCode from 'qrcode'; QRCode.toString(${T}, { type: 'svg' }).then(console.log);`,
@@ -74,10 +83,10 @@ function table(packageDir) {
   console.log(`${'encoder'.padEnd(18)}${'encode'.padStart(22)}${'+ SVG'.padStart(22)}${'+ PNG'.padStart(22)}   ours / peer, encode`);
   for (const [name, pages] of Object.entries(PAGES)) {
     const cells = ['encode', 'svg', 'png'].map((page) => {
-      const size = fetched(pages[page], name === 'velmarqrcode' ? packageDir : undefined);
+      const size = fetched(pages[page], name.startsWith('velmarqrcode') ? packageDir : undefined);
       return `${kb(size.total)} (${kb(size.js).trim()} + ${kb(size.wasm).trim()})`.padStart(22);
     });
-    const mine = fetched(pages.encode, name === 'velmarqrcode' ? packageDir : undefined).total;
+    const mine = fetched(pages.encode, name.startsWith('velmarqrcode') ? packageDir : undefined).total;
     console.log(`${name.padEnd(18)}${cells.join('')}   ${(ours / mine).toFixed(2)}x`);
   }
 }

@@ -6,10 +6,11 @@
 //   import { toPNG, ready } from 'velmarqrcode/png';
 //   await ready;                                       // browsers; Node needs no wait
 //   const png = toPNG(encode('QRコードにしたい文字列'));
-import { lent } from './internal.js';
-import { ready as encoderReady } from './velmarqrcode.js';
-
-const { instantiate, pictureAsPNG, base64 } = lent;
+//
+// Symbols from velmarqrcode and from velmarqrcode/gs1 alike: the entry
+// imports neither, so a GS1 page does not fetch the encoder without GS1
+// too. What it needs of them it borrows from whichever loaded first.
+import { encoderLent, lent } from './internal.js';
 
 let module = null;
 
@@ -40,13 +41,32 @@ const ENV = {
 };
 for (const signature of ['ii', 'iii', 'iiii', 'iiiii', 'vii', 'viiii']) ENV[`invoke_${signature}`] = invoke;
 
-const loading = instantiate('velmarqrcode-png.wasm', () => new URL('./velmarqrcode-png.wasm', import.meta.url), ENV);
-if (!(loading instanceof Promise)) module = loading;
+// The PNG module, once an encoder entry has lent its loader: at once when
+// one was imported before this entry (in Node, synchronously), else on the
+// first call or when ready runs.
+let loading = null;
+function start() {
+  if (loading === null && lent.instantiate !== undefined) {
+    loading = lent.instantiate('velmarqrcode-png.wasm', () => new URL('./velmarqrcode-png.wasm', import.meta.url), ENV);
+    if (!(loading instanceof Promise)) module = loading;
+  }
+  return module;
+}
+start();
 
 /** Resolves when encode and toPNG can be called (at once in Node); rejects when a module fails to load. */
-export const ready = Promise.all([encoderReady, loading]).then(([, loaded]) => {
+export const ready = encoderLent.then(() => {
+  start();
+  return loading;
+}).then((loaded) => {
   module = loaded;
 });
+
+// The module, or the caller's Error while it loads.
+function loaded(caller) {
+  if (start() === null) throw new Error(`${caller}: the PNG module is still loading; await ready first`);
+  return module;
+}
 
 /**
  * The symbol as a PNG file, byte for byte the one tavrik-encode writes
@@ -56,8 +76,7 @@ export const ready = Promise.all([encoderReady, loading]).then(([, loaded]) => {
  * window puts on the clipboard.
  */
 export function toPNG(symbol, options = {}) {
-  if (module === null) throw new Error('toPNG: the PNG module is still loading; await ready first');
-  return pictureAsPNG(symbol, options, 'toPNG', module);
+  return lent.pictureAsPNG(symbol, options, 'toPNG', loaded('toPNG'));
 }
 
 /**
@@ -65,6 +84,6 @@ export function toPNG(symbol, options = {}) {
  * an img's src; the options are toPNG's.
  */
 export function toDataURL(symbol, options = {}) {
-  if (module === null) throw new Error('toDataURL: the PNG module is still loading; await ready first');
-  return `data:image/png;base64,${base64(pictureAsPNG(symbol, options, 'toDataURL', module))}`;
+  const png = lent.pictureAsPNG(symbol, options, 'toDataURL', loaded('toDataURL'));
+  return `data:image/png;base64,${lent.base64(png)}`;
 }

@@ -103,8 +103,9 @@ export interface EncodeRequest {
   /**
    * The text is a GS1 element string, identifiers in round brackets
    * ('(01)09501101530003(17)250101'), checked as a GS1 verifier does and
-   * carried after FNC1; a string that fails gives gs1Error. QR and rMQR;
-   * encoding is not used, eci may not be set.
+   * carried after FNC1; a string that fails throws GS1_FAULT. QR and rMQR;
+   * encoding is not used, eci may not be set. From velmarqrcode/gs1 only:
+   * the main entry's module has no GS1 and throws GS1_NOT_BUILT.
    */
   gs1?: boolean;
   /**
@@ -158,6 +159,7 @@ export type ErrorCode =
   | 'GS1_FAULT'
   | 'TOO_FEW_CHARACTERS'
   | 'GS1_IN_SEQUENCE'
+  | 'GS1_NOT_BUILT'
   | 'INVALID_ARGUMENT';
 
 /**

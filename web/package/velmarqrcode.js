@@ -10,8 +10,9 @@
 // The WebAssembly is velmarqrcode.wasm, beside this file: Node reads and
 // compiles it synchronously as the package is imported (load-node.js),
 // browsers fetch it and compile it while it streams (load.js). The PNG
-// writer is a module of its own, loaded by velmarqrcode/png (png.js).
-import { lent } from './internal.js';
+// writer is a module of its own, loaded by velmarqrcode/png (png.js), and
+// GS1 is in velmarqrcode/gs1 (gs1.js, this file with velmarqrcode-gs1.wasm).
+import { lend, PUBLISHED } from './internal.js';
 import { load } from './load.js';
 
 // The module's exports under the names the code below calls, its memory's
@@ -99,7 +100,7 @@ const numbered = (nameOf) => Object.fromEntries(namesOf(nameOf).map((name, ordin
 // The module's tables, read once it is loaded.
 let LONGEST_TEXT, ENCODING_NAMES, ENCODINGS, LEVEL_NAMES, LEVEL_BITS, LEVELS_IN_ORDER;
 let FAMILY_NAMES, FAMILY_FIELDS, FAMILIES, RMQR, MODES;
-let F, FACT_COUNT, FLAG_NAMES, FLAGS, FLAG_DEFAULTS, FLAG_NEEDS, PNG, SVG, RGBA, REASONS, REASON_ITEMS;
+let GS1_BUILT, F, FACT_COUNT, FLAG_NAMES, FLAGS, FLAG_DEFAULTS, FLAG_NEEDS, PNG, SVG, RGBA, REASONS, REASON_ITEMS;
 /** The names `encode` accepts as `encoding`. */
 export let encodings = Object.freeze([]);
 /** The names `encode` accepts as `level`, from the lowest. */
@@ -161,6 +162,8 @@ function setUp(module) {
   // velmar_picture's formats, by the library's names for them.
   ({ png: PNG, svg: SVG, rgba: RGBA } = numbered(wasm._velmar_format_name));
   setUpReasons();
+  // velmarqrcode.wasm is linked without GS1, velmarqrcode-gs1.wasm with it.
+  GS1_BUILT = wasm._velmar_gs1_built() === 1;
 }
 
 // Why a call made no symbol, by the library's stable codes ('NONE' first),
@@ -169,7 +172,7 @@ function setUp(module) {
 function setUpReasons() {
   REASONS = namesOf(wasm._velmar_reason_code);
   REASON_ITEMS = namesOf(wasm._velmar_reason_item_name);
-  for (const code of [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT]) {
+  for (const code of [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT, GS1_NOT_BUILT]) {
     if (!REASONS.includes(code)) throw new Error(`velmarqrcode: the module has no reason ${code}`);
   }
 }
@@ -186,8 +189,8 @@ function quoted(value) {
 
 // The library's reasons this file tells apart (setUp checks the module has
 // them).
-const [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT] = ['NONE', 'TOO_LONG', 'OUT_OF_RANGE', 'NOT_CARRIED',
-  'GS1_FAULT'];
+const [NONE, TOO_LONG, OUT_OF_RANGE, NOT_CARRIED, GS1_FAULT, GS1_NOT_BUILT] = ['NONE', 'TOO_LONG', 'OUT_OF_RANGE',
+  'NOT_CARRIED', 'GS1_FAULT', 'GS1_NOT_BUILT'];
 // The code of a TypeError: an argument of the wrong kind, which no reason
 // of the library's covers (the library takes numbers only).
 const INVALID_ARGUMENT = 'INVALID_ARGUMENT';
@@ -414,6 +417,10 @@ function flagsOf(options, facts, fail) {
     if (typeof value !== 'boolean') {
       throw fail(OUT_OF_RANGE, name, `${name} must be true or false${bit === FLAGS.gs1DigitalLink ? ', or a stem' : ''}`);
     }
+    if (bit === FLAGS.gs1 && !GS1_BUILT) {
+      throw fail(GS1_NOT_BUILT, name, 'GS1 is velmarqrcode/gs1\'s: import encode from \'velmarqrcode/gs1\' instead, '
+        + 'whose module has GS1\'s checks and dictionary');
+    }
     if (facts[name] === 0) throw fail(NOT_CARRIED, name, `${facts.name} has no ${name}`);
     const needs = FLAG_NEEDS[name];
     if (needs !== '' && options[needs] !== true) throw fail(NOT_CARRIED, name, `${name} is an option of ${needs}`);
@@ -527,10 +534,8 @@ function refuseLength(input, r) {
     r.mask, r.flags, r.height);
 }
 
-// What the module published for each symbol encode made, out of the
-// caller's reach: the pictures draw from this alone. A symbol it lacks (one
-// made by hand, an Object.create of a real one) is no symbol of ours.
-const PUBLISHED = new WeakMap();
+// What the module published for each symbol encode made is PUBLISHED
+// (internal.js), shared with velmarqrcode/gs1's copy of this file.
 
 // The facts the module published last.
 function publishedFacts() {
@@ -856,4 +861,4 @@ export function toCanvas(target, symbol, options = {}) {
 const loading = instantiate('velmarqrcode.wasm', () => new URL('./velmarqrcode.wasm', import.meta.url));
 /** Resolves when encode and the rest can be called (at once in Node); rejects when the module fails to load. */
 export const ready = loading instanceof Promise ? loading.then(setUp) : Promise.resolve(setUp(loading));
-Object.assign(lent, { instantiate, ready, pictureAsPNG, base64 });
+lend({ instantiate, ready, pictureAsPNG, base64 });

@@ -8,6 +8,9 @@
 // them rewrites the table from the package at hand (review the diff):
 //   TAVRIK_BEFORE_TABLE_WRITE=1 ctest --test-dir build-wasm -R web.before_table
 //
+// A call with gs1: true goes to velmarqrcode/gs1 (gs1.js), whose module
+// has GS1; it must give what the one entry gave before GS1 moved there.
+//
 // Environment (set by ctest): VELMARQRCODE_MODULE, the built package's
 // velmarqrcode.js.
 import assert from 'node:assert/strict';
@@ -20,6 +23,7 @@ const module = process.env.VELMARQRCODE_MODULE;
 if (!module) throw new Error('VELMARQRCODE_MODULE is not set; run this test through ctest');
 const pkg = await import(pathToFileURL(module).href);
 const png = await import(pathToFileURL(module.replace(/velmarqrcode\.js$/, 'png.js')).href);
+const gs1 = await import(pathToFileURL(module.replace(/velmarqrcode\.js$/, 'gs1.js')).href);
 const TABLE = new URL('./before_table_npm.txt', import.meta.url);
 
 const base64 = (bytes) => Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString('base64');
@@ -33,7 +37,7 @@ function describeSymbol(symbol) {
 
 function describe(result) {
   if (Array.isArray(result)) return `[${result.map(describe).join(',')}]`;
-  if (result instanceof pkg.QRSymbol) return describeSymbol(result);
+  if (result instanceof pkg.QRSymbol || result instanceof gs1.QRSymbol) return describeSymbol(result);
   if (result instanceof Uint8Array) return `png ${base64(result)}`;
   if (typeof result === 'string') return `svg ${result}`;
   return `pixels ${result.width} ${result.height} ${base64(result.data)}`;
@@ -47,8 +51,9 @@ function call([name, written, options, style]) {
   const text = textOf(written);
   const args = options === undefined ? [text] : [text, options];
   if (name === 'exports') return `${Object.keys(pkg).join(' ')}|${pkg.encodings}|${pkg.levels}|${pkg.symbols}`;
-  if (name === 'encode' || name === 'encodeSequence') return describe(pkg[name](...args));
-  const symbol = text === null ? Object.create(pkg.QRSymbol.prototype) : pkg.encode(...args);
+  const entry = options?.gs1 === true ? gs1 : pkg;
+  if (name === 'encode' || name === 'encodeSequence') return describe(entry[name](...args));
+  const symbol = text === null ? Object.create(pkg.QRSymbol.prototype) : entry.encode(...args);
   return describe(style === undefined ? PICTURES[name](symbol) : PICTURES[name](symbol, style));
 }
 

@@ -5,7 +5,10 @@ Content-Security-Policy: an ES2020 bundle esbuild makes of the tarball
 installed in a scratch project, with the .wasm files beside it, and the
 plain-<script> build, which must define one global. Each page encodes a
 text and makes its PNG; the modules are compared with tavrik-encode's and
-the PNG is read back by zbar, and the console must show no error.
+the PNG is read back by zbar, and the console must show no error. The
+same again for velmarqrcode/gs1 and velmarqrcode-gs1.global.js with a GS1
+element string, served with no velmarqrcode.wasm: a GS1 page fetches the
+encoder with GS1 alone.
 
     builds_test.py TARBALL DEV_MODULES SCRATCH TAVRIK_ENCODE
 """
@@ -29,20 +32,23 @@ from selenium.webdriver.support.ui import WebDriverWait
 TARBALL, DEV_MODULES, SCRATCH, TAVRIK_ENCODE = (sys.argv[1:5] + [None] * 4)[:4]
 CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
 TEXT = "QRコードにしたい文字列"
+GS1_TEXT = "(01)09501101530003(17)250101(10)ABC"
 
 # What each page does once the modules are in: the symbol's modules and its
 # PNG, into the page's dataset for the test to read.
 USE = """
-const symbol = encode(%s, { encoding: 'shift-jis', level: 'L', quietZone: 4 });
+const symbol = encode(%s, { %s, level: 'L', quietZone: 4 });
 const png = toPNG(symbol);
 let bytes = '';
 for (const b of png) bytes += String.fromCharCode(b);
 document.documentElement.dataset.result = JSON.stringify({
   width: symbol.width, modules: Array.from(symbol.modules).join(''), png: btoa(bytes) });
-""" % json.dumps(TEXT)
+"""
+USE_GS1 = USE % (json.dumps(GS1_TEXT), "gs1: true")
+USE = USE % (json.dumps(TEXT), "encoding: 'shift-jis'")
 
 # Before ready nothing can be encoded: the module is still streaming in.
-BUNDLED = """import { encode, ready } from 'velmarqrcode';
+BUNDLED = """import { encode, ready } from '%s';
 import { toPNG, ready as pngReady } from 'velmarqrcode/png';
 try {
   encode('early');
@@ -50,7 +56,13 @@ try {
   document.documentElement.dataset.early = error.message;
 }
 Promise.all([ready, pngReady]).then(() => {%s});
-""" % USE
+"""
+# The GS1 page imports the PNG entry first: it waits for the encoder entry.
+BUNDLED_GS1 = """import { toPNG, ready as pngReady } from 'velmarqrcode/png';
+import { encode, ready } from 'velmarqrcode/gs1';
+Promise.all([ready, pngReady]).then(() => {%s});
+""" % USE_GS1
+BUNDLED = BUNDLED % ("velmarqrcode", USE)
 
 # Globals before the build, then the build's, then the use, each a file of
 # its own (the policy allows no inline script).
@@ -61,7 +73,9 @@ const before = JSON.parse(document.documentElement.dataset.keys);
 document.documentElement.dataset.added = JSON.stringify(
   Object.keys(globalThis).filter((key) => !before.includes(key)));
 Promise.all([velmarqrcode.ready, velmarqrcode.png.ready]).then(() => {%s});
-""" % USE
+"""
+SCRIPTED_GS1 = SCRIPTED % USE_GS1
+SCRIPTED = SCRIPTED % USE
 
 
 ICON = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"><rect width="1" height="1"/></svg>'
@@ -87,8 +101,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def native_modules(text):
-    svg = subprocess.run([TAVRIK_ENCODE, "--format", "svg", "--encoding", "shift-jis", "--", text],
+def native_modules(text, *how):
+    svg = subprocess.run([TAVRIK_ENCODE, "--format", "svg", *how, "--", text],
                          capture_output=True, text=True, check=True).stdout
     n = int(re.search(r'viewBox="0 0 (\d+) \d+"', svg).group(1))
     grid = [["0"] * n for _ in range(n)]
@@ -119,10 +133,12 @@ class BuildsTest(unittest.TestCase):
                         TARBALL], cwd=scratch, check=True)
         installed = scratch / "node_modules" / "velmarqrcode"
         site = scratch / "site"
-        for folder in ("bundle", "script"):
+        for folder, encoder in (("bundle", "velmarqrcode.wasm"), ("script", "velmarqrcode.wasm"),
+                                ("gs1-bundle", "velmarqrcode-gs1.wasm"),
+                                ("gs1-script", "velmarqrcode-gs1.wasm")):
             (site / folder).mkdir(parents=True)
             (site / folder / "icon.svg").write_text(ICON)
-            for wasm in ("velmarqrcode.wasm", "velmarqrcode-png.wasm"):
+            for wasm in (encoder, "velmarqrcode-png.wasm"):
                 shutil.copy(installed / wasm, site / folder / wasm)
 
         # The bundle, as an app's build makes it: the .wasm files beside it.
@@ -131,12 +147,23 @@ class BuildsTest(unittest.TestCase):
                         "--bundle", "--minify", "--format=esm", "--target=es2020",
                         "--outfile=site/bundle/app.js", "--log-level=warning"], cwd=scratch, check=True)
         (site / "bundle" / "index.html").write_text(page(["app.js"], module=True))
+        (scratch / "app-gs1.js").write_text(BUNDLED_GS1)
+        subprocess.run([str(Path(DEV_MODULES) / ".bin" / "esbuild"), "app-gs1.js",
+                        "--bundle", "--minify", "--format=esm", "--target=es2020",
+                        "--outfile=site/gs1-bundle/app.js", "--log-level=warning"], cwd=scratch,
+                       check=True)
+        (site / "gs1-bundle" / "index.html").write_text(page(["app.js"], module=True))
 
         shutil.copy(installed / "velmarqrcode.global.js", site / "script")
         (site / "script" / "keys.js").write_text(KEYS)
         (site / "script" / "use.js").write_text(SCRIPTED)
         (site / "script" / "index.html").write_text(
             page(["keys.js", "velmarqrcode.global.js", "use.js"]))
+        shutil.copy(installed / "velmarqrcode-gs1.global.js", site / "gs1-script")
+        (site / "gs1-script" / "keys.js").write_text(KEYS)
+        (site / "gs1-script" / "use.js").write_text(SCRIPTED_GS1)
+        (site / "gs1-script" / "index.html").write_text(
+            page(["keys.js", "velmarqrcode-gs1.global.js", "use.js"]))
 
         handler = functools.partial(Handler, directory=str(site))
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -160,7 +187,8 @@ class BuildsTest(unittest.TestCase):
         cls.server.server_close()
         shutil.rmtree(cls.profile, ignore_errors=True)
 
-    def result_of(self, path):
+    def result_of(self, path, text=TEXT, how=("--encoding", "shift-jis"),
+                  data=TEXT.encode("cp932")):
         """The page's symbol and PNG, checked; the console's errors must be none."""
         self.driver.get_log("browser")
         self.driver.get(self.origin + path)
@@ -169,8 +197,8 @@ class BuildsTest(unittest.TestCase):
             f"{path} never encoded")
         result = json.loads(self.driver.execute_script(
             "return document.documentElement.dataset.result"))
-        self.assertEqual(result["modules"], native_modules(TEXT))
-        self.assertEqual(zbar(base64.b64decode(result["png"])), TEXT.encode("cp932"))
+        self.assertEqual(result["modules"], native_modules(text, *how))
+        self.assertEqual(zbar(base64.b64decode(result["png"])), data)
         errors = [e["message"] for e in self.driver.get_log("browser")
                   if e["level"] in ("SEVERE", "ERROR")]
         self.assertEqual(errors, [])
@@ -182,6 +210,18 @@ class BuildsTest(unittest.TestCase):
 
     def test_script_build_defines_one_global(self):
         self.result_of("/script/index.html")
+        added = json.loads(self.driver.execute_script(
+            "return document.documentElement.dataset.added"))
+        self.assertEqual(added, ["velmarqrcode"])
+
+    def gs1_result_of(self, path):
+        self.result_of(path, GS1_TEXT, ("--gs1",), b"01095011015300031725010110ABC")
+
+    def test_gs1_bundle_fetches_the_encoder_with_gs1_alone(self):
+        self.gs1_result_of("/gs1-bundle/index.html")
+
+    def test_gs1_script_build_defines_the_same_global(self):
+        self.gs1_result_of("/gs1-script/index.html")
         added = json.loads(self.driver.execute_script(
             "return document.documentElement.dataset.added"))
         self.assertEqual(added, ["velmarqrcode"])

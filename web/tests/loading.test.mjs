@@ -69,6 +69,30 @@ ${USE}`);
   assert.equal(viaRequire, viaImport);
 });
 
+// velmarqrcode/gs1 alike, with the PNG entry imported first: toPNG draws
+// its symbols, on the line after, from import and from require.
+const USE_GS1 = `
+const symbol = encode('(01)09501101530003(17)250101', { gs1: true });
+const png = toPNG(symbol, { scale: 2 });
+console.log(JSON.stringify([symbol.version, symbol.mode, Array.from(symbol.modules).join(''),
+  Array.from(png.subarray(0, 8)), toSVG(symbol).length]));
+`;
+
+test('velmarqrcode/gs1 from import and from require: the same GS1 symbol on the line after', () => {
+  const viaImportGS1 = run('gs1.mjs', `import { toPNG } from 'velmarqrcode/png';
+import { encode, toSVG } from 'velmarqrcode/gs1';
+${USE_GS1}`);
+  const [version, mode, modules, signature] = JSON.parse(viaImportGS1);
+  assert.equal(version, 1);
+  assert.equal(mode, 'numeric');
+  assert.equal(modules.length, 29 * 29);
+  assert.deepEqual(signature, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  const viaRequireGS1 = run('gs1.js', `const { toPNG } = require('velmarqrcode/png');
+const { encode, toSVG } = require('velmarqrcode/gs1');
+${USE_GS1}`);
+  assert.equal(viaRequireGS1, viaImportGS1);
+});
+
 test('ready resolves in Node, where the module is there at once', () => {
   const out = run('ready.mjs', `import { ready, encodings } from 'velmarqrcode';
 import { ready as pngReady } from 'velmarqrcode/png';
@@ -93,15 +117,19 @@ export { png, svg, waits };
 import { toPNG, ready as pngReady } from 'velmarqrcode/png';`));
   writeFileSync(join(SCRATCH, 'typed.cts'), program(`import { encode, toSVG, ready, type QRSymbol } from 'velmarqrcode';
 import { toPNG, ready as pngReady } from 'velmarqrcode/png';`));
+  for (const extension of ['mts', 'cts']) {
+    writeFileSync(join(SCRATCH, `typed-gs1.${extension}`), program(`import { encode, toSVG, ready, type QRSymbol } from 'velmarqrcode/gs1';
+import { toPNG, ready as pngReady } from 'velmarqrcode/png';`).replace("encode('a', { level: 'M' })", "encode('(01)09501101530003', { gs1: true })"));
+  }
   // toPNG is not the main entry's.
   writeFileSync(join(SCRATCH, 'wrong.mts'), "import { toPNG } from 'velmarqrcode';\nexport { toPNG };\n");
   const compile = (...files) => spawnSync(process.execPath, [tsc, '--strict', '--target', 'es2020',
     '--module', 'nodenext', '--moduleResolution', 'nodenext', '--outDir', 'typed', ...files],
   { cwd: SCRATCH, encoding: 'utf8' });
-  const good = compile('typed.mts', 'typed.cts');
+  const good = compile('typed.mts', 'typed.cts', 'typed-gs1.mts', 'typed-gs1.cts');
   assert.equal(good.status, 0, good.stdout + good.stderr);
   // What tsc made runs: CommonJS's require and ES modules' import.
-  for (const file of ['typed/typed.mjs', 'typed/typed.cjs']) {
+  for (const file of ['typed/typed.mjs', 'typed/typed.cjs', 'typed/typed-gs1.mjs', 'typed/typed-gs1.cjs']) {
     const ran = spawnSync(process.execPath, ['-e', `import('./${file}').then((m) => console.log(m.svg.length))`],
       { cwd: SCRATCH, encoding: 'utf8' });
     assert.equal(ran.status, 0, ran.stderr);
@@ -124,4 +152,17 @@ Promise.all([ready, pngReady]).then(() => console.log(toSVG(encode('a')).length,
     assert.deepEqual(result.errors, [], target.join());
     assert.ok(result.outputFiles[0].text.includes('velmarqrcode.wasm'), 'the module is fetched, not embedded');
   }
+});
+
+test('a GS1 page bundles one encoder module, the one with GS1', () => {
+  const source = `import { toPNG, ready as pngReady } from 'velmarqrcode/png';
+import { encode, toSVG, ready } from 'velmarqrcode/gs1';
+Promise.all([ready, pngReady]).then(() => console.log(toSVG(encode('(01)09501101530003', { gs1: true })).length));`;
+  const result = esbuild.buildSync({
+    stdin: { contents: source, resolveDir: SCRATCH },
+    bundle: true, minify: true, format: 'esm', platform: 'browser', target: ['es2020'], write: false, logLevel: 'silent',
+  });
+  assert.deepEqual(result.errors, []);
+  const modules = [...new Set(result.outputFiles[0].text.match(/[\w-]+\.wasm/g))].sort();
+  assert.deepEqual(modules, ['velmarqrcode-gs1.wasm', 'velmarqrcode-png.wasm']);
 });

@@ -56,6 +56,20 @@ async function load() {
   return pkg;
 }
 
+let gs1; // velmarqrcode/gs1's exports
+
+// GS1 is velmarqrcode/gs1's, resolved by name as the main entry is.
+async function loadGS1() {
+  if (!gs1) {
+    const consumer = join(SCRATCH, 'consumer-gs1.mjs');
+    writeFileSync(consumer, "export * from 'velmarqrcode/gs1';\n");
+    gs1 = await import(pathToFileURL(consumer).href);
+    const entry = createRequire(consumer).resolve('velmarqrcode/gs1');
+    assert.ok(entry.startsWith(join(SCRATCH, 'node_modules', 'velmarqrcode')), entry);
+  }
+  return gs1;
+}
+
 const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
 const repeat = (bytes, times) => Array.from({ length: times }, () => bytes).flat();
 
@@ -401,11 +415,12 @@ describe('velmarqrcode from its tarball', () => {
       bytes: [...Buffer.from('01095011015300031725010110ABC')],
     },
   ];
-  test('families, sizes, masks, levels, ECI and GS1 as zint makes them', async () => {
+  test('families, sizes, masks, levels, ECI and GS1 (from velmarqrcode/gs1) as zint makes them', async () => {
     const { encode, toPNG } = await load();
+    const { encode: encodeGS1 } = await loadGS1();
     for (const c of PINNED) {
       const what = `${c.text} ${JSON.stringify(c.options)}`;
-      const symbol = encode(c.text, c.options);
+      const symbol = (c.options.gs1 ? encodeGS1 : encode)(c.text, c.options);
       assert.equal(symbol.tooLong, false, what);
       assert.equal(symbol.gs1Error, null, what);
       const family = c.options.symbol ?? (c.size?.[0] === 'M' ? 'micro' : c.size?.[0] === 'R' ? 'rmqr' : 'qr');
@@ -453,8 +468,6 @@ describe('velmarqrcode from its tarball', () => {
       [{ symbol: 'micro', mask: 4 }, 'OUT_OF_RANGE', /mask must be 0 to 3 in micro/],
       [{ symbol: 'rmqr', mask: 1 }, 'OUT_OF_RANGE', /mask must be 0 in rmqr/],
       [{ symbol: 'micro', eci: true }, 'NOT_CARRIED', /micro has no eci/],
-      [{ symbol: 'micro', gs1: true }, 'NOT_CARRIED', /micro has no gs1/],
-      [{ gs1: true, eci: true }, 'NOT_CARRIED', /a GS1 symbol carries no ECI/],
       [{ boost: 'yes' }, 'OUT_OF_RANGE', /boost must be true or false/],
       [{ height: 7 }, 'NOT_CARRIED', /height is chosen for rmqr symbols only/],
       [{ symbol: 'rmqr', height: 8 }, 'OUT_OF_RANGE', /height must be one of 7, 9, 11, 13, 15, 17/],
@@ -467,6 +480,14 @@ describe('velmarqrcode from its tarball', () => {
       assert.throws(() => encode('1', options), (e) => e instanceof RangeError && e.code === code && message.test(e.message),
         JSON.stringify(options));
     }
+    const { encode: encodeGS1, encodeSequence: encodeSequenceGS1 } = await loadGS1();
+    for (const [options, message] of [
+      [{ symbol: 'micro', gs1: true }, /micro has no gs1/], [{ gs1: true, eci: true }, /a GS1 symbol carries no ECI/]]) {
+      assert.throws(() => encodeGS1('1', options), (e) => e instanceof RangeError && e.code === 'NOT_CARRIED'
+        && message.test(e.message), JSON.stringify(options));
+    }
+    assert.throws(() => encodeSequenceGS1('(01)09501101530003', { gs1: true }), (e) => e instanceof RangeError
+      && e.code === 'GS1_IN_SEQUENCE' && /^encodeSequence: GS1 data stays in one symbol/.test(e.message));
     // The same options, each where the family or size has it, are accepted.
     for (const options of [{ version: 'M4', level: 'Q' }, { symbol: 'rmqr', level: 'H', mask: 0, height: 9 },
       { symbol: 'micro', mask: 3, encoding: 'optimal' }, { version: 'r7X43' }, { symbol: 'rmqr', eci: true, gs1: false }]) {
@@ -475,7 +496,6 @@ describe('velmarqrcode from its tarball', () => {
     // A sequence's refusals are the library's, in its words.
     for (const [text, options, code, message] of [
       ['ab', { symbol: 'micro' }, 'NOT_CARRIED', /^encodeSequence: structured append is QR Code's alone, and Micro QR has none$/],
-      ['(01)09501101530003', { gs1: true }, 'GS1_IN_SEQUENCE', /^encodeSequence: GS1 data stays in one symbol/],
       ['ab', { parts: 1 }, 'OUT_OF_RANGE', /^encodeSequence: a sequence of 1 symbols is not one structured append makes: it joins 2 to 16/],
       ['ab', { parts: 17 }, 'OUT_OF_RANGE', /it joins 2 to 16 \(0 for the fewest\)$/],
       ['ab', { parts: 2.5 }, 'OUT_OF_RANGE', /^encodeSequence: parts must be 2 to 16, or 0 for the fewest$/],
@@ -487,7 +507,7 @@ describe('velmarqrcode from its tarball', () => {
   });
 
   test('a GS1 string refused: a RangeError that says where and why, in tavrik-encode\'s words', async () => {
-    const { encode } = await load();
+    const { encode } = await loadGS1();
     const run = spawnSync(TAVRIK_ENCODE, ['--gs1', '-o', '-', '--format', 'svg', '(01)09501101530004'], { encoding: 'utf8' });
     assert.notEqual(run.status, 0);
     for (const symbol of ['qr', 'rmqr']) {
@@ -508,7 +528,7 @@ describe('velmarqrcode from its tarball', () => {
   // GS1 Digital Link: the element string's URI in the symbol as plain text,
   // under GS1's stem or the one given, read back by jsQR.
   test('gs1DigitalLink: the element string carried as its URI', async () => {
-    const { encode } = await load();
+    const { encode } = await loadGS1();
     for (const [text, gs1DigitalLink, uri] of [
       ['(01)09501101530003(17)250101(10)ABC', true, 'https://id.gs1.org/01/09501101530003/10/ABC?17=250101'],
       ['(01)09501101530003(10)A/B', 'https://example.com/', 'https://example.com/01/09501101530003/10/A%2FB'],
@@ -521,7 +541,7 @@ describe('velmarqrcode from its tarball', () => {
   });
 
   test('gs1DigitalLink refusals: a RangeError that says where and why, a bad stem or option throws', async () => {
-    const { encode } = await load();
+    const { encode } = await loadGS1();
     for (const [text, position, message] of [
       ['(01)09501101530004', 17, /^offset 17, AI \(01\): check digit should be 3, not 4$/],
       ['(400)PO1', 0, /no GS1 Digital Link primary key/],
@@ -550,12 +570,64 @@ describe('velmarqrcode from its tarball', () => {
   });
 
   test('gs1Associations: false skips the AIs an AI requires', async () => {
-    const { encode, toPNG } = await load();
+    const { toPNG } = await load();
+    const { encode } = await loadGS1();
     assert.throws(() => encode('(10)ABC', { gs1: true, gs1Associations: true }),
       (error) => error.code === 'GS1_FAULT' && error.position === 1 && /AI \(10\): requires/.test(error.reason));
     const symbol = encode('(10)ABC', { gs1: true, gs1Associations: false });
     assert.equal(symbol.gs1Error, null);
     assert.equal(hex(zbarBytes(toPNG(symbol), 'associations') ?? []), hex([...Buffer.from('10ABC')]));
+  });
+
+  // The main entry's module is linked without GS1: every way of asking for
+  // it throws, with a code that names the entry that has it, and nothing is
+  // encoded as plain text instead.
+  test('GS1 from the main entry: a RangeError GS1_NOT_BUILT that names velmarqrcode/gs1', async () => {
+    const { encode, encodeSequence } = await load();
+    for (const [call, options] of [
+      [encode, { gs1: true }], [encode, { gs1: true, symbol: 'rmqr' }], [encode, { gs1: true, symbol: 'micro' }],
+      [encode, { gs1: true, gs1DigitalLink: true }], [encode, { gs1: true, gs1Associations: false }],
+      [encode, { gs1: true, tooLong: 'empty' }], [encodeSequence, { gs1: true }]]) {
+      for (const text of ['(01)09501101530003', '(01)09501101530004', 'https://id.gs1.org/01/09501101530003']) {
+        assert.throws(() => call(text, options), (e) => {
+          assert.equal(e.constructor, RangeError);
+          assert.deepEqual([e.code, e.option], ['GS1_NOT_BUILT', 'gs1']);
+          assert.match(e.message, new RegExp(`^${call.name}: GS1 is velmarqrcode/gs1's: import encode from 'velmarqrcode/gs1'`));
+          return true;
+        }, `${call.name} ${text} ${JSON.stringify(options)}`);
+      }
+    }
+    // gs1: false is no GS1, as before: the brackets are carried as text.
+    const plain = encode('(01)09501101530003', { gs1: false });
+    assert.equal(Buffer.from(jsqrBytes(plain) ?? []).toString('latin1'), '(01)09501101530003');
+  });
+
+  // One set of symbols: what either entry made, every picture function of
+  // the other draws, as tavrik-encode draws it; a forged or altered symbol
+  // is refused by all of them.
+  test('velmarqrcode/gs1\'s symbols and the main entry\'s: every picture function draws both', async () => {
+    const main = await load();
+    const withGS1 = await loadGS1();
+    const text = '(01)09501101530003(17)250101(10)ABC';
+    const symbol = withGS1.encode(text, { gs1: true });
+    const native = spawnSync(TAVRIK_ENCODE, ['--gs1', '--level', 'L', '--format', 'svg', '-o', '-', text], { encoding: 'utf8' });
+    assert.equal(native.status, 0, native.stderr);
+    assert.equal(main.toSVG(symbol), native.stdout);
+    assert.equal(withGS1.toSVG(symbol), native.stdout);
+    assert.equal(hex(zbarBytes(main.toPNG(symbol), 'gs1 entry') ?? []), hex([...Buffer.from('01095011015300031725010110ABC')]));
+    const plain = main.encode('hello');
+    for (const s of [symbol, plain]) {
+      for (const name of ['toSVG', 'toSVGPath', 'toDataURL', 'toString']) assert.equal(withGS1[name](s), main[name](s), name);
+      assert.deepEqual(withGS1.toPixels(s), main.toPixels(s));
+    }
+    const forged = [Object.create(withGS1.QRSymbol.prototype), Object.create(main.QRSymbol.prototype), { ...symbol }];
+    const altered = withGS1.encode(text, { gs1: true });
+    altered.modules[0] ^= 1;
+    for (const s of [...forged, altered]) {
+      for (const draw of [main.toSVG, withGS1.toSVG, withGS1.toPixels, main.toPNG, main.toPNGDataURL, withGS1.toString]) {
+        assert.throws(() => draw(s), (e) => e instanceof TypeError && e.code === 'INVALID_ARGUMENT', draw.name);
+      }
+    }
   });
 
   test('structured append: the pieces as zint makes them, joined back into the text', async () => {
@@ -693,6 +765,7 @@ describe('velmarqrcode from its tarball', () => {
   // tavrik-encode can make the same request, its very words.
   test('every refusal: a RangeError with the library\'s code, its numbers and tavrik-encode\'s words', async () => {
     const { encode, encodeSequence } = await load();
+    const { encode: encodeGS1, encodeSequence: encodeSequenceGS1 } = await loadGS1();
     const REFUSALS = [
       [() => encode('x'.repeat(4297), { encoding: 'latin-1' }), 'encode',
         { code: 'TOO_LONG', payloadSize: 4297, payloadCapacity: 2953, unit: 'bytes in Latin-1', sizeName: '40' },
@@ -701,13 +774,14 @@ describe('velmarqrcode from its tarball', () => {
         { code: 'TOO_LONG', item: 'version', payloadSize: 42, payloadCapacity: 17, capacityVersion: 1, unit: 'digits' },
         ['--encoding', 'numeric', '--symversion', '1', '--level', 'H', '1'.repeat(42)]],
       [() => encode('ABC', { version: 'M1' }), 'encode', { code: 'NOT_CARRIED', item: 'mode', min: 1 }],
-      [() => encode('(01)09501101530004', { gs1: true }), 'encode', { code: 'GS1_FAULT', item: 'gs1', position: 17 },
+      [() => encodeGS1('(01)09501101530004', { gs1: true }), 'encode', { code: 'GS1_FAULT', item: 'gs1', position: 17 },
         ['--gs1', '(01)09501101530004']],
+      [() => encode('(01)09501101530003', { gs1: true }), 'encode', { code: 'GS1_NOT_BUILT', option: 'gs1' }],
       [() => encodeSequence('ab', { parts: 17 }), 'encodeSequence', { code: 'OUT_OF_RANGE', item: 'parts', value: 17, min: 2, max: 16 }],
       [() => encodeSequence('ab', { symbol: 'rmqr' }), 'encodeSequence', { code: 'NOT_CARRIED', item: 'sequence' }],
       [() => encodeSequence('ab', { parts: 3 }), 'encodeSequence', { code: 'TOO_FEW_CHARACTERS', item: 'parts', value: 2, min: 3 },
         ['--parts', '3', 'ab']],
-      [() => encodeSequence('(01)09501101530003', { gs1: true }), 'encodeSequence', { code: 'GS1_IN_SEQUENCE' }],
+      [() => encodeSequenceGS1('(01)09501101530003', { gs1: true }), 'encodeSequence', { code: 'GS1_IN_SEQUENCE' }],
       [() => encodeSequence('x'.repeat(50000), { encoding: 'latin-1' }), 'encodeSequence',
         { code: 'TOO_LONG', item: 'parts', min: 16, payloadSize: 50000, unit: 'bytes in Latin-1' },
         ['--encoding', 'latin-1', '--parts', 'auto', 'x'.repeat(50000)]],
@@ -730,7 +804,8 @@ describe('velmarqrcode from its tarball', () => {
         return true;
       });
     }
-    assert.deepEqual([...seen].sort(), ['GS1_FAULT', 'GS1_IN_SEQUENCE', 'NOT_CARRIED', 'OUT_OF_RANGE', 'TOO_FEW_CHARACTERS', 'TOO_LONG']);
+    assert.deepEqual([...seen].sort(), ['GS1_FAULT', 'GS1_IN_SEQUENCE', 'GS1_NOT_BUILT', 'NOT_CARRIED', 'OUT_OF_RANGE',
+      'TOO_FEW_CHARACTERS', 'TOO_LONG']);
   });
 
   // Whatever a caller hands in, the error is the package's: its TypeError,
@@ -967,12 +1042,15 @@ describe('velmarqrcode from its tarball', () => {
     const good = compile([
       "import { encode, encodeSequence, toSVG, toPixels, toDataURL, toSVGPath, toCanvas, toString, QRSymbol, type EncodeOptions, type ErrorCode, type VelmarError } from 'velmarqrcode';",
       "import { toPNG, toDataURL as toPNGDataURL } from 'velmarqrcode/png';",
+      "import { encode as encodeGS1, toSVG as toSVGGS1, type QRSymbol as GS1Symbol } from 'velmarqrcode/gs1';",
       "const pngUrl: string = toPNGDataURL(encode('a'), { dpi: 72 });",
       "const options: EncodeOptions = { encoding: 'optimal', level: 'Q', quietZone: 2 };",
       'const s: QRSymbol = encode(\'漢字\', options);',
       "const m = encode('12', { symbol: 'micro', version: 'M2', mask: 3, level: 'M' });",
       "const r = encode('AB', { symbol: 'rmqr', height: 9, eci: true, boost: true, version: 'R9x43' });",
-      "const g = encode('(01)09501101530003', { gs1: true, version: 3 });",
+      "const g = encodeGS1('(01)09501101530003', { gs1: true, version: 3 });",
+      "const gsvg: string = toSVG(g) + toPNG(g).length + toSVGGS1(s);",
+      'const gs1Symbol: GS1Symbol = s;',
       'const dark: boolean = s.isDark(0, 0);',
       'const facts: number = s.version + s.mask + s.replacedCharacters + s.width + s.height + r.eciDesignator;',
       "const names: string = m.sizeName + m.symbol + m.level + (g.gs1Error?.message ?? '') + (g.gs1Error?.position ?? 0);",
@@ -987,7 +1065,7 @@ describe('velmarqrcode from its tarball', () => {
       'const terminal: string = toString(q, { invert: true });',
       "const drawn: { getContext(kind: '2d'): unknown; width: number; height: number } = toCanvas({ getContext: () => null, width: 1, height: 1 }, q);",
       "try { encode('x'); } catch (e) { const code: ErrorCode = (e as VelmarError).code; const size = (e as VelmarError).payloadSize; void code; void size; }",
-      'export { dark, facts, names, tooLong, parts, svg, png, rgba, url, path, drawn, pngUrl, terminal };',
+      'export { dark, facts, names, tooLong, parts, svg, png, rgba, url, path, drawn, pngUrl, terminal, gsvg, gs1Symbol };',
     ].join('\n'));
     assert.equal(good.status, 0, good.stdout + good.stderr);
     const bad = compile([

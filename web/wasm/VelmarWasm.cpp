@@ -20,7 +20,7 @@
 
 #include "BindingTables.h"
 #include "EncoderStages.h"
-#include "GS1.h"
+#include "GS1Support.h"
 #include "PictureFormat.h"
 #include "SymbolFamily.h"
 #include "VelmarQREncoder.h"
@@ -122,20 +122,21 @@ bool RequestOf(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, int32_t F
 // A refusal answers false with the reason in gGS1Refusal and a GS1
 // refusal's facts in Record (where, and which fault); a stem that is no
 // stem leaves Record without them.
-bool LinkText(const velmar::TBindingRequest& Binding, velmar::TQRCode& Record) {
+bool LinkText(const velmar::TGS1Support& GS1, const velmar::TBindingRequest& Binding,
+              velmar::TQRCode& Record) {
   std::string stem;  // beyond ASCII: DEL, which no stem holds
   for (const char16_t c : gStem) stem += c < 0x80 ? static_cast<char>(c) : '\x7f';
   std::string uri;
-  const velmar::TGS1Result result = velmar::GS1DigitalLinkURI(gText, stem, uri, Binding.GS1Options);
+  const velmar::TGS1Result result = GS1.DigitalLinkURI(gText, stem, uri, Binding.GS1Options);
   if (result.Error == velmar::geNone) {
     gText.assign(uri.begin(), uri.end());
     return true;
   }
   if (result.Error == velmar::geDLBadStem) {
-    gGS1Refusal = velmar::MakeGS1DigitalLink(gText, stem, uri, Binding.GS1Options);
+    gGS1Refusal = GS1.MakeDigitalLink(gText, stem, uri, Binding.GS1Options);
     return false;
   }
-  gGS1Refusal = velmar::GS1ErrorMessage(result);
+  gGS1Refusal = GS1.ErrorMessage(result);
   velmar::TSymbolFacts facts;
   facts.Family = Binding.Symbol.Family;
   facts.Encoding = velmar::qrOptimal;
@@ -304,7 +305,10 @@ int32_t velmar_encode(int32_t Encoding, int32_t LevelBits, int32_t QuietZone, in
   gGS1Options = binding.GS1Options;
   gGS1Refusal.clear();
   velmar::TQRCode record;
-  if (binding.Symbol.GS1 && binding.GS1DigitalLink && !LinkText(binding, record))
+  // Without GS1 in the module, BuildSymbol refuses the request.
+  const velmar::TGS1Support* gs1 = velmar::GS1Support();
+  if (gs1 != nullptr && binding.Symbol.GS1 && binding.GS1DigitalLink &&
+      !LinkText(*gs1, binding, record))
     return record.Facts().GS1Error == 0 ? -1 : Publish(record, QuietZone);
   velmar::TEncoder encoder;
   encoder.BuildSymbol(gText, Encoding, LevelOf(LevelBits), binding.Symbol, binding.GS1Options,
@@ -356,8 +360,14 @@ const int32_t* velmar_facts() { return gFacts.data(); }
 // Why the last encoding's GS1 element string or Digital Link was refused,
 // in one line; "" for a valid one.
 const char* velmar_gs1_message() {
-  return Hand(gGS1Refusal.empty() ? velmar::DescribeGS1Error(gText, gGS1Options) : gGS1Refusal);
+  const velmar::TGS1Support* gs1 = velmar::GS1Support();
+  if (!gGS1Refusal.empty() || gs1 == nullptr) return Hand(gGS1Refusal);
+  return Hand(gs1->Describe(gText, gGS1Options));
 }
+
+// 1 when the module has GS1, 0 when it was linked without (velmarqrcode.wasm:
+// GS1 is in velmarqrcode-gs1.wasm).
+int32_t velmar_gs1_built() { return velmar::GS1Support() != nullptr ? 1 : 0; }
 
 // A text of Length code units, longer than any symbol or sequence holds,
 // refused by its length alone as the library refuses it, without the text
