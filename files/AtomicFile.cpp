@@ -530,10 +530,10 @@ struct TTemporary {
   int Number = 0;  // errno when none was made; 0 when every slot is taken
 };
 
-// Creates the temporary file in InFolder, the folder of the destination
-// Path, and registers it, both in one
-// TTemporaryWindow, so a signal finds it registered or not there at all.
-// The path is allocated first: nothing in the window may.
+// Creates the temporary file beside the destination Path, in its folder
+// InFolder, and registers it, both in one TTemporaryWindow, so a signal
+// finds it registered or not there at all. The path is allocated first:
+// nothing in the window may.
 bool CreateRegistered(int InFolder, const std::string& Path, bool Replacing, TTemporary& T) {
   // The handler gets the whole path, its random letters filled in below.
   const std::string folder = Folder(Path);
