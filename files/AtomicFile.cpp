@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -529,12 +530,13 @@ struct TTemporary {
   int Number = 0;  // errno when none was made; 0 when every slot is taken
 };
 
-// Creates the temporary file in To's folder and registers it, both in one
-// TTemporaryWindow, so a signal finds it registered or not there at all.
-// The path is allocated first: nothing in the window may.
-bool CreateRegistered(const TDestination& To, bool Replacing, TTemporary& T) {
+// Creates the temporary file beside the destination Path, in its folder
+// InFolder, and registers it, both in one TTemporaryWindow, so a signal
+// finds it registered or not there at all. The path is allocated first:
+// nothing in the window may.
+bool CreateRegistered(int InFolder, const std::string& Path, bool Replacing, TTemporary& T) {
   // The handler gets the whole path, its random letters filled in below.
-  const std::string folder = Folder(To.Path);
+  const std::string folder = Folder(Path);
   constexpr char kPrefix[] = ".tavrik-encode-";
   T.Path = strdup((folder + kPrefix + "XXXXXX").c_str());
   if (T.Path == nullptr) {
@@ -547,13 +549,13 @@ bool CreateRegistered(const TDestination& To, bool Replacing, TTemporary& T) {
     const TTemporaryWindow window;
     // A new file gets what the kernel gives any new file there (the umask,
     // or the folder's default ACL); a replacement starts private.
-    T.Fd = CreateTemporary(To.Folder, T.Path + T.NameAt, letters, Replacing ? 0600 : 0666);
+    T.Fd = CreateTemporary(InFolder, T.Path + T.NameAt, letters, Replacing ? 0600 : 0666);
     T.Number = errno;
     if (T.Fd >= 0) {
       T.Slot = Register(T.Path);
       if (T.Slot < 0) {
         close(T.Fd);
-        unlinkat(To.Folder, T.Path + T.NameAt, 0);
+        unlinkat(InFolder, T.Path + T.NameAt, 0);
         T.Fd = -1;
         T.Number = 0;
       }
@@ -563,6 +565,52 @@ bool CreateRegistered(const TDestination& To, bool Replacing, TTemporary& T) {
   std::free(T.Path);
   T.Path = nullptr;
   return false;
+}
+
+// A new file without a name in Folder, or -1 with errno.
+int CreateUnnamed(int Folder) { return openat(Folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); }
+
+// Whether an unnamed file failed only because the file system (or the
+// kernel) has none: a file with a name is made instead.
+bool NoUnnamedFiles(int Number) {
+  return Number == EOPNOTSUPP || Number == EISDIR || Number == EINVAL;
+}
+
+// Gives the unnamed file Fd the name Name in Folder; never replaces a file.
+int LinkUnnamed(int Fd, int Folder, const std::string& Name) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", Fd);
+  return linkat(AT_FDCWD, path, Folder, Name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Whether a failed link leaves the rename as the way into place: /proc is
+// missing (ENOENT), the file system takes no hard links (EPERM, EXDEV,
+// EOPNOTSUPP), or a file took the name since it was found free (EEXIST).
+// Anything else (no room, a folder that takes no more changes) would fail
+// a rename alike.
+bool LinkNotMade(int Number) {
+  return Number == ENOENT || Number == EPERM || Number == EXDEV || Number == EOPNOTSUPP ||
+         Number == EEXIST;
+}
+
+// Copies From's whole content to the end of To; false with errno.
+bool CopyFile(int From, int To) {
+  std::vector<char> buffer(64 * 1024);
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(From, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(To, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = EIO;
+        return false;
+      }
+      done += w;
+    }
+    at += n;
+  }
 }
 
 }  // namespace
@@ -600,7 +648,7 @@ int ReplaceRefusal(int Folder, const std::string& Name) {
 
 TAtomicFile::~TAtomicFile() { Discard(); }
 
-bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
+bool TAtomicFile::Open(const std::string& Path, std::string& Error, TNewFile New) {
   Discard();
   PrepareProcess();
   FReach = TFailureReach::ThisFile;
@@ -611,11 +659,12 @@ bool TAtomicFile::Open(const std::string& Path, std::string& Error) {
     FReach = CreateReach(number, to.InOwnFolder);
     return false;
   }
-  return OpenWalked(to, Path, true, Error);
+  return OpenWalked(to, Path, true, New, Error);
 }
 
-bool TAtomicFile::Open(const TOutputFolder& Folder, const std::string& Name, std::string& Error) {
-  if (!Folder.IsOpen()) return Open(Folder.Given() + Name, Error);
+bool TAtomicFile::Open(const TOutputFolder& Folder, const std::string& Name, std::string& Error,
+                       TNewFile New) {
+  if (!Folder.IsOpen()) return Open(Folder.Given() + Name, Error, New);
   Discard();
   PrepareProcess();
   FReach = TFailureReach::ThisFile;
@@ -624,18 +673,18 @@ bool TAtomicFile::Open(const TOutputFolder& Folder, const std::string& Name, std
   int number = 0;
   bool looked = false;
   if (!LookIn(Folder, Name, to, number, looked)) {
-    if (!looked) return OpenFrom(Folder, Name, Error);
+    if (!looked) return OpenFrom(Folder, Name, New, Error);
     Error = std::strerror(number);
     FReach = CreateReach(number, true);
     return false;
   }
   to.Folder = Folder.Fd();
-  const bool ok = OpenWalked(to, to.Path, false, Error);
+  const bool ok = OpenWalked(to, to.Path, false, New, Error);
   to.Folder = -1;  // the batch's, not ours to close
   return ok;
 }
 
-bool TAtomicFile::OpenFrom(const TOutputFolder& Folder, const std::string& Name,
+bool TAtomicFile::OpenFrom(const TOutputFolder& Folder, const std::string& Name, TNewFile New,
                            std::string& Error) {
   TDestination to;
   int number = 0;
@@ -643,11 +692,11 @@ bool TAtomicFile::OpenFrom(const TOutputFolder& Folder, const std::string& Name,
     FReach = CreateReach(number, to.InOwnFolder);
     return false;
   }
-  return OpenWalked(to, Folder.Path() + Name, true, Error);
+  return OpenWalked(to, Folder.Path() + Name, true, New, Error);
 }
 
 bool TAtomicFile::OpenWalked(TDestination& to, const std::string& Path, bool OwnFolder,
-                             std::string& Error) {
+                             TNewFile New, std::string& Error) {
   struct stat old = to.Stat;
   bool exists = to.Exists;
   // A new name looked up in a held folder is no link: nothing else to reach.
@@ -656,34 +705,18 @@ bool TAtomicFile::OpenWalked(TDestination& to, const std::string& Path, bool Own
   if (exists && oldFd < 0) return false;
 
   FInOwnFolder = to.InOwnFolder;
-  TTemporary temp;
-  if (!CreateRegistered(to, exists, temp)) {
+  const int fd = CreateIn(to, exists, New, Error);
+  if (fd < 0) {
     if (oldFd >= 0) close(oldFd);
-    Error = temp.Number == 0 ? "too many files open at once" : std::strerror(temp.Number);
-    FReach = CreateReach(temp.Number, FInOwnFolder);
     return false;
   }
-  FSlot = temp.Slot;
-  FTempPath = temp.Path;
-  FTempName = FTempPath.substr(temp.NameAt);
   FFolder = to.Folder;
   FFolderBorrowed = !OwnFolder;
   to.Folder = -1;
-  bool ok = !exists || KeepOwnerAndMode(temp.Fd, oldFd, old, Error);
+  const bool ok = !exists || KeepOwnerAndMode(fd, oldFd, old, Error);
   if (oldFd >= 0) close(oldFd);
-  if (ok) {
-    FStream = fdopen(temp.Fd, "wb");
-    if (FStream == nullptr) {
-      Error = std::strerror(errno);
-      ok = false;
-    } else {
-      // One write for a whole picture, and no fstat for the buffer's size.
-      if (!FBuffer) FBuffer.reset(new char[kStreamBuffer]);
-      setvbuf(FStream, FBuffer.get(), _IOFBF, kStreamBuffer);
-    }
-  }
-  if (!ok) {
-    close(temp.Fd);
+  if (!ok || !StartStream(fd, Error)) {
+    close(fd);
     Discard();
     return false;
   }
@@ -692,7 +725,108 @@ bool TAtomicFile::OpenWalked(TDestination& to, const std::string& Path, bool Own
   return true;
 }
 
-bool TAtomicFile::Commit(std::string& Error) { return Finish(Error) && Rename(Error); }
+int TAtomicFile::CreateIn(const TDestination& To, bool Replacing, TNewFile New,
+                          std::string& Error) {
+  if (!Replacing && New == TNewFile::Unnamed) {
+    // What the kernel gives any new file there, as for a named one. Read
+    // and write: a copy may have to be read back (see Link).
+    const int fd = CreateUnnamed(To.Folder);
+    if (fd >= 0) {
+      FUnnamed = true;
+      return fd;
+    }
+    if (!NoUnnamedFiles(errno)) {
+      Error = std::strerror(errno);
+      FReach = CreateReach(errno, FInOwnFolder);
+      return -1;
+    }
+  }
+  TTemporary temp;
+  if (!CreateRegistered(To.Folder, To.Path, Replacing, temp)) {
+    Error = temp.Number == 0 ? "too many files open at once" : std::strerror(temp.Number);
+    FReach = CreateReach(temp.Number, FInOwnFolder);
+    return -1;
+  }
+  FSlot = temp.Slot;
+  FTempPath = temp.Path;
+  FTempName = FTempPath.substr(temp.NameAt);
+  return temp.Fd;
+}
+
+bool TAtomicFile::StartStream(int Fd, std::string& Error) {
+  FStream = fdopen(Fd, "wb");
+  if (FStream == nullptr) {
+    Error = std::strerror(errno);
+    return false;
+  }
+  // One write for a whole picture, and no fstat for the buffer's size.
+  if (!FBuffer) FBuffer.reset(new char[kStreamBuffer]);
+  setvbuf(FStream, FBuffer.get(), _IOFBF, kStreamBuffer);
+  return true;
+}
+
+bool TAtomicFile::Commit(std::string& Error) {
+  if (FUnnamed) return Link(Error);
+  return Finish(Error) && Rename(Error);
+}
+
+bool TAtomicFile::Flush(std::string& Error) {
+  if (std::fflush(FStream) == 0 && std::ferror(FStream) == 0) return true;
+  Error = std::strerror(errno);
+  FReach = ReachOf(errno);
+  Discard();
+  return false;
+}
+
+bool TAtomicFile::Link(std::string& Error) {
+  FReach = TFailureReach::ThisFile;
+  if (FStream == nullptr) {
+    Error = "not open";
+    return false;
+  }
+  if (!Flush(Error)) return false;
+  if (LinkUnnamed(fileno(FStream), FFolder, FName) != 0) {
+    const int number = errno;
+    if (LinkNotMade(number)) return CopyToNamed(Error) && Rename(Error);
+    RenameFailed(number, Error);
+    return false;
+  }
+  FUnnamed = false;
+  const bool closed = std::fclose(FStream) == 0;
+  FStream = nullptr;
+  if (closed) return true;
+  // Only a file system that reports write errors at the close gets here;
+  // the name was free a moment ago, so what is there now is this file.
+  const int number = errno;
+  unlinkat(FFolder, FName.c_str(), 0);
+  Error = std::strerror(number);
+  FReach = ReachOf(number);
+  Discard();
+  return false;
+}
+
+bool TAtomicFile::CopyToNamed(std::string& Error) {
+  TTemporary temp;
+  if (!CreateRegistered(FFolder, FPath, false, temp)) {
+    Error = temp.Number == 0 ? "too many files open at once" : std::strerror(temp.Number);
+    FReach = CreateReach(temp.Number, FInOwnFolder);
+    Discard();
+    return false;
+  }
+  FSlot = temp.Slot;
+  FTempPath = temp.Path;
+  FTempName = FTempPath.substr(temp.NameAt);
+  int number = CopyFile(fileno(FStream), temp.Fd) ? 0 : errno;
+  if (close(temp.Fd) != 0 && number == 0) number = errno;
+  std::fclose(FStream);  // the unnamed file goes with it
+  FStream = nullptr;
+  FUnnamed = false;
+  if (number == 0) return true;
+  Error = std::strerror(number);
+  FReach = ReachOf(number);
+  Discard();
+  return false;
+}
 
 bool TAtomicFile::Finish(std::string& Error) {
   FReach = TFailureReach::ThisFile;
@@ -700,6 +834,7 @@ bool TAtomicFile::Finish(std::string& Error) {
     Error = "not open";
     return false;
   }
+  if (FUnnamed) return Flush(Error) && CopyToNamed(Error);
   const bool written = std::fflush(FStream) == 0 && std::ferror(FStream) == 0;
   const int savedErrno = errno;
   const bool closed = std::fclose(FStream) == 0;
@@ -798,9 +933,10 @@ TFailureReach ReachOf(int Number) {
 
 void TAtomicFile::Discard() {
   if (FStream != nullptr) {
-    std::fclose(FStream);
+    std::fclose(FStream);  // an unnamed file goes with it
     FStream = nullptr;
   }
+  FUnnamed = false;
   if (!FTempPath.empty()) {
     // A folder made read-only since keeps it; the caller says so.
     if (unlinkat(FFolder, FTempName.c_str(), 0) != 0 && errno != ENOENT) FLeftBehind = FTempPath;

@@ -1,5 +1,6 @@
 // A file that appears whole or not at all: written under a temporary name
-// beside its destination and renamed into place.
+// beside its destination and renamed into place, or written without a name
+// and linked into place.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +24,18 @@ enum class TFailureReach : unsigned char {
 TFailureReach ReachOf(int ErrorNumber);
 
 struct TDestination;
+
+// How a new file (one whose name is free when it is opened) stays out of
+// sight until it is complete. A file that replaces another is always Named.
+enum class TNewFile : unsigned char {
+  Named,  // under a temporary name, renamed into place
+  // Without a name (O_TMPFILE), linked into place by Commit: no name to
+  // remove on a signal, and a link never replaces a file. Named where the
+  // file system has no such files; copied to a named one where the link
+  // cannot be made (no /proc, no hard links) or the name was taken
+  // meanwhile, which is then replaced as a rename would.
+  Unnamed,
+};
 
 // The output folder of a batch, walked once (as TAtomicFile walks a path)
 // and held open, so that each file is looked up, created and renamed in it
@@ -70,7 +83,7 @@ class TOutputFolder {
 // rights, in the bits or the ACL's entry for it. A new file gets what the
 // kernel gives any new file there: 0666 & ~umask, or the folder's default
 // ACL. The replacement is a new inode: other hard links to the old file keep
-// the old content.
+// the old content. A new file may be written without a name (see TNewFile).
 //
 // SIGINT, SIGTERM and SIGHUP (unless ignored when the first file opens)
 // remove every temporary file still open, from any thread, and then end the
@@ -82,15 +95,17 @@ class TAtomicFile {
   TAtomicFile& operator=(const TAtomicFile&) = delete;
   ~TAtomicFile();
 
-  bool Open(const std::string& Path, std::string& Error);
+  bool Open(const std::string& Path, std::string& Error, TNewFile New = TNewFile::Named);
   // The same for Folder's Given() + Name, looked up in the held folder
   // without walking its path again; a link there is walked from it.
-  bool Open(const TOutputFolder& Folder, const std::string& Name, std::string& Error);
+  bool Open(const TOutputFolder& Folder, const std::string& Name, std::string& Error,
+            TNewFile New = TNewFile::Named);
   std::FILE* Stream() { return FStream; }
-  // Finish, then Rename.
+  // Finish, then Rename; an unnamed file is linked into place instead.
   bool Commit(std::string& Error);
   // Commit in steps, for files that must all be complete before any is
-  // renamed. Finish writes out and closes the temporary file.
+  // renamed. Finish writes out and closes the temporary file (an unnamed
+  // one is copied to a named one first).
   bool Finish(std::string& Error);
   // After Finish: whether the rename would be allowed (see MayReplace).
   bool Replaceable(std::string& Error);
@@ -110,9 +125,22 @@ class TAtomicFile {
  private:
   void Discard();
   // Open for Name walked from Folder, a link there followed from there.
-  bool OpenFrom(const TOutputFolder& Folder, const std::string& Name, std::string& Error);
+  bool OpenFrom(const TOutputFolder& Folder, const std::string& Name, TNewFile New,
+                std::string& Error);
   // Open after the walk; OwnFolder: To.Folder is ours to keep and close.
-  bool OpenWalked(TDestination& To, const std::string& Path, bool OwnFolder, std::string& Error);
+  bool OpenWalked(TDestination& To, const std::string& Path, bool OwnFolder, TNewFile New,
+                  std::string& Error);
+  // The temporary file in To's folder: unnamed when New allows, else named
+  // and registered. -1 with Error and FReach.
+  int CreateIn(const TDestination& To, bool Replacing, TNewFile New, std::string& Error);
+  bool StartStream(int Fd, std::string& Error);
+  // The unnamed file's stream written out (still open); dropped on failure.
+  bool Flush(std::string& Error);
+  // The unnamed file linked into place, or renamed by way of a copy.
+  bool Link(std::string& Error);
+  // The flushed unnamed file copied to a named temporary file and closed,
+  // as Finish leaves a named one.
+  bool CopyToNamed(std::string& Error);
   // Error and Reach for a rename that failed or would fail; drops the file.
   void RenameFailed(int Number, std::string& Error);
 
@@ -127,6 +155,7 @@ class TAtomicFile {
   std::string FLeftBehind;
   bool FInOwnFolder = true;      // the destination is in the folder Path names
   bool FFolderBorrowed = false;  // FFolder is a TOutputFolder's
+  bool FUnnamed = false;         // FStream's file has no name yet
   static constexpr size_t kStreamBuffer = 64 * 1024;
   std::unique_ptr<char[]> FBuffer;  // the stream's
 };

@@ -57,8 +57,9 @@ std::string TOutputClaims::Claim(int64_t Number) {
                                    ? IdentifyOutput(*FFolder, NumberedName(FNameTemplate, Number))
                                    : IdentifyOutput(path);
   if (!output.Known) return "";  // its write says why
-  const std::string refused = "cannot write " + tavrik::QuoteName(path) + ": it is ";
-  if (SameFile(output, FInput)) return refused + FInputName;
+  // Made only for a refusal: every item of a batch passes here.
+  const auto refused = [&path] { return "cannot write " + tavrik::QuoteName(path) + ": it is "; };
+  if (SameFile(output, FInput)) return refused() + FInputName;
   auto key = std::make_tuple(output.FolderDevice, output.FolderInode, output.Name);
   int64_t earlier = 0;
   if (const auto found = FElsewhere.find(key); found != FElsewhere.end()) {
@@ -72,7 +73,7 @@ std::string TOutputClaims::Claim(int64_t Number) {
     if (other >= 1 && other < Number) earlier = other;
   }
   if (earlier != 0)
-    return refused + "the same file as " + FItem + " " + std::to_string(earlier) + "'s output " +
+    return refused() + "the same file as " + FItem + " " + std::to_string(earlier) + "'s output " +
            tavrik::QuoteName(NumberedName(FTemplate, earlier));
   FElsewhere.emplace(std::move(key), Number);
   return "";

@@ -33,15 +33,16 @@ std::string TWriteFailure::Message(const std::string& Path) const {
 
 namespace {
 
-bool Open(TAtomicFile& File, const std::string& Path, TWriteFailure& Failure) {
-  if (File.Open(Path, Failure.Reason)) return true;
+bool Open(TAtomicFile& File, const std::string& Path, TWriteFailure& Failure,
+          TNewFile New = TNewFile::Named) {
+  if (File.Open(Path, Failure.Reason, New)) return true;
   Failure.Reach = File.Reach();
   return false;
 }
 
 bool Open(TAtomicFile& File, const TOutputFolder& Folder, const std::string& Name,
           TWriteFailure& Failure) {
-  if (File.Open(Folder, Name, Failure.Reason)) return true;
+  if (File.Open(Folder, Name, Failure.Reason, TNewFile::Unnamed)) return true;
   Failure.Reach = File.Reach();
   return false;
 }
@@ -79,7 +80,7 @@ bool WritePictureFile(const std::string& Path, const tavrik::TModuleGrid& Symbol
                       const TPictureSettings& Picture, TWriteFailure& Failure) {
   Failure = TWriteFailure{};
   TAtomicFile file;
-  return Open(file, Path, Failure) && Write(file, Symbol, Picture, Failure) &&
+  return Open(file, Path, Failure, TNewFile::Unnamed) && Write(file, Symbol, Picture, Failure) &&
          Commit(file, Failure);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -255,6 +256,48 @@ TEST(AtomicFile, TheHeldOutputFolderIsTheOneWalked) {
   EXPECT_FALSE(file.Open((dir / "none" / "3.png").string(), walked));
   EXPECT_FALSE(WriteIn(missing, "3.png", "three", error));
   EXPECT_EQ(error, walked);
+  fs::remove_all(dir);
+}
+
+// The names in Folder.
+std::vector<std::string> Names(const fs::path& Folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A new file opened without a name shows nowhere until it is committed;
+// dropped, it leaves nothing. Finished in steps, as a sequence is, it gets a
+// temporary name at Finish and its own at Rename.
+TEST(AtomicFile, AnUnnamedFileAppearsOnlyWhenDone) {
+  std::string templ = (fs::temp_directory_path() / "tavrik-unnamed-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const fs::path dir = templ;
+  std::string error;
+  {
+    TAtomicFile dropped;
+    ASSERT_TRUE(dropped.Open((dir / "dropped.png").string(), error, TNewFile::Unnamed)) << error;
+    std::fputs("part", dropped.Stream());
+    EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  }
+  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+
+  TAtomicFile file;
+  ASSERT_TRUE(file.Open((dir / "one.png").string(), error, TNewFile::Unnamed)) << error;
+  std::fputs("one", file.Stream());
+  ASSERT_TRUE(file.Commit(error)) << error;
+  EXPECT_EQ(Written(dir / "one.png"), "one");
+
+  ASSERT_TRUE(file.Open((dir / "two.png").string(), error, TNewFile::Unnamed)) << error;
+  std::fputs("two", file.Stream());
+  ASSERT_TRUE(file.Finish(error)) << error;
+  const std::vector<std::string> finished = Names(dir);
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(finished[0].rfind(".tavrik-encode-", 0), 0u) << finished[0];
+  ASSERT_TRUE(file.Rename(error)) << error;
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"one.png", "two.png"}));
+  EXPECT_EQ(Written(dir / "two.png"), "two");
   fs::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 // under a memory limit, a full standard output, and names that would break a
 // message over several lines. Each command runs through /bin/sh, so the
 // cases read as a user would type them; $E is the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -59,7 +60,8 @@ class Hostile : public ::testing::Test {
     p.Argv = {"/bin/sh", "-c", "cd \"$W\" && { " + Script + "\n}"};
     p.Env = tavrik_cli_test::EnvironmentWith({"E=" + std::string(TAVRIK_ENCODE),
                                               "W=" + (dir / "w").string(),
-                                              "P=" + std::string(TAVRIK_SIGNAL_AT_RENAME)});
+                                              "P=" + std::string(TAVRIK_SIGNAL_AT_RENAME),
+                                              "F=" + std::string(TAVRIK_UNNAMED_FILE_FAULTS)});
     p.Scratch = dir / "io";
     return tavrik_cli_test::RunProcess(p);
   }
@@ -425,6 +427,72 @@ TEST_F(Hostile, HardLinkedOutputGetsANewFile) {
   EXPECT_EQ(DecodedFile(W() / "p.png"), "new");
   EXPECT_EQ(DecodedFile(W() / "other.png"), "old");
   EXPECT_NE(Stat(W() / "p.png").st_ino, Stat(W() / "other.png").st_ino);
+}
+
+// Whether this folder's file system makes files without a name (O_TMPFILE).
+bool MakesUnnamedFiles(const fs::path& Folder) {
+  const int fd = open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// A new file is written without a name and linked into place, so it is
+// never renamed (the preloaded $P would signal a rename). Where the file
+// system has no unnamed files, the link cannot be made, or the name is
+// taken meanwhile (each made so by the preloaded $F), it is written under a
+// temporary name and renamed, as a replaced file is: the name taken is
+// replaced, a signal at that rename leaves nothing behind. Either way the
+// pictures are whole and follow the umask.
+TEST_F(Hostile, NewFilesAreLinkedIntoPlaceOrElseRenamed) {
+  struct Case {
+    std::string faults;  // the environment for $F
+    bool renamed;
+  };
+  const auto set = [](const char* Name, int Value) { return Name + ("=" + std::to_string(Value)); };
+  const Case cases[] = {
+      {"", !MakesUnnamedFiles(W())},
+      {set("TAVRIK_TEST_UNNAMED_OPEN_ERRNO", EOPNOTSUPP), true},
+      {set("TAVRIK_TEST_UNNAMED_OPEN_ERRNO", EISDIR), true},  // a kernel without O_TMPFILE
+      {set("TAVRIK_TEST_UNNAMED_OPEN_ERRNO", EINVAL), true},
+      {set("TAVRIK_TEST_LINK_ERRNO", ENOENT), true},  // no /proc
+      {set("TAVRIK_TEST_LINK_ERRNO", EPERM), true},   // no hard links
+      {"TAVRIK_TEST_TAKE_NAME_AT_LINK=1", true},
+  };
+  const std::string log = (dir / "faults").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faults);
+    fs::remove_all(W());
+    fs::create_directory(W());
+    fs::remove(log);
+    const std::string faults =
+        "export LD_PRELOAD=\"$F\" TAVRIK_TEST_FAULT_LOG='" + log + "' " + c.faults + "; ";
+    RunResult r = Run("printf 'a\\nb\\nc\\n' >ids; mkdir b; umask 027; " + faults +
+                      "$E -o p.png new && $E --batch ids -o 'b/{n}.png'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Files(W()), (std::vector<std::string>{"b", "ids", "p.png"}));
+    EXPECT_EQ(Files(W() / "b"), (std::vector<std::string>{"1.png", "2.png", "3.png"}));
+    EXPECT_EQ(DecodedFile(W() / "p.png"), "new");
+    EXPECT_EQ(DecodedFile(W() / "b" / "3.png"), "c");
+    for (const char* name : {"p.png", "b/1.png", "b/2.png", "b/3.png"})
+      EXPECT_EQ(Stat(W() / name).st_mode & 07777, 0640u) << name;
+    // Each fault was met, once a file.
+    EXPECT_EQ(Lines(ReadFile(log)), c.faults.empty() ? 0 : 4);
+
+    r = Run(faults + "export LD_PRELOAD=\"$F $P\" TAVRIK_TEST_SIGNAL_AT_RENAME=" +
+            std::to_string(SIGTERM) + "; exec $E -o q.png new");
+    EXPECT_EQ(r.status, c.renamed ? 128 + SIGTERM : 0) << r.err;
+    for (const auto& name : Files(W())) EXPECT_NE(name.rfind(".tavrik", 0), 0u) << name;
+  }
+  // A link refused for a cause that a rename would meet too is an error.
+  fs::remove_all(W());
+  fs::create_directory(W());
+  const RunResult r = Run("export LD_PRELOAD=\"$F\" " + set("TAVRIK_TEST_LINK_ERRNO", EACCES) +
+                          "; $E -o p.png new");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tavrik-encode: cannot write 'p.png': Permission denied\n");
+  EXPECT_EQ(Files(W()), std::vector<std::string>{});
 }
 
 // ----------------------------------------------------------- sequences

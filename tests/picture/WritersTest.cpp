@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -96,6 +97,44 @@ TEST(ModulePixels, EachModuleIsAScaleSquareOfItsColour) {
                1;
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// The PNG's rows at every scale and over widths that end anywhere in a
+// byte: each bit is its module's, the bits past the last pixel are clear,
+// and nothing past the row's bytes is written.
+TEST(ModulePixels, BitRowsHoldEveryPixelAtEveryScale) {
+  std::mt19937 random(7);
+  for (const int width : {1, 11, 21, 177}) {
+    velmar::TByteMatrix matrix(width, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) matrix.SetBoolean(x, y, random() % 2 == 1);
+    for (const int quiet : {0, 1, 4}) {
+      const TModuleGrid grid(matrix, 1, quiet);
+      for (int scale = 1; scale <= 64; ++scale) {
+        SCOPED_TRACE("width " + std::to_string(width) + ", quiet zone " + std::to_string(quiet) +
+                     ", scale " + std::to_string(scale));
+        TPictureStyle style;
+        style.Scale = scale;
+        const TModulePixels pixels(grid, style);
+        const size_t bytes = static_cast<size_t>((pixels.Width() + 7) / 8);
+        for (int row = 0; row < grid.Rows(); ++row)
+          for (const bool setDark : {true, false}) {
+            std::vector<uint8_t> bits(bytes + 2, 0xAA);
+            pixels.BitRow(row, setDark, bits.data());
+            int wrong = 0;
+            for (size_t x = 0; x < bytes * 8; ++x) {
+              const bool bit = (bits[x / 8] >> (7 - x % 8)) & 1;
+              const bool want = static_cast<int>(x) < pixels.Width() &&
+                                grid.IsBlack(row, static_cast<int>(x) / scale) == setDark;
+              wrong += bit != want;
+            }
+            EXPECT_EQ(wrong, 0) << "row " << row;
+            EXPECT_EQ(bits[bytes], 0xAA);
+            EXPECT_EQ(bits[bytes + 1], 0xAA);
+          }
+      }
+    }
+  }
 }
 
 // The window's painting is the same rule: any grid, any scale and colours,
