@@ -116,7 +116,7 @@ def main():
         rows = []
         one = measure({"ours": [encode, "-o", ours_png, short],
                        "peer": [qrencode, "-o", peer_png, short]}, args.repetitions)
-        rows.append(("one short text (29 bytes) to PNG", "`qrencode -o`", one["ours"], one["peer"], 1.0))
+        rows.append(("one short text (29 bytes) to PNG", "`qrencode -o`", one["ours"], one["peer"], 0.9))
         big = measure({"ours": [encode, "-o", ours_png, long],
                        "peer": [qrencode, "-8", "-o", peer_png, long]}, args.repetitions)
         rows.append(("one 2953-byte text to PNG", "`qrencode -8 -o`", big["ours"], big["peer"], 1.0))
@@ -133,7 +133,7 @@ def main():
             if count != 1000:
                 sys.exit(f"process_bench: {name} wrote {count} files, not 1000")
         rows.append(("1000 ids to 1000 PNGs, `--batch`", "segno, one process", batch["ours"],
-                     batch["segno"], 0.25))
+                     batch["segno"], 0.03))
         rows.append(("1000 ids to 1000 PNGs, `--batch`", "`qrencode` shell loop", batch["ours"],
                      batch["loop"], 0.1))
     finally:
