@@ -118,15 +118,23 @@ function fillForms(forms, decoder) {
   for (let lead = 0x81; lead < 0xfd; lead += lead === 0x9f ? 0x41 : 1) {
     for (let trail = 0x40; trail < 0xfd; trail += trail === 0x7e ? 2 : 1) codes.push((lead << 8) | trail);
   }
-  const bytes = [];
-  for (const code of codes) bytes.push(...(code > 0xff ? [code >> 8] : []), code & 0xff, 10);
-  decoder.decode(new Uint8Array(bytes)).split('\n').forEach((text, i) => {
-    const point = text.charCodeAt(0);
+  const bytes = new Uint8Array(3 * codes.length);
+  let n = 0;
+  for (const code of codes) {
+    if (code > 0xff) bytes[n++] = code >> 8;
+    bytes[n++] = code & 0xff;
+    bytes[n++] = 10;
+  }
+  const text = decoder.decode(bytes.subarray(0, n));
+  for (let i = 0, at = 0; i < codes.length; i += 1) {
+    const end = text.indexOf('\n', at);
+    const point = text.charCodeAt(at);
     const held = forms[point];
-    if (text.length === 1 && point !== 0xfffd && (held === 0 || (held >= 0xed40 && held < 0xef00))) {
+    if (end === at + 1 && point !== 0xfffd && (held === 0 || (held >= 0xed40 && held < 0xef00))) {
       forms[point] = codes[i];
     }
-  });
+    at = end + 1;
+  }
 }
 
 function setUpCodePage() {
