@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct TCodePage932 {
   std::array<uint16_t, cp932::kFormCount> Forms{};
 };
 
+#ifndef __EMSCRIPTEN__
 constexpr uint32_t ReadVarint(size_t& At) {
   uint32_t value = 0;
   for (int shift = 0;; shift += 7) {
@@ -119,14 +121,12 @@ constexpr TCodePage932 DecodeCodePage932() {
   });
   return table;
 }
+#endif
 
 #ifdef __EMSCRIPTEN__
-// A browser fetches the compact pairs, not the table: decoded once as the
-// module loads (no call reads it while static objects are made). Through a
-// function that is not constexpr, or the compiler would write the decoded
-// table into the module's data.
-[[gnu::noinline]] TCodePage932 DecodeAtLoad() { return DecodeCodePage932(); }
-const TCodePage932 kTable = DecodeAtLoad();
+// A browser fetches no table: its own Shift-JIS decoder gives the forms as
+// the module loads (SetCodePage932Forms).
+TCodePage932 kTable;
 #else
 // Decoded by the compiler into read-only data: a process pays nothing for
 // it at start-up, and only for the pages it touches.
@@ -142,6 +142,26 @@ int32_t FormOf(char16_t c) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+bool SetCodePage932Forms(std::span<uint16_t, 0x10000> Forms) {
+  // ASCII is itself (U+0000 too, whose form alone is 0); a decoder gives no
+  // look-alike's form.
+  for (uint16_t u = 0; u < 0x80; ++u) Forms[u] = u;
+  for (size_t i = 0; i < std::size(cp932::kLookAlikes); ++i)
+    Forms[cp932::kLookAlikes[i]] = cp932::kLookAlikeForms[i];
+  kTable = TCodePage932{};
+  int32_t count = 0;
+  for (size_t u = 0; u < Forms.size(); ++u) {
+    if (u % 64 == 0) kTable.Ranks[u / 64] = static_cast<uint16_t>(count);
+    if (Forms[u] == 0 && u != 0) continue;
+    if (count == cp932::kFormCount) return false;
+    kTable.Mapped[u / 64] |= uint64_t{1} << (u % 64);
+    kTable.Forms[static_cast<size_t>(count++)] = Forms[u];
+  }
+  return count == cp932::kFormCount;
+}
+#endif
 
 // Every character beyond the BMP (a surrogate pair), and every unpaired
 // surrogate, lacks a form: one '?' each.

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#ifdef __EMSCRIPTEN__
+#include <span>
+#endif
 
 #include "BitArray.h"
 
@@ -21,6 +24,15 @@ TByteArray ShiftJISBytes(const std::u16string& Text, int32_t& Replaced);
 // character has a form, and none is a look-alike that reads back as another
 // (U+301C -> 81 60 -> U+FF5E, U+00A5 -> 5C -> '\\').
 bool ShiftJISKeeps(const std::u16string& Text);
+
+#ifdef __EMSCRIPTEN__
+// The WebAssembly module's table, from its host's Shift-JIS decoder: the
+// form of each code point the decoder reads back (0 for none), where two
+// forms read back alike the one code page 932 writes. Called once before
+// any conversion; the look-alikes' forms and ASCII are added here. False,
+// the table unusable, when the forms are not as many as the library's.
+bool SetCodePage932Forms(std::span<uint16_t, 0x10000> Forms);
+#endif
 
 // 16-bit text from UTF-8, each invalid sequence one U+FFFD.
 std::u16string TextFromUTF8(const std::string& Text);

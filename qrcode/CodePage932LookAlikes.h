@@ -11,6 +11,11 @@ namespace velmar::cp932 {
 inline constexpr uint16_t kLookAlikes[9] = {
     0x00A2, 0x00A3, 0x00A5, 0x00AC, 0x2014, 0x2016, 0x203E, 0x2212, 0x301C,
 };
+
+// Their forms, in the same order.
+inline constexpr uint16_t kLookAlikeForms[9] = {
+    0x8191, 0x8192, 0x005C, 0x81CA, 0x815C, 0x8161, 0x007E, 0x817C, 0x8160,
+};
 // clang-format on
 
 }  // namespace velmar::cp932

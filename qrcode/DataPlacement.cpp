@@ -93,7 +93,6 @@ inline uint32_t TwoBits(const uint8_t* bits, int64_t i) {
 // 12 rows (y and 1, y mod 3, (y div 2) and 1) and every 6 columns (x and 1,
 // x mod 3, (x div 3) and 1), so there are six distinct pair columns, one per
 // x mod 6, each twelve rows computed and repeated.
-template <int M>
 struct PairTwelve {
   uint16_t Rows[6][12];
 };
@@ -101,8 +100,8 @@ struct PairTwelve {
 // Column c + 6 stands for x, c + 5 for x - 1 (never negative); worked out
 // by the compiler, like the other constant patterns.
 template <int M>
-constexpr PairTwelve<M> MakePairTwelve() {
-  PairTwelve<M> t{};
+constexpr PairTwelve MakePairTwelve() {
+  PairTwelve t{};
   for (int32_t c = 0; c < 6; ++c)
     for (int32_t k = 0; k < 12; ++k)
       t.Rows[c][k] = LittleEndianPair(static_cast<uint16_t>((MaskBit<M>(c + 6, k) ? 0x100 : 0) |
@@ -110,13 +109,17 @@ constexpr PairTwelve<M> MakePairTwelve() {
   return t;
 }
 
-template <int M>
-constexpr PairTwelve<M> kPairTwelve = MakePairTwelve<M>();
+// The tables of no mask, masks 0 to 7, and every cell inverted. Place
+// takes one as data, not as a template argument: one placement in the
+// program instead of ten that differ in a constant address.
+constexpr PairTwelve kPairTwelves[10] = {
+    MakePairTwelve<kNone>(), MakePairTwelve<0>(),   MakePairTwelve<1>(), MakePairTwelve<2>(),
+    MakePairTwelve<3>(),     MakePairTwelve<4>(),   MakePairTwelve<5>(), MakePairTwelve<6>(),
+    MakePairTwelve<7>(),     MakePairTwelve<kAll>()};
 
-template <int M>
 class PairMasks {
  public:
-  explicit PairMasks(int32_t n) {
+  PairMasks(const PairTwelve& Twelve, int32_t n) {
     const size_t rows = static_cast<size_t>(n) + 12;  // n rounded up to 12
     uint16_t* all = inline_[0];
     if (rows > kInlineRows) {
@@ -126,7 +129,7 @@ class PairMasks {
     for (int32_t c = 0; c < 6; ++c) {
       uint16_t* column = all + static_cast<size_t>(c) * (rows > kInlineRows ? rows : kInlineRows);
       for (int32_t y = 0; y < n; y += 12)
-        std::memcpy(column + y, kPairTwelve<M>.Rows[c], sizeof kPairTwelve<M>.Rows[c]);
+        std::memcpy(column + y, Twelve.Rows[c], sizeof Twelve.Rows[c]);
       columns_[c] = column;
     }
   }
@@ -147,15 +150,14 @@ class PairMasks {
 constexpr uint16_t kPairOfBits[4] = {0x0000, 0x0100, 0x0001, 0x0101};
 
 // Returns the number of bits taken.
-template <int M>
-int32_t Place(const TBitArray& bits, TByteMatrix& matrix) {
+int32_t Place(const TBitArray& bits, const PairTwelve& twelve, TByteMatrix& matrix) {
   const int32_t n = matrix.Width();
   const int64_t cells = static_cast<int64_t>(n) * n;
   const PaddedBits padded(bits, cells);
   // Plain locals: the cell stores below could otherwise alias them.
   const uint8_t* const stream = padded.Data();
   uint8_t* const base = matrix.Row(0);
-  const PairMasks<M> pairMasks(n);
+  const PairMasks pairMasks(twelve, n);
   const uint16_t* masks = nullptr;
   // Counts every cell filled; the bits run out at bits.GetSize().
   int64_t next = 0;
@@ -207,39 +209,11 @@ void TMatrixUtil::PlaceDataBits(const TBitArray& DataBits, int32_t MaskPattern,
     FMatrixUtilError = true;
     return;
   }
-  int32_t taken = 0;
-  switch (MaskPattern) {
-    case kNone:
-      taken = Place<kNone>(DataBits, Matrix);
-      break;
-    case 0:
-      taken = Place<0>(DataBits, Matrix);
-      break;
-    case 1:
-      taken = Place<1>(DataBits, Matrix);
-      break;
-    case 2:
-      taken = Place<2>(DataBits, Matrix);
-      break;
-    case 3:
-      taken = Place<3>(DataBits, Matrix);
-      break;
-    case 4:
-      taken = Place<4>(DataBits, Matrix);
-      break;
-    case 5:
-      taken = Place<5>(DataBits, Matrix);
-      break;
-    case 6:
-      taken = Place<6>(DataBits, Matrix);
-      break;
-    case 7:
-      taken = Place<7>(DataBits, Matrix);
-      break;
-    default:
-      taken = Place<kAll>(DataBits, Matrix);
-      break;
-  }
+  // kNone's table first, then masks 0 to 7, then kAll's for any other.
+  const size_t table = MaskPattern == kNone                  ? 0
+                       : MaskPattern >= 0 && MaskPattern < 8 ? static_cast<size_t>(MaskPattern) + 1
+                                                             : 9;
+  const int32_t taken = Place(DataBits, kPairTwelves[table], Matrix);
   if (taken != DataBits.GetSize()) FMatrixUtilError = true;
 }
 

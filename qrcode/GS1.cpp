@@ -431,7 +431,9 @@ TGS1Lint Coordinate(std::string_view D, long long Max, TGS1Lint BadLength, TGS1L
   if (D.size() != 10) return BadLength;
   if ((Offset = NonDigitAt(D)) >= 0) return glNonDigitCharacter;
   Offset = 0;
-  return std::stoll(std::string(D)) > Max ? Bad : glOk;
+  long long value = 0;  // ten digits: never past long long
+  for (const char c : D) value = value * 10 + (c - '0');
+  return value > Max ? Bad : glOk;
 }
 
 // A single character of Allowed, or Lint.

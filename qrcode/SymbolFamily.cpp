@@ -29,9 +29,15 @@ std::vector<int32_t> SizeSearchOrder(const TFamilyDescription& Family, int32_t H
     const int32_t areaB = Family.Height(b) * Family.Width(b);
     return areaA != areaB ? areaA < areaB : Family.Height(a) < Family.Height(b);
   };
-  // QR's and Micro QR's sizes grow with their number: nothing to sort.
-  if (!std::is_sorted(order.begin(), order.end(), before))
-    std::stable_sort(order.begin(), order.end(), before);
+  // A stable insertion sort: a few dozen sizes, and QR's and Micro QR's,
+  // which grow with their number, pass through untouched. std::stable_sort
+  // brought 3 KB of merging into the WebAssembly module.
+  for (size_t i = 1; i < order.size(); ++i) {
+    const int32_t v = order[i];
+    size_t j = i;
+    for (; j > 0 && before(v, order[j - 1]); --j) order[j] = order[j - 1];
+    order[j] = v;
+  }
   return order;
 }
 

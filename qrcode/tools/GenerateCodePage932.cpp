@@ -9,7 +9,9 @@
 //
 // The second list holds the code points whose form reads back as another
 // character (U+301C -> 81 60 -> U+FF5E): a text with one of them does not
-// survive a round trip through Shift-JIS.
+// survive a round trip through Shift-JIS. With their forms, it is all a
+// decoder's table lacks of the encoder's (the WebAssembly module takes the
+// rest from its host's decoder).
 //
 // A test runs this again and compares its output with the checked-in file,
 // so the table cannot drift from the converter it was taken from.
@@ -52,6 +54,12 @@ int32_t ReadBack(iconv_t Cd, const uint8_t* Form, int Length) {
   return out[0] | (out[1] << 8);
 }
 
+void PrintWords(const std::vector<uint16_t>& Words) {
+  for (size_t i = 0; i < Words.size(); ++i)
+    std::printf("%s0x%04X,%s", i % 12 == 0 ? "    " : " ", Words[i],
+                i % 12 == 11 || i + 1 == Words.size() ? "\n" : "");
+}
+
 int WriteLookAlikes() {
   const iconv_t to = iconv_open("CP932", "UTF-16LE");
   const iconv_t from = iconv_open("UTF-16LE", "CP932");
@@ -59,13 +67,15 @@ int WriteLookAlikes() {
     std::fprintf(stderr, "GenerateCodePage932: this system's iconv has no CP932\n");
     return 1;
   }
-  std::vector<uint16_t> lookAlikes;
+  std::vector<uint16_t> lookAlikes, forms;
   for (uint32_t u = 0; u < 0x10000; ++u) {
     if (u >= 0xD800 && u <= 0xDFFF) continue;
     uint8_t form[8];
     const int n = Convert(to, u, form);
-    if (n != 0 && ReadBack(from, form, n) != static_cast<int32_t>(u))
+    if (n != 0 && ReadBack(from, form, n) != static_cast<int32_t>(u)) {
       lookAlikes.push_back(static_cast<uint16_t>(u));
+      forms.push_back(static_cast<uint16_t>(n == 1 ? form[0] : (form[0] << 8) | form[1]));
+    }
   }
   iconv_close(to);
   iconv_close(from);
@@ -82,9 +92,14 @@ int WriteLookAlikes() {
       "// clang-format off\n"
       "inline constexpr uint16_t kLookAlikes[%zu] = {\n",
       lookAlikes.size());
-  for (size_t i = 0; i < lookAlikes.size(); ++i)
-    std::printf("%s0x%04X,%s", i % 12 == 0 ? "    " : " ", lookAlikes[i],
-                i % 12 == 11 || i + 1 == lookAlikes.size() ? "\n" : "");
+  PrintWords(lookAlikes);
+  std::printf(
+      "};\n"
+      "\n"
+      "// Their forms, in the same order.\n"
+      "inline constexpr uint16_t kLookAlikeForms[%zu] = {\n",
+      forms.size());
+  PrintWords(forms);
   std::printf(
       "};\n"
       "// clang-format on\n"

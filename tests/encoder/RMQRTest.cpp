@@ -5,12 +5,15 @@
 // padding).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FamilyReader.h"
 #include "FamilyTestUtil.h"
 #include "RMQR.h"
+#include "SymbolFamily.h"
 
 using family_test::DarkCells;
 using family_test::Differing;
@@ -77,6 +80,26 @@ TEST(RMQR, SizesInTheStandardsOrder) {
   EXPECT_FALSE(kRMQR.HasLevel(1, TErrorCorrectionLevel::L()));
   EXPECT_FALSE(kRMQR.HasLevel(1, TErrorCorrectionLevel::Q()));
   EXPECT_EQ(kRMQR.ModeIndicatorValue(1, velmar::qmStructuredAppend), -1);
+}
+
+// The sizes an encoding tries, the smallest area first and, of two alike,
+// the lower; with a height, that height's alone, narrowest first. QR's
+// versions are tried as they are numbered.
+TEST(RMQR, SizesSearchedFromTheSmallestArea) {
+  std::vector<int32_t> byArea;
+  for (int v = 1; v <= kRMQR.SizeCount; ++v) byArea.push_back(v);
+  std::sort(byArea.begin(), byArea.end(), [](int a, int b) {
+    return std::make_tuple(kRMQR.Height(a) * kRMQR.Width(a), kRMQR.Height(a)) <
+           std::make_tuple(kRMQR.Height(b) * kRMQR.Width(b), kRMQR.Height(b));
+  });
+  EXPECT_EQ(velmar::SizeSearchOrder(kRMQR), byArea);
+  // R11x27 (297) before R7x43 (301); R9x43 (387) before R7x59 (413).
+  EXPECT_EQ(kRMQR.SizeName(velmar::SizeSearchOrder(kRMQR)[0]), "R11x27");
+  EXPECT_EQ(kRMQR.SizeName(velmar::SizeSearchOrder(kRMQR)[3]), "R9x43");
+  EXPECT_EQ(velmar::SizeSearchOrder(kRMQR, 11), (std::vector<int32_t>{11, 12, 13, 14, 15, 16}));
+  std::vector<int32_t> versions;
+  for (int v = 1; v <= 40; ++v) versions.push_back(v);
+  EXPECT_EQ(velmar::SizeSearchOrder(*velmar::DescriptionOf(velmar::sfQR)), versions);
 }
 
 // Every count field is as narrow as it can be: one bit less could not count

@@ -10,3 +10,20 @@ exports.load = function load(file, imports) {
   const module = new WebAssembly.Module(readFileSync(join(__dirname, '..', file)));
   return new WebAssembly.Instance(module, imports);
 };
+
+/**
+ * Code page 932's forms into forms, through fill and Node's decoder; a Node
+ * without one (built with small ICU) reads the table shipped beside the
+ * module, each code point and its form as two 16-bit numbers.
+ */
+exports.codePage = function codePage(forms, fill) {
+  let decoder;
+  try {
+    decoder = new TextDecoder('shift_jis');
+  } catch {
+    const pairs = readFileSync(join(__dirname, '..', 'velmarqrcode-cp932.bin'));
+    for (let i = 0; i < pairs.length; i += 4) forms[pairs.readUInt16LE(i)] = pairs.readUInt16LE(i + 2);
+    return;
+  }
+  fill(forms, decoder);
+};

@@ -23,3 +23,6 @@ export async function load(file, imports, url) {
   return (await WebAssembly.instantiate(await answer.arrayBuffer(), imports)).instance;
 }
 
+
+/** Code page 932's forms into forms, through fill and the browser's decoder. */
+export const codePage = (forms, fill) => fill(forms, new TextDecoder('shift_jis'));

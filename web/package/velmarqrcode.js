@@ -13,7 +13,7 @@
 // writer is a module of its own, loaded by velmarqrcode/png (png.js), and
 // GS1 is in velmarqrcode/gs1 (gs1.js, this file with velmarqrcode-gs1.wasm).
 import { lend, PUBLISHED } from './internal.js';
-import { load } from './load.js';
+import { codePage, load } from './load.js';
 
 // The module's exports under the names the code below calls, its memory's
 // views taken anew after the memory grew (growing replaces the buffer).
@@ -108,8 +108,45 @@ export let levels = Object.freeze([]);
 /** The names `encode` accepts as `symbol`. */
 export let symbols = Object.freeze([]);
 
+// Code page 932 as the platform's Shift-JIS decoder reads it (the loader
+// passes the decoder, codePage): each form into forms at its code point,
+// where two forms read alike the first outside rows ED and EE, as code page
+// 932 writes. Each code is followed by a newline, so that one call decodes
+// them all and an undecodable code spoils no other.
+function fillForms(forms, decoder) {
+  const codes = [];
+  for (let code = 0xa1; code < 0xe0; code += 1) codes.push(code);
+  for (let lead = 0x81; lead < 0xfd; lead += lead === 0x9f ? 0x41 : 1) {
+    for (let trail = 0x40; trail < 0xfd; trail += trail === 0x7e ? 2 : 1) codes.push((lead << 8) | trail);
+  }
+  const bytes = new Uint8Array(3 * codes.length);
+  let n = 0;
+  for (const code of codes) {
+    if (code > 0xff) bytes[n++] = code >> 8;
+    bytes[n++] = code & 0xff;
+    bytes[n++] = 10;
+  }
+  const text = decoder.decode(bytes.subarray(0, n));
+  for (let i = 0, at = 0; i < codes.length; i += 1) {
+    const end = text.indexOf('\n', at);
+    const point = text.charCodeAt(at);
+    const held = forms[point];
+    if (end === at + 1 && point !== 0xfffd && (held === 0 || (held >= 0xed40 && held < 0xef00))) {
+      forms[point] = codes[i];
+    }
+    at = end + 1;
+  }
+}
+
+function setUpCodePage() {
+  const at = wasm._velmar_code_page_buffer();
+  codePage(new Uint16Array(wasm.HEAPU8.buffer, at, 0x10000), fillForms);
+  if (!wasm._velmar_code_page_load()) throw new Error("velmarqrcode: this platform's Shift-JIS decoder is not code page 932");
+}
+
 function setUp(module) {
   wasm = module;
+  setUpCodePage();
   // The longest text a symbol or sequence of any family could hold, in UTF-16
   // code units (16 version 40 symbols of digits); a longer one is refused by
   // its length before it enters the module.
@@ -861,4 +898,4 @@ export function toCanvas(target, symbol, options = {}) {
 const loading = instantiate('velmarqrcode.wasm', () => new URL('./velmarqrcode.wasm', import.meta.url));
 /** Resolves when encode and the rest can be called (at once in Node); rejects when the module fails to load. */
 export const ready = loading instanceof Promise ? loading.then(setUp) : Promise.resolve(setUp(loading));
-lend({ instantiate, ready, pictureAsPNG, base64 });
+lend({ instantiate, ready, pictureAsPNG, base64, codePageForm: (c) => wasm._velmar_code_page_form(c) });

@@ -6,11 +6,13 @@ installed in a scratch project, with the .wasm files beside it, and the
 plain-<script> build, which must define one global. Each page encodes a
 text and makes its PNG; the modules are compared with tavrik-encode's and
 the PNG is read back by zbar, and the console must show no error. The
-same again for velmarqrcode/gs1 and velmarqrcode-gs1.global.js with a GS1
+bundle also encodes every character code page 932 has a form for, whose
+table the module takes from the browser's Shift-JIS decoder. The same
+again for velmarqrcode/gs1 and velmarqrcode-gs1.global.js with a GS1
 element string, served with no velmarqrcode.wasm: a GS1 page fetches the
 encoder with GS1 alone.
 
-    builds_test.py TARBALL DEV_MODULES SCRATCH TAVRIK_ENCODE
+    builds_test.py TARBALL DEV_MODULES SCRATCH TAVRIK_ENCODE DUMP_CP932
 """
 import base64
 import functools
@@ -29,7 +31,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
-TARBALL, DEV_MODULES, SCRATCH, TAVRIK_ENCODE = (sys.argv[1:5] + [None] * 4)[:4]
+TARBALL, DEV_MODULES, SCRATCH, TAVRIK_ENCODE, DUMP_CP932 = (sys.argv[1:6] + [None] * 5)[:5]
 CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
 TEXT = "QRコードにしたい文字列"
 GS1_TEXT = "(01)09501101530003(17)250101(10)ABC"
@@ -47,6 +49,25 @@ document.documentElement.dataset.result = JSON.stringify({
 USE_GS1 = USE % (json.dumps(GS1_TEXT), "gs1: true")
 USE = USE % (json.dumps(TEXT), "encoding: 'shift-jis'")
 
+
+def code_page_texts():
+    """Every character beyond ASCII with a code page 932 form in the native
+    library (dump_cp932_forms), and a few without one, in texts of 1000."""
+    dump = subprocess.run([DUMP_CP932], capture_output=True, check=True).stdout
+    forms = [int.from_bytes(dump[2 * c:2 * c + 2], "little") for c in range(0x10000)]
+    chars = [chr(c) for c in range(0x80, 0x10000) if forms[c] != 0]
+    chars += ["\u0080", "\u00a0", "\uac00", "\ufffd"]
+    return ["".join(chars[i:i + 1000]) for i in range(0, len(chars), 1000)]
+
+
+CODE_PAGE_TEXTS = code_page_texts() if DUMP_CP932 else []
+
+# Each of those texts' modules, as USE's.
+TABLE = """
+document.documentElement.dataset.table = JSON.stringify(%s.map((text) => Array.from(
+  encode(text, { encoding: 'shift-jis', level: 'L', quietZone: 4 }).modules).join('')));
+""" % json.dumps(CODE_PAGE_TEXTS)
+
 # Before ready nothing can be encoded: the module is still streaming in.
 BUNDLED = """import { encode, ready } from '%s';
 import { toPNG, ready as pngReady } from 'velmarqrcode/png';
@@ -55,14 +76,14 @@ try {
 } catch (error) {
   document.documentElement.dataset.early = error.message;
 }
-Promise.all([ready, pngReady]).then(() => {%s});
+Promise.all([ready, pngReady]).then(() => {%s%s});
 """
 # The GS1 page imports the PNG entry first: it waits for the encoder entry.
 BUNDLED_GS1 = """import { toPNG, ready as pngReady } from 'velmarqrcode/png';
 import { encode, ready } from 'velmarqrcode/gs1';
 Promise.all([ready, pngReady]).then(() => {%s});
 """ % USE_GS1
-BUNDLED = BUNDLED % ("velmarqrcode", USE)
+BUNDLED = BUNDLED % ("velmarqrcode", TABLE, USE)
 
 # Globals before the build, then the build's, then the use, each a file of
 # its own (the policy allows no inline script).
@@ -208,6 +229,14 @@ class BuildsTest(unittest.TestCase):
         self.assertEqual(self.driver.execute_script("return document.documentElement.dataset.early"),
                          "encode: the WebAssembly module is still loading; await ready first")
 
+    def test_code_page_from_the_browser(self):
+        self.result_of("/bundle/index.html")
+        table = json.loads(self.driver.execute_script(
+            "return document.documentElement.dataset.table"))
+        self.assertEqual(len(table), len(CODE_PAGE_TEXTS))
+        for i, (text, modules) in enumerate(zip(CODE_PAGE_TEXTS, table)):
+            self.assertEqual(modules, native_modules(text), f"text {i}, from U+{ord(text[0]):04X}")
+
     def test_script_build_defines_one_global(self):
         self.result_of("/script/index.html")
         added = json.loads(self.driver.execute_script(
@@ -228,6 +257,6 @@ class BuildsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if TAVRIK_ENCODE is None:
+    if DUMP_CP932 is None:
         sys.exit(__doc__)
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BindingTables.h"
+#include "CodePage.h"
 #include "EncoderStages.h"
 #include "GS1Support.h"
 #include "PictureFormat.h"
@@ -35,7 +36,8 @@ velmar::TSymbolFacts gPublished;  // the facts Publish handed out last
 std::vector<uint8_t> gModules;
 std::vector<std::unique_ptr<velmar::TQRCode>> gSequence;
 int32_t gQuietZone = 0;
-std::string gName;  // the last name handed out
+std::string gName;             // the last name handed out
+std::vector<uint16_t> gForms;  // code page 932's forms, until the table is made
 
 // The facts of the last encoding, in the order of velmar::FactFields().
 std::vector<int32_t> gFacts(velmar::FactFields().size());
@@ -176,6 +178,34 @@ char16_t* velmar_text_buffer(int32_t Length) {
 // The longest text, in UTF-16 code units, that a symbol or sequence of any
 // family could hold; the library refuses a longer one by its length.
 int32_t velmar_longest_text() { return velmar::kLongestText; }
+
+// ---------------------------------------------------------------- code page 932
+
+// Room for the form of every BMP code unit, which the package fills from
+// its host's Shift-JIS decoder as the module loads.
+uint16_t* velmar_code_page_buffer() {
+  gForms.assign(0x10000, 0);
+  return gForms.data();
+}
+
+// The table from that buffer, which is then freed; 0 when the forms are
+// not the library's.
+int32_t velmar_code_page_load() {
+  const bool made =
+      velmar::SetCodePage932Forms(std::span<uint16_t, 0x10000>(gForms.data(), 0x10000));
+  std::vector<uint16_t>().swap(gForms);
+  return made ? 1 : 0;
+}
+
+// The form of code unit C as the module converts it (00XX or HHLL), 0
+// without one: the tests compare the table with the native library's.
+int32_t velmar_code_page_form(int32_t C) {
+  int32_t replaced = 0;
+  const velmar::TByteArray bytes =
+      velmar::ShiftJISBytes(std::u16string(1, static_cast<char16_t>(C)), replaced);
+  if (replaced != 0) return 0;
+  return bytes.size() == 1 ? bytes[0] : (bytes[0] << 8) | bytes[1];
+}
 
 // ---------------------------------------------------------------- names
 
