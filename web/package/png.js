@@ -64,7 +64,9 @@ export const ready = encoderLent.then(() => {
 
 // The module, or the caller's Error while it loads.
 function loaded(caller) {
-  if (start() === null) throw new Error(`${caller}: the PNG module is still loading; await ready first`);
+  if (start() === null) {
+    throw Object.assign(new Error(`${caller}: the PNG module is still loading; await ready first`), { code: 'NOT_READY' });
+  }
   return module;
 }
 

@@ -150,7 +150,8 @@ export interface SequenceOptions extends EncodeRequest {
 
 /**
  * The stable code of every error the package throws: a reason of the
- * library's (on a RangeError), or INVALID_ARGUMENT (on a TypeError).
+ * library's (on a RangeError), INVALID_ARGUMENT (on a TypeError), or
+ * NOT_READY (on an Error: a browser's call before ready).
  */
 export type ErrorCode =
   | 'TOO_LONG'
@@ -160,7 +161,8 @@ export type ErrorCode =
   | 'TOO_FEW_CHARACTERS'
   | 'GS1_IN_SEQUENCE'
   | 'GS1_NOT_BUILT'
-  | 'INVALID_ARGUMENT';
+  | 'INVALID_ARGUMENT'
+  | 'NOT_READY';
 
 /**
  * What the package's errors carry beside the message (the caller's name,

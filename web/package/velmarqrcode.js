@@ -84,7 +84,7 @@ function putText(text, buffer = wasm._velmar_text_buffer) {
 
 // The module is there: at once in Node, after ready in browsers.
 function loaded(caller) {
-  if (wasm === null) throw new Error(`${caller}: the WebAssembly module is still loading; await ready first`);
+  if (wasm === null) throw failure(Error, caller, NOT_READY, 'the WebAssembly module is still loading; await ready first');
 }
 
 // Names the library gives for 0, 1, 2... up to the first that names nothing.
@@ -237,6 +237,8 @@ const INVALID_ARGUMENT = 'INVALID_ARGUMENT';
 function failure(Type, caller, code, message, details = {}) {
   return Object.assign(new Type(`${caller}: ${message}`), { code }, details);
 }
+// A call in a browser before ready: no reason of the library's, which has not loaded.
+const NOT_READY = 'NOT_READY';
 const typeFailure = (caller, message, details) => failure(TypeError, caller, INVALID_ARGUMENT, message, details);
 
 /**

@@ -74,7 +74,7 @@ import { toPNG, ready as pngReady } from 'velmarqrcode/png';
 try {
   encode('early');
 } catch (error) {
-  document.documentElement.dataset.early = error.message;
+  document.documentElement.dataset.early = `${error.code} ${error.message}`;
 }
 Promise.all([ready, pngReady]).then(() => {%s%s});
 """
@@ -227,7 +227,7 @@ class BuildsTest(unittest.TestCase):
     def test_es2020_bundle(self):
         self.result_of("/bundle/index.html")
         self.assertEqual(self.driver.execute_script("return document.documentElement.dataset.early"),
-                         "encode: the WebAssembly module is still loading; await ready first")
+                         "NOT_READY encode: the WebAssembly module is still loading; await ready first")
 
     def test_code_page_from_the_browser(self):
         self.result_of("/bundle/index.html")
