@@ -1,20 +1,23 @@
 // PNG filters and zlib levels on our pictures: versions 1 to 40 at scales
 // 1 to 10, each written through libpng to memory as the PNG writer writes
 // it (grey, one bit a pixel, each module row made once and handed to
-// libpng Scale times), under every filter rule, zlib level 1 to 6 and
-// memory level 5 or 8, zlib's default strategy or Z_FILTERED. Filter rules: none; Up on every row;
-// None|Up chosen per row by libpng's heuristic; and None on the first pixel row of each module row
-// with Up on its repeats (which turns them into zeros). Prints, for each candidate against today's
-// writer (none, level 4, memory level 5), the PNG bytes and the time (fastest of the runs), then a
-// table of the candidates named on the command line, picture by picture, when only those are
-// measured.
-//   png_levels [runs [filter:level:mem[:filtered] ...]]   (default 20 runs, no table)
+// libpng Scale times), under every filter rule, zlib level 1 to 6, memory
+// level 5 or 8 and zlib's default strategy or Z_FILTERED (libpng's own
+// choice whenever a filter is on). Filter rules: none; Up on every row;
+// None|Up chosen per row by libpng's heuristic; and None on the first pixel
+// row of each module row with Up on its repeats, which turns them into
+// zeros. Prints, for three bands of picture size, each candidate's PNG
+// bytes and time (fastest of the runs) against none:4:5 (no filter, level
+// 4, memory level 5: the writer's choice up to 96 KiB of rows); with
+// candidates named, measures only those and prints them picture by picture.
+//   png_levels [runs [filter:level:mem[:filtered] ...]]   (default 20 runs)
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +43,12 @@ struct TCandidate {
   bool Filtered;  // zlib's Z_FILTERED, libpng's own choice whenever a filter is on
 };
 
-constexpr size_t kSmall = 16 * 1024;
-
 std::string Name(const TCandidate& C) {
   return std::string(kFilterNames[static_cast<int>(C.Filter)]) + ":" + std::to_string(C.Level) +
          ":" + std::to_string(C.MemLevel) + (C.Filtered ? ":filtered" : "");
 }
 
-// Today's writer first.
+// none:4:5, the reference, first.
 std::vector<TCandidate> AllCandidates() {
   std::vector<TCandidate> all{{TFilter::None, 4, 5, false}};
   for (const TFilter f : {TFilter::None, TFilter::Up, TFilter::Both, TFilter::Repeats})
@@ -175,37 +176,51 @@ double Median(std::vector<double> Values) {
   return Values[Values.size() / 2];
 }
 
-// Against today's writer: all bytes, the worst picture's bytes, and the
-// median time, for the small pictures and the others.
-void PrintSummary(const std::vector<TPicture>& Pictures, const std::vector<TCandidate>& Candidates,
-                  const std::vector<std::vector<TResult>>& Results) {
+// Pictures by their bytes of rows (a filter byte and the bits of each):
+// the batch's small ones, the middle, and the large ones, where the writer
+// takes level 5.
+struct TBand {
+  const char* Name;
+  size_t Above;
+  size_t UpTo;
+};
+constexpr TBand kBands[] = {{"up to 16 KiB of rows", 0, 16 * 1024},
+                            {"16 to 96 KiB of rows", 16 * 1024, 96 * 1024},
+                            {"above 96 KiB of rows", 96 * 1024, SIZE_MAX}};
+
+// Against none:4:5, over the band's pictures: all bytes, the median
+// and worst picture's bytes, the median picture's time and all the time.
+void PrintBand(const TBand& Band, const std::vector<TPicture>& Pictures,
+               const std::vector<TCandidate>& Candidates,
+               const std::vector<std::vector<TResult>>& Results) {
+  std::vector<size_t> in;
+  for (size_t p = 0; p < Pictures.size(); ++p)
+    if (Pictures[p].RawBytes() > Band.Above && Pictures[p].RawBytes() <= Band.UpTo) in.push_back(p);
   std::printf(
-      "| candidate | all bytes | worst bytes (picture) | small: median bytes | small: median "
-      "time | large: median bytes | large: median time | large: all time |\n"
-      "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+      "\n%s (%zu pictures)\n\n| candidate | all bytes | median bytes | worst bytes (picture) "
+      "| median time | all time |\n|---|---:|---:|---:|---:|---:|\n",
+      Band.Name, in.size());
   for (size_t c = 0; c < Candidates.size(); ++c) {
-    double bytes = 0, todayBytes = 0, worst = 0, largeMicros = 0, todayLargeMicros = 0;
+    double bytes = 0, todayBytes = 0, micros = 0, todayMicros = 0, worst = 0;
     std::string worstAt;
-    std::vector<double> smallBytes, smallTime, largeBytes, largeTime;
-    for (size_t p = 0; p < Pictures.size(); ++p) {
+    std::vector<double> byteRatios, timeRatios;
+    for (const size_t p : in) {
       const TResult& r = Results[p][c];
       const TResult& today = Results[p][0];
-      const double byteRatio = static_cast<double>(r.Bytes) / static_cast<double>(today.Bytes);
+      byteRatios.push_back(static_cast<double>(r.Bytes) / static_cast<double>(today.Bytes));
+      timeRatios.push_back(r.Micros / today.Micros);
       bytes += static_cast<double>(r.Bytes);
       todayBytes += static_cast<double>(today.Bytes);
-      if (byteRatio > worst) {
-        worst = byteRatio;
+      micros += r.Micros;
+      todayMicros += today.Micros;
+      if (byteRatios.back() > worst) {
+        worst = byteRatios.back();
         worstAt = std::to_string(Pictures[p].Version) + "x" + std::to_string(Pictures[p].Scale);
       }
-      const bool small = Pictures[p].RawBytes() <= kSmall;
-      (small ? smallBytes : largeBytes).push_back(byteRatio);
-      (small ? smallTime : largeTime).push_back(r.Micros / today.Micros);
-      if (!small) largeMicros += r.Micros, todayLargeMicros += today.Micros;
     }
-    std::printf("| %s | %.3f | %.3f (%s) | %.3f | %.3f | %.3f | %.3f | %.3f |\n",
-                Name(Candidates[c]).c_str(), bytes / todayBytes, worst, worstAt.c_str(),
-                Median(smallBytes), Median(smallTime), Median(largeBytes), Median(largeTime),
-                largeMicros / todayLargeMicros);
+    std::printf("| %s | %.3f | %.3f | %.3f (%s) | %.3f | %.3f |\n", Name(Candidates[c]).c_str(),
+                bytes / todayBytes, Median(byteRatios), worst, worstAt.c_str(), Median(timeRatios),
+                micros / todayMicros);
   }
 }
 
@@ -230,7 +245,7 @@ void PrintTable(const std::vector<TPicture>& Pictures, const std::vector<TCandid
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  // Named candidates are the only ones measured (after today's), which
+  // Named candidates are the only ones measured (after none:4:5), which
   // keeps their times apart from the others' use of the caches.
   std::vector<TCandidate> candidates = AllCandidates();
   std::vector<TCandidate> named{candidates[0]};
@@ -254,9 +269,9 @@ int main(int argc, char** argv) {
   const auto results = MeasureAll(pictures, candidates, runs);
   std::printf(
       "%zu pictures (versions 1 to 40, scales 1 to 10), fastest of %d runs (%d above 20000 bytes "
-      "of rows); ratios to none:4:5; small: up to %zu bytes of rows\n\n",
-      pictures.size(), runs, runs / 5 + 1, kSmall);
-  PrintSummary(pictures, candidates, results);
+      "of rows); ratios to none:4:5\n",
+      pictures.size(), runs, runs / 5 + 1);
+  for (const TBand& band : kBands) PrintBand(band, pictures, candidates, results);
   if (!shown.empty()) PrintTable(pictures, candidates, results, shown);
   return 0;
 }
