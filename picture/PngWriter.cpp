@@ -76,11 +76,11 @@ void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style,
 
 // Up to 96 KiB of rows (a filter byte and the bits of each), zlib level 4
 // with memory level 5 writes files 4 % larger than the defaults (6 and 8;
-// median, at most 41 %) in 0.55 of their time. Above, its matches miss the
-// rows above among the long runs of equal bytes, at scale 8 worst (version
-// 40: 33 kB against 7 kB); level 5 with memory level 8 is never larger there
-// and 27 % smaller in all, for a fifth more time. An Up filter on the
-// repeated rows does not help: up to 38 % larger at scale 8.
+// median, at most 41 %) in 0.56 of their time. Above, it falls far behind
+// at scale 8 (version 40: 33 kB against 7 kB), and level 5 with memory
+// level 8 is never larger and 27 % smaller in all, for a fifth more time.
+// An Up filter on the repeated rows does not help: up to 38 % larger at
+// scale 8 (bench/png_levels).
 void SetCompression(png_structp Png, const TModulePixels& Pixels) {
   const size_t rowBytes = (static_cast<size_t>(Pixels.Width()) + 7) / 8 + 1;
   const bool large = rowBytes * static_cast<size_t>(Pixels.Height()) > 96 * 1024;
