@@ -1,16 +1,26 @@
-// zlib's levels on our PNG rows: versions 1 to 40 at seven scales, each
-// picture's rows made as the PNG writer makes them (a filter byte, one bit
-// a pixel) and compressed as libpng drives zlib (its window narrowed to
-// the picture, one deflate call a row, Z_FINISH at the end). Prints the
-// deflate bytes and the fastest time of each level, then a summary of
-// level 2 against level 4 for the pictures of up to 16 KiB of rows.
-//   png_levels [runs]   (default 20)
+// PNG filters and zlib levels on our pictures: versions 1 to 40 at scales
+// 1 to 10, each written through libpng to memory as the PNG writer writes
+// it (grey, one bit a pixel, each module row made once and handed to
+// libpng Scale times), under every filter rule, zlib level 1 to 6, memory
+// level 5 or 8 and zlib's default strategy or Z_FILTERED (libpng's own
+// choice whenever a filter is on). Filter rules: none; Up on every row;
+// None|Up chosen per row by libpng's heuristic; and None on the first pixel
+// row of each module row with Up on its repeats, which turns them into
+// zeros. Prints, for three bands of picture size, each candidate's PNG
+// bytes and time (fastest of the runs) against none:4:5 (no filter, level
+// 4, memory level 5: the writer's choice up to 96 KiB of rows); with
+// candidates named, measures only those and prints them picture by picture.
+//   png_levels [runs [filter:level:mem[:filtered] ...]]   (default 20 runs)
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,21 +33,46 @@
 
 namespace {
 
-struct TLevel {
+enum class TFilter { None, Up, Both, Repeats };
+constexpr const char* kFilterNames[] = {"none", "up", "both", "repeats"};
+
+struct TCandidate {
+  TFilter Filter;
   int Level;
   int MemLevel;
-};
-constexpr TLevel kLevels[] = {{4, 5}, {2, 5}, {1, 5}, {3, 5}, {6, 8}};
-constexpr int kScales[] = {1, 2, 3, 4, 6, 8, 10};
-constexpr size_t kSmall = 16 * 1024;
-
-struct TResult {
-  size_t Bytes = 0;
-  double Micros = 0;
+  bool Filtered;  // zlib's Z_FILTERED, libpng's own choice whenever a filter is on
 };
 
-// The picture's rows, each a filter byte (none) and its bits.
-std::vector<uint8_t> Rows(int Version, int Scale, size_t& RowBytes) {
+std::string Name(const TCandidate& C) {
+  return std::string(kFilterNames[static_cast<int>(C.Filter)]) + ":" + std::to_string(C.Level) +
+         ":" + std::to_string(C.MemLevel) + (C.Filtered ? ":filtered" : "");
+}
+
+// none:4:5, the reference, first.
+std::vector<TCandidate> AllCandidates() {
+  std::vector<TCandidate> all{{TFilter::None, 4, 5, false}};
+  for (const TFilter f : {TFilter::None, TFilter::Up, TFilter::Both, TFilter::Repeats})
+    for (const bool filtered : {false, true})
+      for (int level = 1; level <= 6; ++level)
+        for (const int mem : {5, 8})
+          if (f != TFilter::None || level != 4 || mem != 5 || filtered)
+            all.push_back({f, level, mem, filtered});
+  return all;
+}
+
+// A picture's module rows at one bit a pixel, each handed to libpng Scale
+// times.
+struct TPicture {
+  int Version = 0;
+  int Scale = 0;
+  int Width = 0;
+  int Rows = 0;
+  size_t RowBytes = 0;
+  std::vector<uint8_t> Bits;
+  size_t RawBytes() const { return (RowBytes + 1) * static_cast<size_t>(Rows * Scale); }
+};
+
+TPicture MakePicture(int Version, int Scale) {
   velmar::TSymbolRequest request;
   request.Version = Version;
   velmar::TEncoderStages encoder;
@@ -50,90 +85,193 @@ std::vector<uint8_t> Rows(int Version, int Scale, size_t& RowBytes) {
   tavrik::TPictureStyle style;
   style.Scale = Scale;
   const tavrik::TModulePixels pixels(grid, style);
-  RowBytes = static_cast<size_t>(pixels.Width() + 7) / 8 + 1;
-  std::vector<uint8_t> rows(RowBytes * static_cast<size_t>(pixels.Height()));
+  TPicture picture{
+      Version, Scale, pixels.Width(), grid.Rows(), static_cast<size_t>(pixels.Width() + 7) / 8, {}};
+  picture.Bits.resize(picture.RowBytes * static_cast<size_t>(grid.Rows()));
   for (int r = 0; r < grid.Rows(); ++r)
-    for (int y = 0; y < Scale; ++y) {
-      uint8_t* row = rows.data() + RowBytes * static_cast<size_t>(r * Scale + y);
-      row[0] = 0;
-      pixels.BitRow(r, !style.IsWindowColours(), row + 1);
+    pixels.BitRow(r, false, picture.Bits.data() + picture.RowBytes * static_cast<size_t>(r));
+  return picture;
+}
+
+void Append(png_structp Png, png_bytep Data, size_t Length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(Png));
+  out->insert(out->end(), Data, Data + Length);
+}
+
+void Flush(png_structp) {}
+
+void Fail(png_structp, png_const_charp Message) {
+  std::fprintf(stderr, "libpng: %s\n", Message);
+  std::exit(1);
+}
+
+int InitialFilters(TFilter Filter) {
+  switch (Filter) {
+    case TFilter::None:
+      return PNG_FILTER_NONE;
+    case TFilter::Up:
+      return PNG_FILTER_UP;
+    default:
+      return PNG_FILTER_NONE | PNG_FILTER_UP;
+  }
+}
+
+// One PNG of Picture to Out, as the PNG writer makes it.
+void WritePicture(const TPicture& Picture, const TCandidate& C, std::vector<uint8_t>& Out) {
+  Out.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &Out, Append, Flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(Picture.Width),
+               static_cast<png_uint_32>(Picture.Rows * Picture.Scale), 1, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, C.Level);
+  png_set_compression_mem_level(png, C.MemLevel);
+  png_set_compression_strategy(png, C.Filtered ? Z_FILTERED : Z_DEFAULT_STRATEGY);
+  png_set_filter(png, 0, InitialFilters(C.Filter));
+  png_write_info(png, info);
+  for (int r = 0; r < Picture.Rows; ++r) {
+    const uint8_t* row = Picture.Bits.data() + Picture.RowBytes * static_cast<size_t>(r);
+    for (int y = 0; y < Picture.Scale; ++y) {
+      // The first row goes out before libpng has a previous row to keep.
+      if (C.Filter == TFilter::Repeats && (r > 0 || y > 0))
+        png_set_filter(png, 0, y == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
+      png_write_row(png, row);
     }
-  return rows;
-}
-
-// One compression as libpng makes it; the deflate bytes.
-size_t Compress(const std::vector<uint8_t>& Rows, size_t RowBytes, TLevel Level,
-                std::vector<uint8_t>& Out) {
-  int windowBits = 15;
-  if (Rows.size() <= 16384)
-    for (size_t half = size_t{1} << (windowBits - 1); Rows.size() + 262 <= half; half >>= 1)
-      --windowBits;
-  if (windowBits == 8) windowBits = 9;
-  z_stream z{};
-  deflateInit2(&z, Level.Level, Z_DEFLATED, windowBits, Level.MemLevel, Z_DEFAULT_STRATEGY);
-  Out.resize(Rows.size() + 1024);
-  z.next_out = Out.data();
-  z.avail_out = static_cast<uInt>(Out.size());
-  for (size_t at = 0; at < Rows.size(); at += RowBytes) {
-    z.next_in = const_cast<Bytef*>(Rows.data() + at);
-    z.avail_in = static_cast<uInt>(RowBytes);
-    deflate(&z, Z_NO_FLUSH);
   }
-  deflate(&z, Z_FINISH);
-  const size_t bytes = z.total_out;
-  deflateEnd(&z);
-  return bytes;
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
 }
 
-TResult Measure(const std::vector<uint8_t>& Rows, size_t RowBytes, TLevel Level, int Runs) {
+struct TResult {
+  size_t Bytes = 0;
+  double Micros = 1e30;
+};
+
+// Results[picture][candidate], the fastest of Runs (fewer for large
+// pictures), the candidates taking turns within each run.
+std::vector<std::vector<TResult>> MeasureAll(const std::vector<TPicture>& Pictures,
+                                             const std::vector<TCandidate>& Candidates, int Runs) {
+  std::vector<std::vector<TResult>> results(Pictures.size(),
+                                            std::vector<TResult>(Candidates.size()));
   std::vector<uint8_t> out;
-  TResult result;
-  result.Micros = 1e30;
-  for (int run = 0; run < Runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    result.Bytes = Compress(Rows, RowBytes, Level, out);
-    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    result.Micros = std::min(result.Micros, took.count());
+  for (size_t p = 0; p < Pictures.size(); ++p) {
+    const int runs = Pictures[p].RawBytes() > 20000 ? Runs / 5 + 1 : Runs;
+    for (int run = 0; run < runs; ++run)
+      for (size_t c = 0; c < Candidates.size(); ++c) {
+        const auto start = std::chrono::steady_clock::now();
+        WritePicture(Pictures[p], Candidates[c], out);
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        results[p][c].Bytes = out.size();
+        results[p][c].Micros = std::min(results[p][c].Micros, took.count());
+      }
   }
-  return result;
+  return results;
 }
 
 double Median(std::vector<double> Values) {
+  if (Values.empty()) return 0;
   std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
+  return Values[Values.size() / 2];
+}
+
+// Pictures by their bytes of rows (a filter byte and the bits of each):
+// the batch's small ones, the middle, and the large ones, where the writer
+// takes level 5.
+struct TBand {
+  const char* Name;
+  size_t Above;
+  size_t UpTo;
+};
+constexpr TBand kBands[] = {{"up to 16 KiB of rows", 0, 16 * 1024},
+                            {"16 to 96 KiB of rows", 16 * 1024, 96 * 1024},
+                            {"above 96 KiB of rows", 96 * 1024, SIZE_MAX}};
+
+// Against none:4:5, over the band's pictures: all bytes, the median
+// and worst picture's bytes, the median picture's time and all the time.
+void PrintBand(const TBand& Band, const std::vector<TPicture>& Pictures,
+               const std::vector<TCandidate>& Candidates,
+               const std::vector<std::vector<TResult>>& Results) {
+  std::vector<size_t> in;
+  for (size_t p = 0; p < Pictures.size(); ++p)
+    if (Pictures[p].RawBytes() > Band.Above && Pictures[p].RawBytes() <= Band.UpTo) in.push_back(p);
+  std::printf(
+      "\n%s (%zu pictures)\n\n| candidate | all bytes | median bytes | worst bytes (picture) "
+      "| median time | all time |\n|---|---:|---:|---:|---:|---:|\n",
+      Band.Name, in.size());
+  for (size_t c = 0; c < Candidates.size(); ++c) {
+    double bytes = 0, todayBytes = 0, micros = 0, todayMicros = 0, worst = 0;
+    std::string worstAt;
+    std::vector<double> byteRatios, timeRatios;
+    for (const size_t p : in) {
+      const TResult& r = Results[p][c];
+      const TResult& today = Results[p][0];
+      byteRatios.push_back(static_cast<double>(r.Bytes) / static_cast<double>(today.Bytes));
+      timeRatios.push_back(r.Micros / today.Micros);
+      bytes += static_cast<double>(r.Bytes);
+      todayBytes += static_cast<double>(today.Bytes);
+      micros += r.Micros;
+      todayMicros += today.Micros;
+      if (byteRatios.back() > worst) {
+        worst = byteRatios.back();
+        worstAt = std::to_string(Pictures[p].Version) + "x" + std::to_string(Pictures[p].Scale);
+      }
+    }
+    std::printf("| %s | %.3f | %.3f | %.3f (%s) | %.3f | %.3f |\n", Name(Candidates[c]).c_str(),
+                bytes / todayBytes, Median(byteRatios), worst, worstAt.c_str(), Median(timeRatios),
+                micros / todayMicros);
+  }
+}
+
+void PrintTable(const std::vector<TPicture>& Pictures, const std::vector<TCandidate>& Candidates,
+                const std::vector<std::vector<TResult>>& Results,
+                const std::vector<size_t>& Shown) {
+  std::printf("\n| version | scale | rows bytes |");
+  for (const size_t c : Shown) std::printf(" %s: bytes, µs |", Name(Candidates[c]).c_str());
+  std::printf("\n|---:|---:|---:|");
+  for (size_t i = 0; i < Shown.size(); ++i) std::printf("---:|");
+  std::printf("\n");
+  for (size_t p = 0; p < Pictures.size(); ++p) {
+    std::printf("| %d | %d | %zu |", Pictures[p].Version, Pictures[p].Scale,
+                Pictures[p].RawBytes());
+    for (const size_t c : Shown)
+      std::printf(" %zu, %.1f |", Results[p][c].Bytes, Results[p][c].Micros);
+    std::printf("\n");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::printf("| version | scale | rows bytes |");
-  for (const TLevel& l : kLevels) std::printf(" level %d/mem %d: bytes, µs |", l.Level, l.MemLevel);
-  std::printf("\n|---:|---:|---:|");
-  for (size_t i = 0; i < std::size(kLevels); ++i) std::printf("---:|");
-  std::printf("\n");
-  std::vector<double> sizeRatios, timeRatios;
-  size_t largest = 0;
-  for (int version = 1; version <= 40; ++version)
-    for (const int scale : kScales) {
-      size_t rowBytes = 0;
-      const std::vector<uint8_t> rows = Rows(version, scale, rowBytes);
-      std::printf("| %d | %d | %zu |", version, scale, rows.size());
-      std::vector<TResult> results;
-      for (const TLevel& l : kLevels) {
-        results.push_back(Measure(rows, rowBytes, l, rows.size() > 20000 ? runs / 5 + 1 : runs));
-        std::printf(" %zu, %.1f |", results.back().Bytes, results.back().Micros);
-      }
-      std::printf("\n");
-      if (rows.size() > kSmall) continue;
-      sizeRatios.push_back(static_cast<double>(results[1].Bytes) / results[0].Bytes);
-      timeRatios.push_back(results[1].Micros / results[0].Micros);
-      largest = std::max(largest, results[1].Bytes);
+  // Named candidates are the only ones measured (after none:4:5), which
+  // keeps their times apart from the others' use of the caches.
+  std::vector<TCandidate> candidates = AllCandidates();
+  std::vector<TCandidate> named{candidates[0]};
+  for (int a = 2; a < argc; ++a) {
+    size_t c = 0;
+    while (c < candidates.size() && Name(candidates[c]) != argv[a]) ++c;
+    if (c == candidates.size()) {
+      std::fprintf(stderr, "unknown candidate %s (filter:level:mem[:filtered])\n", argv[a]);
+      return 2;
     }
+    named.push_back(candidates[c]);
+  }
+  std::vector<size_t> shown;
+  if (argc > 2) {
+    candidates = named;
+    for (size_t c = 0; c < candidates.size(); ++c) shown.push_back(c);
+  }
+  std::vector<TPicture> pictures;
+  for (int version = 1; version <= 40; ++version)
+    for (int scale = 1; scale <= 10; ++scale) pictures.push_back(MakePicture(version, scale));
+  const auto results = MeasureAll(pictures, candidates, runs);
   std::printf(
-      "\nUp to %zu bytes of rows (%zu pictures), level 2 against level 4: bytes %.2f times "
-      "(median; at most %.2f; largest %zu), time %.2f times (median)\n",
-      kSmall, sizeRatios.size(), Median(sizeRatios),
-      *std::max_element(sizeRatios.begin(), sizeRatios.end()), largest, Median(timeRatios));
+      "%zu pictures (versions 1 to 40, scales 1 to 10), fastest of %d runs (%d above 20000 bytes "
+      "of rows); ratios to none:4:5\n",
+      pictures.size(), runs, runs / 5 + 1);
+  for (const TBand& band : kBands) PrintBand(band, pictures, candidates, results);
+  if (!shown.empty()) PrintTable(pictures, candidates, results, shown);
   return 0;
 }

@@ -74,6 +74,20 @@ void WriteHeader(png_structp Png, png_infop Info, const TPictureStyle& Style,
   }
 }
 
+// Up to 96 KiB of rows (a filter byte and the bits of each), zlib level 4
+// with memory level 5 writes files 4 % larger than the defaults (6 and 8;
+// median, at most 41 %) in 0.56 of their time. Above, it falls far behind
+// at scale 8 (version 40: 33 kB against 7 kB), and level 5 with memory
+// level 8 is never larger and 27 % smaller in all, for a fifth more time.
+// An Up filter on the repeated rows does not help: up to 38 % larger at
+// scale 8 (bench/png_levels).
+void SetCompression(png_structp Png, const TModulePixels& Pixels) {
+  const size_t rowBytes = (static_cast<size_t>(Pixels.Width()) + 7) / 8 + 1;
+  const bool large = rowBytes * static_cast<size_t>(Pixels.Height()) > 96 * 1024;
+  png_set_compression_level(Png, large ? 5 : 4);
+  png_set_compression_mem_level(Png, large ? 8 : 5);
+}
+
 bool WritePngRows(TPngJob& Job) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Job, OnPngError, OnPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -92,13 +106,7 @@ bool WritePngRows(TPngJob& Job) {
   else
     png_init_io(png, Job.File);
   WriteHeader(png, info, *Job.Style, pixels);
-  // A symbol's rows repeat Scale times, which zlib's longer searches gain
-  // nothing on, and its smaller blocks fit their Huffman codes better: level
-  // 4 with memory level 5 writes files 5 to 10 % smaller than the defaults
-  // (6 and 8) from version 1 to 40, in a third less time on large symbols
-  // and with a quarter of the memory to touch.
-  png_set_compression_level(png, 4);
-  png_set_compression_mem_level(png, 5);
+  SetCompression(png, pixels);
   png_write_info(png, info);
   // Grey: a set bit is white. Palette: a set bit is the foreground. Each row
   // of modules is Scale equal rows of pixels: made once, written Scale times.

@@ -206,6 +206,38 @@ TEST(PngWriter, WritesEveryModuleAtItsRowAndColumn) {
   }
 }
 
+// A large symbol at scale 8 (a module a byte, every row eight times): every
+// pixel right, and the repeated rows cost less than the modules. Noise of
+// 177 x 177 modules holds 3.9 kB; written at 7.2 kB, where zlib level 4
+// wrote 36 kB.
+TEST(PngWriter, LargePicturesStaySmall) {
+  std::mt19937 random(40);
+  velmar::TByteMatrix matrix(177, 177);
+  for (int y = 0; y < 177; ++y)
+    for (int x = 0; x < 177; ++x) matrix.SetBoolean(x, y, random() % 2 == 1);
+  const TModuleGrid grid(matrix, 40, 4);
+  for (const TAlphaColor ink : {claBlack, 0xFF1A237Eu}) {
+    SCOPED_TRACE(ink);
+    TPictureStyle style;
+    style.Scale = 8;
+    style.Foreground = ink;
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(EncodePng(grid, style, png, error)) << error;
+    EXPECT_LT(png.size(), 10000u);
+    const auto grey = ReadPng(png);
+    ASSERT_TRUE(grey);
+    ASSERT_EQ(grey->width, 185 * 8);
+    ASSERT_EQ(grey->height, 185 * 8);
+    int wrong = 0;
+    for (int y = 0; y < grey->height; ++y)
+      for (int x = 0; x < grey->width; ++x)
+        wrong += (grey->pixels[static_cast<size_t>(y * grey->width + x)] < 128) !=
+                 grid.IsBlack(y / 8, x / 8);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(SvgText, SizesAndRunsFollowTheGrid) {
   TPictureStyle style;
   style.Scale = kScale;
