@@ -112,6 +112,11 @@ struct stat Stat(const fs::path& path) {
 
 // ---------------------------------------------------------- permissions
 
+// A preloaded library comes before the sanitizer's runtime in a sanitized
+// build, which the runtime refuses unless told the order is meant.
+constexpr const char* kPreloadAfterSanitizer =
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+
 TEST_F(Hostile, ReplacedFileKeepsItsModeNewFileFollowsTheUmask) {
   struct Case {
     const char* script;  // leaves p.png, the picture of "secret"
@@ -465,8 +470,9 @@ TEST_F(Hostile, NewFilesAreLinkedIntoPlaceOrElseRenamed) {
     fs::remove_all(W());
     fs::create_directory(W());
     fs::remove(log);
-    const std::string faults =
-        "export LD_PRELOAD=\"$F\" TAVRIK_TEST_FAULT_LOG='" + log + "' " + c.faults + "; ";
+    const std::string faults = "export " + std::string(kPreloadAfterSanitizer) +
+                               "LD_PRELOAD=\"$F\" TAVRIK_TEST_FAULT_LOG='" + log + "' " + c.faults +
+                               "; ";
     RunResult r = Run("printf 'a\\nb\\nc\\n' >ids; mkdir b; umask 027; " + faults +
                       "$E -o p.png new && $E --batch ids -o 'b/{n}.png'");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -488,8 +494,8 @@ TEST_F(Hostile, NewFilesAreLinkedIntoPlaceOrElseRenamed) {
   // A link refused for a cause that a rename would meet too is an error.
   fs::remove_all(W());
   fs::create_directory(W());
-  const RunResult r = Run("export LD_PRELOAD=\"$F\" " + set("TAVRIK_TEST_LINK_ERRNO", EACCES) +
-                          "; $E -o p.png new");
+  const RunResult r = Run("export " + std::string(kPreloadAfterSanitizer) + "LD_PRELOAD=\"$F\" " +
+                          set("TAVRIK_TEST_LINK_ERRNO", EACCES) + "; $E -o p.png new");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "tavrik-encode: cannot write 'p.png': Permission denied\n");
   EXPECT_EQ(Files(W()), std::vector<std::string>{});
@@ -504,8 +510,8 @@ TEST_F(Hostile, ASignalDuringTheRenamesActsOnceTheSequenceIsWhole) {
   const std::string setUp =
       "mkdir ref && $E --parts 3 -o 'ref/n-{n}.png' 'the new sequence, in three parts' && "
       "$E --parts 3 -o 'n-{n}.png' 'the old sequence, also three' && "
-      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
-      "LD_PRELOAD=\"$P\" TAVRIK_TEST_SIGNAL_AT_RENAME=";
+      "export " +
+      std::string(kPreloadAfterSanitizer) + "LD_PRELOAD=\"$P\" TAVRIK_TEST_SIGNAL_AT_RENAME=";
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     fs::remove_all(W());
