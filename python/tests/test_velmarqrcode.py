@@ -364,6 +364,9 @@ class SaveAll(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             script = textwrap.dedent(f"""
                 import os, signal, threading, time, velmarqrcode
+                # Python keeps SIGINT ignored when it starts so (a background
+                # job of a shell without job control): ask for the usual.
+                signal.signal(signal.SIGINT, signal.default_int_handler)
                 def interrupt():
                     while len(os.listdir({folder!r})) < 50:
                         time.sleep(0.001)
