@@ -772,10 +772,7 @@ bool TAtomicFile::Commit(std::string& Error) {
 
 bool TAtomicFile::Flush(std::string& Error) {
   if (std::fflush(FStream) == 0 && std::ferror(FStream) == 0) return true;
-  Error = std::strerror(errno);
-  FReach = ReachOf(errno);
-  Discard();
-  return false;
+  return Failed(errno, Error);
 }
 
 bool TAtomicFile::Link(std::string& Error) {
@@ -799,10 +796,7 @@ bool TAtomicFile::Link(std::string& Error) {
   // the name was free a moment ago, so what is there now is this file.
   const int number = errno;
   unlinkat(FFolder, FName.c_str(), 0);
-  Error = std::strerror(number);
-  FReach = ReachOf(number);
-  Discard();
-  return false;
+  return Failed(number, Error);
 }
 
 bool TAtomicFile::CopyToNamed(std::string& Error) {
@@ -821,11 +815,7 @@ bool TAtomicFile::CopyToNamed(std::string& Error) {
   std::fclose(FStream);  // the unnamed file goes with it
   FStream = nullptr;
   FUnnamed = false;
-  if (number == 0) return true;
-  Error = std::strerror(number);
-  FReach = ReachOf(number);
-  Discard();
-  return false;
+  return number == 0 || Failed(number, Error);
 }
 
 bool TAtomicFile::Finish(std::string& Error) {
@@ -839,14 +829,14 @@ bool TAtomicFile::Finish(std::string& Error) {
   const int savedErrno = errno;
   const bool closed = std::fclose(FStream) == 0;
   FStream = nullptr;
-  if (!written || !closed) {
-    const int number = written ? errno : savedErrno;
-    Error = std::strerror(number);
-    FReach = ReachOf(number);
-    Discard();
-    return false;
-  }
-  return true;
+  return (written && closed) || Failed(written ? errno : savedErrno, Error);
+}
+
+bool TAtomicFile::Failed(int Number, std::string& Error) {
+  Error = std::strerror(Number);
+  FReach = ReachOf(Number);
+  Discard();
+  return false;
 }
 
 void TAtomicFile::RenameFailed(int Number, std::string& Error) {

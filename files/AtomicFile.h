@@ -143,6 +143,9 @@ class TAtomicFile {
   bool CopyToNamed(std::string& Error);
   // Error and Reach for a rename that failed or would fail; drops the file.
   void RenameFailed(int Number, std::string& Error);
+  // Error and Reach for a write, close or copy that failed with Number;
+  // drops the file. Always false.
+  bool Failed(int Number, std::string& Error);
 
   std::string FPath;  // the destination, links resolved
   std::string FTempPath;
