@@ -58,9 +58,9 @@ for (const entry of ENTRIES) {
   copy(`${entry}.d.ts`, `cjs/${entry}.d.ts`);
 }
 
-// ES2020 throughout: no top-level await, nothing newer in the syntax.
-esbuild.buildSync({
-  entryPoints: [...ENTRIES, 'internal'].map((entry) => join(source, `${entry}.js`)),
+// ES2020 throughout: no top-level await, nothing newer in the syntax. The
+// sources and the written gs1.js apart, so that each lands in cjs/ itself.
+const CJS = {
   outdir: join(out, 'cjs'),
   format: 'cjs',
   platform: 'node',
@@ -68,16 +68,9 @@ esbuild.buildSync({
   // The browsers' URL of the .wasm, which Node's loader does not use.
   logOverride: { 'empty-import-meta': 'silent' },
   logLevel: 'warning',
-});
-esbuild.buildSync({
-  entryPoints: [join(out, 'gs1.js')],
-  outdir: join(out, 'cjs'),
-  format: 'cjs',
-  platform: 'node',
-  target: 'es2020',
-  logOverride: { 'empty-import-meta': 'silent' },
-  logLevel: 'warning',
-});
+};
+esbuild.buildSync({ ...CJS, entryPoints: [...ENTRIES, 'internal'].map((entry) => join(source, `${entry}.js`)) });
+esbuild.buildSync({ ...CJS, entryPoints: [join(out, 'gs1.js')] });
 for (const [entry, file] of [['global.js', 'velmarqrcode.global.js'], ['gs1-global.js', 'velmarqrcode-gs1.global.js']]) {
   esbuild.buildSync({
     // From the package's folder, where gs1.js is.
