@@ -114,13 +114,13 @@ PYTHON_BENCH_ARGS ?=
 PYTHON_BENCH_VENV = $(BENCH_BUILD)/python-venv
 bench: deps-tests wasm
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BUILD_BENCH=ON -DTAVRIK_BUILD_TESTS=OFF -DTAVRIK_BUILD_APP=ON
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench family_bench encode_once tavrik-encode keystroke_bench
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target encode_bench segment_bench family_bench encode_once tavrik-encode keystroke_bench file_costs
 	$(BENCH_BUILD)/bench/encode_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/segment_bench $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/family_bench micro $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/family_bench rmqr $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/keystroke_bench $(BENCH_ARGS)
-	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode $(PROCESS_BENCH_ARGS)
+	/usr/bin/python3 bench/process_bench.py --encode $(BENCH_BUILD)/cli/tavrik-encode --file-costs $(BENCH_BUILD)/bench/file_costs $(PROCESS_BENCH_ARGS)
 	rm -rf $(PYTHON_BENCH_VENV) $(BENCH_BUILD)/python-wheel
 	/usr/bin/python3 -m venv --system-site-packages $(PYTHON_BENCH_VENV)
 	VELMARQRCODE_BUILD_TREE=$(abspath $(BENCH_BUILD))/python CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \

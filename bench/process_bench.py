@@ -8,7 +8,11 @@ accounting. The runs of a comparison are interleaved in a random order, many
 times over, and each figure is the median of its runs; a ratio divides two
 medians of this one run.
 
-    /usr/bin/python3 bench/process_bench.py --encode build-bench/cli/tavrik-encode
+    /usr/bin/python3 bench/process_bench.py --encode build-bench/cli/tavrik-encode \
+        [--file-costs build-bench/bench/file_costs]
+
+With --file-costs, what one file of the batch costs follows, stage by stage
+(bench/file_costs.cpp), each beside segno's CPU time per file of this run.
 """
 import argparse
 import os
@@ -80,6 +84,39 @@ def machine():
     return f"{model}, {os.cpu_count()} cores, {platform.system()} {platform.release()}"
 
 
+FILE_STAGES = {
+    "encode": "the text to its module grid",
+    "png": "the grid to PNG bytes in memory (libpng, zlib)",
+    "write": "the grid to its file as the batch writes it (PNG included)",
+    "unnamed": "kernel alone: O_TMPFILE, write, linkat, close",
+    "plain": "kernel alone: create new (O_EXCL), write, close; not whole-or-nothing",
+    "rename": "kernel alone: named temporary file, write, close, rename",
+}
+
+
+def file_costs(program, work):
+    """bench/file_costs's microseconds per file, by stage."""
+    folder = fresh(os.path.join(work, "file-costs"))
+    out = subprocess.run([program, folder], capture_output=True, text=True, check=True).stdout
+    shutil.rmtree(folder, ignore_errors=True)
+    return {name: float(us) for name, us in (line.split() for line in out.splitlines()[1:])}
+
+
+def print_file_costs(costs, ours, segno):
+    """The stages of one file of the batch against segno's whole time per file."""
+    per_file = segno * 1e6 / 1000
+    print(f"\nOne file of the batch by stage (bench/file_costs: one thread, CPU microseconds a "
+          f"file, medians); segno took {per_file:.1f} a file above, tavrik-encode "
+          f"{ours * 1e6 / 1000:.1f} (both threads)\n")
+    print("| stage | microseconds | of segno's file |")
+    print("|---|---:|---:|")
+    for name, text in FILE_STAGES.items():
+        print(f"| {name}: {text} | {costs[name]:.1f} | {costs[name] / per_file:.3f} |")
+    least = costs["encode"] + costs["png"] + costs["unnamed"]
+    print(f"| encode + png + unnamed: the least a whole-or-nothing PNG file costs | {least:.1f} | "
+          f"{least / per_file:.3f} |")
+
+
 def version_of(argv):
     r = subprocess.run(argv, capture_output=True, text=True)
     return (r.stdout + r.stderr).strip().splitlines()[0]
@@ -92,6 +129,7 @@ def main():
                         help="runs of each one-text process (default 201)")
     parser.add_argument("--batch-repetitions", type=int, default=9,
                         help="runs of each 1000-file job (default 9)")
+    parser.add_argument("--file-costs", help="bench/file_costs, for the cost of a file by stage")
     args = parser.parse_args()
     encode = os.path.abspath(args.encode)
     qrencode = shutil.which("qrencode") or sys.exit("process_bench: qrencode is not installed")
@@ -136,6 +174,7 @@ def main():
                      batch["segno"], 0.03))
         rows.append(("1000 ids to 1000 PNGs, `--batch`", "`qrencode` shell loop", batch["ours"],
                      batch["loop"], 0.1))
+        costs = file_costs(args.file_costs, work) if args.file_costs else None
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -151,6 +190,8 @@ def main():
         mark = "met" if ratio <= target else "MISSED"
         print(f"| {job} | {peer} | {ours * 1000:.2f} | {theirs * 1000:.2f} | {ratio:.3f} | "
               f"<= {target} ({mark}) |")
+    if costs:
+        print_file_costs(costs, batch["ours"], batch["segno"])
 
 
 if __name__ == "__main__":
