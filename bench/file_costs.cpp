@@ -6,6 +6,8 @@
 //   png      the grid to PNG bytes in memory (libpng and zlib);
 //   write    the grid to its file as the batch writes it (PNG, the held
 //            folder, a file with no name linked into place);
+//   both     png, then unnamed below, file by file: the least a PNG file
+//            that appears whole costs, as the two share the caches;
 // and the kernel alone, writing the same PNG bytes with bare system calls:
 //   unnamed  O_TMPFILE, write, linkat of /proc/self/fd/N, close;
 //   plain    O_CREAT | O_EXCL, write, close (no file appears whole);
@@ -151,6 +153,17 @@ int main(int argc, char** argv) {
          for (int n = 1; n <= kFiles; ++n)
            Check(tavrik_files::WritePictureFile(folder, Name(n), grids[n - 1], picture, failure),
                  failure.Reason.c_str());
+       }, {}},
+      {"both", [&](const std::string& Folder) {
+         WithFolder(Folder, [&](int fd) {
+           std::vector<uint8_t> out;
+           std::string error;
+           for (int n = 1; n <= kFiles; ++n) {
+             out.clear();
+             tavrik::EncodePng(grids[n - 1], picture.Style, out, error);
+             WriteUnnamed(fd, n, out);
+           }
+         });
        }, {}},
       {"unnamed", [&](const std::string& Folder) {
          WithFolder(Folder, [&](int fd) {

@@ -88,6 +88,7 @@ FILE_STAGES = {
     "encode": "the text to its module grid",
     "png": "the grid to PNG bytes in memory (libpng, zlib)",
     "write": "the grid to its file as the batch writes it (PNG included)",
+    "both": "png, then unnamed, file by file",
     "unnamed": "kernel alone: O_TMPFILE, write, linkat, close",
     "plain": "kernel alone: create new (O_EXCL), write, close; not whole-or-nothing",
     "rename": "kernel alone: named temporary file, write, close, rename",
@@ -112,8 +113,8 @@ def print_file_costs(costs, ours, segno):
     print("|---|---:|---:|")
     for name, text in FILE_STAGES.items():
         print(f"| {name}: {text} | {costs[name]:.1f} | {costs[name] / per_file:.3f} |")
-    least = costs["encode"] + costs["png"] + costs["unnamed"]
-    print(f"| encode + png + unnamed: the least a whole-or-nothing PNG file costs | {least:.1f} | "
+    least = costs["encode"] + costs["both"]
+    print(f"| encode + both: the least a file that appears whole costs | {least:.1f} | "
           f"{least / per_file:.3f} |")
 
 
