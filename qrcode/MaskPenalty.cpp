@@ -592,11 +592,13 @@ void TEncoderStages::MaskPenalties(const TBitArray& Bits, const TErrorCorrection
     if (words == 2) return TrialPenalties<2>(Bits, ECLevel, Version, Matrix, Penalties);
     return TrialPenalties<3>(Bits, ECLevel, Version, Matrix, Penalties);
   }
-  // Any other matrix: each mask's symbol built and scored in full.
+  // Any other matrix, which the encoder never makes: each mask's symbol
+  // built and scored in full, cell by cell, so that a build of the encoder
+  // alone carries no second copy of the packed rules.
   for (int32_t mask = 0; mask < 8; ++mask) {
     TMatrixUtil builder;
     builder.BuildMatrix(Bits, ECLevel, Version, mask, Matrix);
-    Penalties[mask] = SumMaskPenalty(Matrix);
+    Penalties[mask] = Score(CellByCell(Matrix), kAll);
   }
 }
 

@@ -296,6 +296,30 @@ TEST(MaskPenalty, EveryMasksPenaltyIsThatOfTheSymbolBuiltUnderIt) {
   }
 }
 
+// A matrix of another side than the version's takes the other path: each
+// mask's symbol built into it in full and scored cell by cell.
+TEST(MaskPenalty, AMatrixOfAnotherSideIsScoredAsBuilt) {
+  struct Case {
+    int version;
+    int side;
+  };
+  for (const Case c : {Case{1, 25}, Case{2, 21}, Case{2, 200}}) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << " in " << c.side << " cells");
+    TBitArray bits;
+    const int codewords = velmar::TVersion::GetVersionForNumber(c.version)->GetTotalCodewords();
+    for (int i = 0; i < codewords; ++i) bits.AppendBits((i * 37 + 11) & 0xff, 8);
+    int penalties[8];
+    TByteMatrix scratch(c.side, c.side);
+    TEncoderStages::MaskPenalties(bits, TErrorCorrectionLevel::M(), c.version, scratch, penalties);
+    for (int mask = 0; mask < 8; ++mask) {
+      TByteMatrix m(c.side, c.side);
+      TMatrixUtil util;
+      util.BuildMatrix(bits, TErrorCorrectionLevel::M(), c.version, mask, m);
+      EXPECT_EQ(penalties[mask], Reference{m}.Total()) << "mask " << mask;
+    }
+  }
+}
+
 TEST(MaskPenalty, EmptyMatrixScoresNothing) {
   TByteMatrix none(0, 0);
   EXPECT_EQ(TEncoderStages::SumMaskPenalty(none), 0);

@@ -3,16 +3,23 @@
 // build writes beside the module: --emit-symbol-map), and its data, with
 // the largest segments apart; raw bytes and gzip -9 of each part.
 //
-//   node web/bench/parts.mjs build-wasm/web/package [velmarqrcode-gs1.wasm]
+//   node web/bench/parts.mjs build-wasm/web/package [velmarqrcode-gs1.wasm] [--functions N]
 //
 // The main entry's module unless another is named: velmarqrcode-gs1.wasm
-// is the encoder with GS1, which velmarqrcode/gs1 loads.
+// is the encoder with GS1, which velmarqrcode/gs1 loads. --functions N
+// lists the N largest function bodies after the table, raw bytes each,
+// with their part: after link-time optimisation most of the encoder is
+// inlined into a few of them, which this names.
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-const dir = resolve(process.argv[2] ?? 'build-wasm/web/package');
-const file = process.argv[3] ?? 'velmarqrcode.wasm';
+const args = process.argv.slice(2);
+const listAt = args.indexOf('--functions');
+const listed = listAt >= 0 ? Number(args.splice(listAt, 2)[1]) : 0;
+if (!(listed >= 0)) throw new Error('--functions takes a number of functions');
+const dir = resolve(args[0] ?? 'build-wasm/web/package');
+const file = args[1] ?? 'velmarqrcode.wasm';
 const wasm = readFileSync(join(dir, file));
 const names = new Map(readFileSync(join(dir, `${file}.symbols`), 'utf8').trim().split('\n')
   .map((line) => [Number(line.slice(0, line.indexOf(':'))), line.slice(line.indexOf(':') + 1)]));
@@ -51,6 +58,7 @@ const PARTS = [
   ['C runtime, C++ templates', /./],
 ];
 const groups = new Map(PARTS.map(([part]) => [part, []]));
+const functions = []; // [raw bytes, name, part]
 function code() {
   const body = sections.get(10);
   const at = { i: 0 };
@@ -60,6 +68,7 @@ function code() {
     const name = names.get(imported + f) ?? '';
     const [part] = PARTS.find(([, pattern]) => pattern.test(name));
     groups.get(part).push(body.subarray(at.i, at.i + size));
+    functions.push([size, name, part]);
     at.i += size;
   }
 }
@@ -94,3 +103,12 @@ for (const [part, pieces] of groups) row(`code: ${part}`, pieces);
 for (const [i, segment] of segments.slice(0, 3).entries()) row(`data: segment ${i + 1} of the largest`, [segment]);
 row('data: the rest', segments.slice(3));
 row('the whole module', [wasm]);
+
+if (listed > 0) {
+  // The map writes a name's punctuation as \hh ("\28" for "(").
+  const plain = (name) => name.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)))
+    .replaceAll('std::__2::', 'std::');
+  console.log(`\nthe ${listed} largest of ${functions.length} functions, raw bytes`);
+  for (const [size, name, part] of functions.sort((a, b) => b[0] - a[0]).slice(0, listed))
+    console.log(`${String(size).padStart(7)}  ${part.padEnd(36)}${plain(name || '(no name)')}`);
+}
