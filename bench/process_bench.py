@@ -59,16 +59,16 @@ def fresh(path):
     return path
 
 
-def measure(commands, repetitions, prepare=None):
-    """commands: name -> argv. Interleaved in a new random order each round."""
+def measure(commands, repetitions):
+    """commands: name -> argv, or a function of the round giving it.
+    Interleaved in a new random order each round."""
     times = {name: [] for name in commands}
     order = list(commands)
-    for _ in range(repetitions):
+    for run in range(repetitions):
         random.shuffle(order)
         for name in order:
-            if prepare:
-                prepare(name)
-            times[name].append(cpu_seconds(commands[name], None))
+            argv = commands[name](run) if callable(commands[name]) else commands[name]
+            times[name].append(cpu_seconds(argv, None))
     return {name: statistics.median(t) for name, t in times.items()}
 
 
@@ -160,15 +160,22 @@ def main():
                        "peer": [qrencode, "-8", "-o", peer_png, long]}, args.repetitions)
         rows.append(("one 2953-byte text to PNG", "`qrencode -8 -o`", big["ours"], big["peer"], 1.0))
 
-        dirs = {"ours": os.path.join(work, "ours"), "segno": os.path.join(work, "segno"),
-                "loop": os.path.join(work, "loop")}
+        # Each run writes into a new empty folder, and nothing is removed
+        # until the end: ext4 without a journal passes over recently freed
+        # inodes when it hands out a new one (recently_deleted, in a
+        # profile), so removing the last run's 1000 files just before a run
+        # would charge the harness's own clean-up to the job that follows.
+        def folder(name, run):
+            return fresh(os.path.join(work, f"{name}-{run}"))
+
         batch = measure({
-            "ours": [encode, "--batch", ids, "-o", dirs["ours"] + "/{n}.png"],
-            "segno": [python, "-c", SEGNO_SCRIPT, ids, dirs["segno"]],
-            "loop": [bash, "-c", QRENCODE_LOOP, "qrencode-loop", ids, dirs["loop"]],
-        }, args.batch_repetitions, prepare=lambda name: fresh(dirs[name]))
-        for name in dirs:
-            count = len(os.listdir(dirs[name]))
+            "ours": lambda run: [encode, "--batch", ids, "-o", folder("ours", run) + "/{n}.png"],
+            "segno": lambda run: [python, "-c", SEGNO_SCRIPT, ids, folder("segno", run)],
+            "loop": lambda run: [bash, "-c", QRENCODE_LOOP, "qrencode-loop", ids,
+                                 folder("loop", run)],
+        }, args.batch_repetitions)
+        for name in ("ours", "segno", "loop"):
+            count = len(os.listdir(os.path.join(work, f"{name}-{args.batch_repetitions - 1}")))
             if count != 1000:
                 sys.exit(f"process_bench: {name} wrote {count} files, not 1000")
         rows.append(("1000 ids to 1000 PNGs, `--batch`", "segno, one process", batch["ours"],
