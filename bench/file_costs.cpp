@@ -89,8 +89,7 @@ void WritePlain(int Folder, int N, const std::vector<uint8_t>& Png) {
 
 void WriteRenamed(int Folder, int N, const std::vector<uint8_t>& Png) {
   const std::string temporary = ".tmp-" + Name(N);
-  const int fd =
-      openat(Folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  const int fd = openat(Folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
   Check(fd >= 0, "create");
   Check(write(fd, Png.data(), Png.size()) == static_cast<ssize_t>(Png.size()), "write");
   close(fd);
@@ -136,25 +135,32 @@ int main(int argc, char** argv) {
     Check(tavrik::EncodePng(grids.back(), picture.Style, pngs[n - 1], error), "PNG");
   }
   std::vector<TStage> stages = {
-      {"encode", [&](const std::string&) {
+      {"encode",
+       [&](const std::string&) {
          for (const std::string& id : ids) Encode(id);
-       }, {}},
-      {"png", [&](const std::string&) {
+       },
+       {}},
+      {"png",
+       [&](const std::string&) {
          std::vector<uint8_t> out;
          std::string error;
          for (const auto& grid : grids) {
            out.clear();
            tavrik::EncodePng(grid, picture.Style, out, error);
          }
-       }, {}},
-      {"write", [&](const std::string& Folder) {
+       },
+       {}},
+      {"write",
+       [&](const std::string& Folder) {
          const tavrik_files::TOutputFolder folder(Folder + "/");
          tavrik_files::TWriteFailure failure;
          for (int n = 1; n <= kFiles; ++n)
            Check(tavrik_files::WritePictureFile(folder, Name(n), grids[n - 1], picture, failure),
                  failure.Reason.c_str());
-       }, {}},
-      {"both", [&](const std::string& Folder) {
+       },
+       {}},
+      {"both",
+       [&](const std::string& Folder) {
          WithFolder(Folder, [&](int fd) {
            std::vector<uint8_t> out;
            std::string error;
@@ -164,22 +170,29 @@ int main(int argc, char** argv) {
              WriteUnnamed(fd, n, out);
            }
          });
-       }, {}},
-      {"unnamed", [&](const std::string& Folder) {
+       },
+       {}},
+      {"unnamed",
+       [&](const std::string& Folder) {
          WithFolder(Folder, [&](int fd) {
            for (int n = 1; n <= kFiles; ++n) WriteUnnamed(fd, n, pngs[n - 1]);
          });
-       }, {}},
-      {"plain", [&](const std::string& Folder) {
+       },
+       {}},
+      {"plain",
+       [&](const std::string& Folder) {
          WithFolder(Folder, [&](int fd) {
            for (int n = 1; n <= kFiles; ++n) WritePlain(fd, n, pngs[n - 1]);
          });
-       }, {}},
-      {"rename", [&](const std::string& Folder) {
+       },
+       {}},
+      {"rename",
+       [&](const std::string& Folder) {
          WithFolder(Folder, [&](int fd) {
            for (int n = 1; n <= kFiles; ++n) WriteRenamed(fd, n, pngs[n - 1]);
          });
-       }, {}},
+       },
+       {}},
   };
   if (argc > 3)
     stages.erase(std::remove_if(stages.begin(), stages.end(),
