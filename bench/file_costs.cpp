@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,14 +195,12 @@ int main(int argc, char** argv) {
        },
        {}},
   };
-  if (argc > 3)
+  if (argc > 3) {
+    const std::set<std::string> named(argv + 3, argv + argc);
     stages.erase(std::remove_if(stages.begin(), stages.end(),
-                                [&](const TStage& stage) {
-                                  return std::find_if(argv + 3, argv + argc, [&](const char* name) {
-                                           return std::string(name) == stage.Name;
-                                         }) == argv + argc;
-                                }),
+                                [&](const TStage& stage) { return named.count(stage.Name) == 0; }),
                  stages.end());
+  }
   int folders = 0;
   for (int run = 0; run < runs; ++run)
     for (TStage& stage : stages) {

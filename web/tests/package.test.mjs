@@ -43,30 +43,30 @@ before(() => {
     { cwd: SCRATCH, stdio: 'inherit' });
 });
 
+// An entry's exports, resolved by name from inside the scratch project
+// through its exports map (import's), as a consumer module saying source.
+async function importFromScratch(file, source, entry) {
+  const consumer = join(SCRATCH, file);
+  writeFileSync(consumer, source);
+  const exports = await import(pathToFileURL(consumer).href);
+  const resolved = createRequire(consumer).resolve(entry);
+  assert.ok(resolved.startsWith(join(SCRATCH, 'node_modules', 'velmarqrcode')), resolved);
+  return exports;
+}
+
+// The main entry, with toPNG from its own entry.
 async function load() {
-  if (!pkg) {
-    // Resolved by name from inside the scratch project, through its exports
-    // (import's), toPNG from its own entry.
-    const consumer = join(SCRATCH, 'consumer.mjs');
-    writeFileSync(consumer, "export * from 'velmarqrcode';\nexport { toPNG, toDataURL as toPNGDataURL } from 'velmarqrcode/png';\n");
-    pkg = await import(pathToFileURL(consumer).href);
-    const entry = createRequire(consumer).resolve('velmarqrcode');
-    assert.ok(entry.startsWith(join(SCRATCH, 'node_modules', 'velmarqrcode')), entry);
-  }
+  pkg ??= await importFromScratch('consumer.mjs',
+    "export * from 'velmarqrcode';\nexport { toPNG, toDataURL as toPNGDataURL } from 'velmarqrcode/png';\n",
+    'velmarqrcode');
   return pkg;
 }
 
 let gs1; // velmarqrcode/gs1's exports
 
-// GS1 is velmarqrcode/gs1's, resolved by name as the main entry is.
 async function loadGS1() {
-  if (!gs1) {
-    const consumer = join(SCRATCH, 'consumer-gs1.mjs');
-    writeFileSync(consumer, "export * from 'velmarqrcode/gs1';\n");
-    gs1 = await import(pathToFileURL(consumer).href);
-    const entry = createRequire(consumer).resolve('velmarqrcode/gs1');
-    assert.ok(entry.startsWith(join(SCRATCH, 'node_modules', 'velmarqrcode')), entry);
-  }
+  gs1 ??= await importFromScratch('consumer-gs1.mjs', "export * from 'velmarqrcode/gs1';\n",
+    'velmarqrcode/gs1');
   return gs1;
 }
 
